@@ -18,7 +18,8 @@ struct Message {
   intptr_t lParam;
 };
 
-using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                     intptr_t lParam);
 
 class WindowSystem {
  public:
@@ -31,7 +32,8 @@ class WindowSystem {
   // Hands a window message to the class procedure (WM_QUIT never reaches it).
   virtual void DispatchMessage(const Message& message) = 0;
   // The default handling of a message the procedure does not handle itself.
-  virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+  virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                 intptr_t lParam) = 0;
   // Queues WM_QUIT; PeekMessage returns it once the messages before it are taken.
   virtual void PostQuitMessage(int exitCode) = 0;
   // Top bit (0x8000) set while the key is down; a press shorter than a frame still counts

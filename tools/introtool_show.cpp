@@ -1,13 +1,127 @@
-// introtool_show.cpp -- introtool show (not built yet).
+// introtool_show.cpp -- introtool show: the whole program on the software device, with a
+// scripted keyboard, no sound device, and optional trace and PNG output.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/app_main.h"
+#include "platform/headless/headless_window.h"
+#include "platform/platform.h"
+#include "platform/soft/soft_device.h"
 #include "tools/introtool_commands.h"
+#include "tools/key_script.h"
+#include "tools/png_writer.h"
+#include "tools/trace_device.h"
 
 namespace tools {
+namespace {
 
-int RunShowCommand(int, char**) {
-  std::fprintf(stderr, "introtool: 'show' is not available yet\n");
-  return 1;
+// Writes the picture of every K-th Render call; the black frames of start-up (before the
+// first pass) and of the teardown (a second Present within the last pass) are not written.
+class PngPresenter final : public soft::FramePresenter {
+ public:
+  PngPresenter(const headless::HeadlessWindowSystem& window, std::string dir, int64_t every)
+      : window_(window), dir_(std::move(dir)), every_(every) {}
+
+  void PresentFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override {
+    const int64_t pass = window_.CurrentPass();
+    if (pass == 0 || pass == lastPass_) return;
+    lastPass_ = pass;
+    if (dir_.empty() || pass % every_ != 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(pass));
+    if (!WritePng(dir_ + name, width, height, pixels, pitchBytes / 4)) failed_ = true;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  const headless::HeadlessWindowSystem& window_;
+  std::string dir_;
+  int64_t every_;
+  int64_t lastPass_ = 0;
+  bool failed_ = false;
+};
+
+struct ShowRun {
+  headless::HeadlessWindowSystem* window = nullptr;
+  PngPresenter* presenter = nullptr;
+  std::FILE* trace = nullptr;
+};
+ShowRun showRun;
+
+dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t) {
+  dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(showRun.presenter);
+  if (!showRun.trace) return system;
+  const headless::HeadlessWindowSystem* window = showRun.window;
+  return CreateTracingRenderSystem(system, showRun.trace, [window] { return window->CurrentPass(); });
+}
+
+bool ParseCount(const char* text, int64_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || parsed < 1) return false;
+  *value = parsed;
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "introtool show: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunShowCommand(int argc, char** argv) {
+  int64_t frames = 0;
+  int64_t every = 1;
+  std::string keySpec, tracePath, pngDir;
+  for (int i = 0; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Fail("missing value after " + option);
+    const char* value = argv[++i];
+    if (option == "--frames") {
+      if (!ParseCount(value, &frames)) return Fail("--frames takes a whole number of at least 1");
+    } else if (option == "--png-every") {
+      if (!ParseCount(value, &every)) return Fail("--png-every takes a whole number of at least 1");
+    } else if (option == "--keys") {
+      keySpec = value;
+    } else if (option == "--trace") {
+      tracePath = value;
+    } else if (option == "--png-dir") {
+      pngDir = value;
+    } else {
+      return Fail("unknown option " + option);
+    }
+  }
+  if (frames == 0) return Fail("--frames N is required");
+  std::vector<headless::KeyHold> keys;
+  std::string error;
+  if (!ParseKeyScript(keySpec, &keys, &error)) return Fail(error);
+
+  headless::HeadlessWindowSystem window(frames, keys);
+  PngPresenter presenter(window, pngDir, every);
+  showRun.window = &window;
+  showRun.presenter = &presenter;
+  if (!tracePath.empty()) {
+    showRun.trace = std::fopen(tracePath.c_str(), "w");
+    if (!showRun.trace) return Fail("cannot write " + tracePath);
+  }
+  dx::PlatformServices& platform = dx::Platform();
+  platform.window = &window;
+  platform.direct3DCreate8 = &CreateHeadlessRenderSystem;
+  platform.sound = nullptr;
+
+  const int result = IntroEntry(nullptr);
+  if (showRun.trace && std::fclose(showRun.trace) != 0) return Fail("cannot write " + tracePath);
+  showRun.trace = nullptr;
+  if (result != 0) return Fail("the show could not start (the render device or a picture could not be made)");
+  if (presenter.failed()) return Fail("cannot write PNG files into " + pngDir);
+  return 0;
 }
 
 }  // namespace tools

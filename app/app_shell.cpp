@@ -1,0 +1,140 @@
+// app_shell.cpp -- window, device, message pump and frame loop.
+#include "app/app_shell.h"
+
+#include <cstring>
+
+#include "gfx/device_handle.h"
+#include "platform/platform.h"
+
+void* instanceHandle = nullptr;
+dx::WindowHandle windowHandle = nullptr;
+bool Minimised = false;
+
+namespace {
+
+constexpr char kWindowClass[] = "DXclass";
+constexpr char kWindowTitle[] = "DXapp";
+
+dx::WindowSystem& Window() { return *dx::Platform().window; }
+
+}  // namespace
+
+AppShell::AppShell() : direct3D(nullptr), device(nullptr) {
+  std::memset(&presentParameters, 0, sizeof(presentParameters));
+  presentParameters.BackBufferWidth = 640;
+  presentParameters.BackBufferHeight = 480;
+  presentParameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
+  presentParameters.BackBufferCount = 1;
+  presentParameters.MultiSampleType = dx::D3DMULTISAMPLE_NONE;
+  presentParameters.SwapEffect = dx::D3DSWAPEFFECT_DISCARD;
+  presentParameters.hDeviceWindow = nullptr;
+  presentParameters.Windowed = 0;
+  presentParameters.EnableAutoDepthStencil = 1;
+  presentParameters.AutoDepthStencilFormat = dx::D3DFMT_D16;
+  presentParameters.Flags = 0;
+  presentParameters.FullScreen_RefreshRateInHz = 60;
+  presentParameters.FullScreen_PresentationInterval = dx::D3DPRESENT_INTERVAL_ONE;
+}
+
+dx::HResult AppShell::Create(void* instance) {
+  instanceHandle = instance;
+  dx::PlatformServices& platform = dx::Platform();
+  if (!platform.window || !platform.window->RegisterWindowClass(kWindowClass, &AppShell::WindowProc)) {
+    return dx::E_FAIL;
+  }
+  windowHandle = platform.window->CreateMainWindow(kWindowClass, kWindowTitle);
+  if (!windowHandle) return dx::E_FAIL;
+  direct3D = platform.direct3DCreate8 ? platform.direct3DCreate8(dx::D3D_SDK_VERSION) : nullptr;
+  if (!direct3D) return dx::E_FAIL;
+  const dx::HResult result =
+      direct3D->CreateDevice(dx::D3DADAPTER_DEFAULT, dx::D3DDEVTYPE_HAL, windowHandle,
+                             dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentParameters, &device);
+  if (result < 0) return result;
+  deviceHandle = device;
+  PresentBlackFrames();
+  const dx::HResult sceneResult = InitScene();
+  if (sceneResult < 0) {
+    Teardown();
+    return sceneResult;
+  }
+  return 0;
+}
+
+dx::HResult AppShell::Run() {
+  dx::WindowSystem& window = Window();
+  window.ShowCursor(false);
+  for (;;) {
+    dx::Message message;
+    bool quit = false;
+    while (window.PeekMessage(&message)) {
+      if (message.message == dx::WM_QUIT) {
+        quit = true;
+        break;
+      }
+      window.DispatchMessage(message);
+    }
+    if (quit) break;
+    if (Minimised) {
+      // Nothing is drawn while minimised; sleep until the window system has news instead
+      // of spinning a core.
+      window.WaitMessage();
+      continue;
+    }
+    if (window.GetAsyncKeyState(dx::VK_ESCAPE) & 0x8000) window.PostQuitMessage(0);
+    FrameMove();
+    Render();
+  }
+  Teardown();
+  return 0;
+}
+
+void AppShell::PresentBlackFrames() {
+  for (int i = 0; i < 3; ++i) {
+    device->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void AppShell::Teardown() {
+  PresentBlackFrames();
+  Cleanup();
+  if (device) {
+    device->Release();
+    device = nullptr;
+    deviceHandle = nullptr;
+  }
+  if (direct3D) {
+    direct3D->Release();
+    direct3D = nullptr;
+  }
+}
+
+void AppShell::ReportError(const char*) {}
+
+intptr_t AppShell::WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  dx::WindowSystem& system = Window();
+  switch (message) {
+    case dx::WM_DESTROY:
+      system.PostQuitMessage(0);
+      return 0;
+    case dx::WM_SIZE:
+      if (wParam == dx::SIZE_RESTORED) {
+        system.ShowCursor(false);
+        Minimised = false;
+        return 0;
+      }
+      if (wParam == dx::SIZE_MINIMIZED) {
+        system.ShowCursor(true);
+        Minimised = true;
+        return 0;
+      }
+      break;
+    case dx::WM_SYSCOMMAND:
+      // The screen saver and monitor power-down are refused while the show runs.
+      if (wParam == dx::SC_SCREENSAVE || wParam == dx::SC_MONITORPOWER) return 0;
+      break;
+    default:
+      break;
+  }
+  return system.DefWindowProc(window, message, wParam, lParam);
+}

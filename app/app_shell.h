@@ -1,0 +1,47 @@
+// app_shell.h -- the program's spine: the window, the full-screen render device, the
+// message pump and one frame per pass. The show itself comes from the derived class
+// through the four virtual operations.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dx_types.h"
+#include "platform/render_device.h"
+
+class AppShell {
+ public:
+  AppShell();
+
+  // Slot 0: builds the scene once the device exists; negative = failure.
+  virtual dx::HResult InitScene() { return 0; }
+  // Slot 1: every frame before Render (result ignored).
+  virtual dx::HResult FrameMove() { return 0; }
+  // Slot 2: draws and presents one frame (result ignored).
+  virtual dx::HResult Render() { return 0; }
+  // Slot 3: before the device is released (result ignored).
+  virtual dx::HResult Cleanup() { return 0; }
+
+  // Window class, window, render system, device, three black frames, InitScene.
+  // 0, E_FAIL, the device's own failure code, or InitScene's failure (after Teardown).
+  dx::HResult Create(void* instance);
+  // Pumps messages and drives frames until the quit message, then tears down; returns 0.
+  dx::HResult Run();
+  // Three cleared, presented frames with no scene around them.
+  void PresentBlackFrames();
+  // PresentBlackFrames, Cleanup, then the device and the render system are released.
+  void Teardown();
+  // The error-report hook: shows nothing anywhere.
+  void ReportError(const char* text);
+
+  static intptr_t WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+ protected:
+  dx::PresentParameters presentParameters;
+  dx::RenderSystem* direct3D;
+  dx::RenderDevice* device;
+};
+
+// Process-wide values kept by the shell.
+extern void* instanceHandle;
+extern dx::WindowHandle windowHandle;
+extern bool Minimised;

@@ -1,0 +1,15 @@
+// key_script.h -- the --keys script of introtool show: KEY@FROM-TO or KEY@AT, comma-separated.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_window.h"
+
+namespace tools {
+
+// KEY is ESC, UP, DOWN, RETURN or SPACE; passes count from 1. An empty spec holds nothing.
+// False with a one-line reason for a malformed spec.
+bool ParseKeyScript(const std::string& spec, std::vector<headless::KeyHold>* keys, std::string* error);
+
+}  // namespace tools
