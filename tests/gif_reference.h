@@ -4,8 +4,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace giftest {
@@ -95,6 +98,98 @@ inline std::vector<LzwCode> ReadLzwCodes(const std::vector<uint8_t>& file, size_
     if (next >= (1 << width) && width < 12) ++width;
   }
   return codes;
+}
+
+// LZW codes for `indices` with minimum code size m: a leading clear code, a clear code as soon as
+// the decoder's table holds 4096 codes (or never, with clearWhenFull false), the end code last.
+inline std::vector<int> EncodeLzwCodes(const std::vector<uint8_t>& indices, int m,
+                                       bool clearWhenFull = true) {
+  const int clear = 1 << m;
+  std::map<std::pair<int, int>, int> table;
+  std::vector<int> codes{clear};
+  int next = clear + 2;    // the encoder's next code
+  int decoded = next;      // the decoder's next code, one step behind
+  bool afterClear = true;  // the decoder defines nothing for the first code after a clear
+  auto emit = [&](int code) {
+    codes.push_back(code);
+    if (!afterClear && decoded < 4096) ++decoded;
+    afterClear = false;
+  };
+  int prefix = indices.at(0);
+  for (size_t i = 1; i < indices.size(); ++i) {
+    const auto found = table.find({prefix, indices[i]});
+    if (found != table.end()) {
+      prefix = found->second;
+      continue;
+    }
+    emit(prefix);
+    if (next < 4096) table[{prefix, indices[i]}] = next++;
+    if (clearWhenFull && decoded == 4096) {
+      codes.push_back(clear);
+      table.clear();
+      next = decoded = clear + 2;
+      afterClear = true;
+    }
+    prefix = indices[i];
+  }
+  emit(prefix);
+  codes.push_back(clear + 1);
+  return codes;
+}
+
+// Packs codes least significant bit first at the widths a decoder reads them with.
+inline std::vector<uint8_t> PackLzwCodes(const std::vector<int>& codes, int m) {
+  const int clear = 1 << m;
+  int width = m + 1, next = clear + 2;
+  bool afterClear = false;  // a stream without a leading clear code defines an entry at once
+  std::vector<uint8_t> bytes;
+  uint32_t pending = 0;
+  int pendingBits = 0;
+  for (int code : codes) {
+    pending |= static_cast<uint32_t>(code) << pendingBits;
+    for (pendingBits += width; pendingBits >= 8; pendingBits -= 8, pending >>= 8) {
+      bytes.push_back(static_cast<uint8_t>(pending));
+    }
+    if (code == clear) {
+      width = m + 1;
+      next = clear + 2;
+      afterClear = true;
+    } else if (code != clear + 1) {
+      if (!afterClear && next < 4096) ++next;
+      afterClear = false;
+      if (next >= (1 << width) && width < 12) ++width;
+    }
+  }
+  if (pendingBits > 0) bytes.push_back(static_cast<uint8_t>(pending));
+  return bytes;
+}
+
+// A GIF file of the fixed layout around a packed code stream, in sub-blocks of at most blockSize
+// bytes.
+inline std::vector<uint8_t> WrapGif(int width, int height, const std::vector<uint8_t>& palette, int m,
+                                    const std::vector<uint8_t>& stream, size_t blockSize = 255) {
+  std::vector<uint8_t> file = {'G', 'I', 'F', '8', '7', 'a'};
+  auto le16 = [&](int v) {
+    file.insert(file.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+  };
+  le16(width);
+  le16(height);
+  file.insert(file.end(), {0xF7, 0, 0});
+  file.insert(file.end(), palette.begin(), palette.end());
+  file.push_back(0x2C);
+  le16(0);
+  le16(0);
+  le16(width);
+  le16(height);
+  file.push_back(0);
+  file.push_back(static_cast<uint8_t>(m));
+  for (size_t at = 0; at < stream.size(); at += blockSize) {
+    const size_t length = std::min(blockSize, stream.size() - at);
+    file.push_back(static_cast<uint8_t>(length));
+    file.insert(file.end(), stream.begin() + at, stream.begin() + at + length);
+  }
+  file.insert(file.end(), {0, 0x3B});
+  return file;
 }
 
 }  // namespace giftest

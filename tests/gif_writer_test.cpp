@@ -62,8 +62,9 @@ TEST(GifWriterTest, WritesTheFixedLayout) {
 }
 
 TEST(GifWriterTest, RoundTripsThroughAReferenceDecoder) {
-  const Picture cases[] = {MakePicture(1, 1, 1, 2), MakePicture(17, 5, 3, 3), MakePicture(64, 64, 256, 4),
-                           MakePicture(640, 16, 2, 5), MakePicture(448, 88, 1, 6)};
+  const Picture cases[] = {MakePicture(1, 1, 1, 2),     MakePicture(17, 5, 3, 3),
+                           MakePicture(64, 64, 256, 4), MakePicture(640, 16, 2, 5),
+                           MakePicture(448, 88, 1, 6),  MakePicture(448, 88, 256, 7)};
   for (const Picture& p : cases) {
     const std::vector<uint8_t> file =
         tools::EncodeGif87a(p.width, p.height, p.palette.data(), p.indices.data());

@@ -62,7 +62,7 @@ struct DecoderView {
 std::vector<uint8_t> EncodeLzw(const uint8_t* indices, size_t count) {
   // child[code * 256 + index]: the code of string(code) + index, 0 when not defined yet.
   std::vector<uint16_t> child(static_cast<size_t>(kTableCodes) * 256, 0);
-  std::vector<uint16_t> definedCodes;  // to undo the table at a clear code cheaply
+  std::vector<uint32_t> definedCodes;  // to undo the table at a clear code cheaply
   int nextCode = kFirstFreeCode;
   DecoderView decoder;
   BitPacker packer;
@@ -73,7 +73,7 @@ std::vector<uint8_t> EncodeLzw(const uint8_t* indices, size_t count) {
   };
   auto clear = [&]() {
     packer.Put(kClearCode, decoder.codeSize);
-    for (uint16_t slot : definedCodes) child[slot] = 0;
+    for (uint32_t slot : definedCodes) child[slot] = 0;
     definedCodes.clear();
     nextCode = kFirstFreeCode;
     decoder.Clear();
@@ -91,7 +91,7 @@ std::vector<uint8_t> EncodeLzw(const uint8_t* indices, size_t count) {
     emit(prefix);
     if (nextCode < kTableCodes) {
       child[slot] = static_cast<uint16_t>(nextCode++);
-      definedCodes.push_back(static_cast<uint16_t>(slot));
+      definedCodes.push_back(static_cast<uint32_t>(slot));
     }
     if (decoder.Full()) clear();
     prefix = index;

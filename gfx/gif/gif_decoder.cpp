@@ -1,0 +1,158 @@
+// gif_decoder.cpp -- variable-width LZW decoding of the embedded pictures, bounded by the
+// input's length and the output's size.
+#include "gfx/gif/gif_decoder.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr size_t kPaletteOffset = 13;
+constexpr size_t kPaletteBytes = 768;
+constexpr size_t kImageDescriptorBytes = 10;
+// The minimum code size byte follows the colour table and the image descriptor.
+constexpr size_t kMinCodeSizeOffset = kPaletteOffset + kPaletteBytes + kImageDescriptorBytes;
+constexpr size_t kPrefixTableEntries = 16388;
+
+uint16_t ReadLe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+}  // namespace
+
+GifDecoder::GifDecoder() {
+  for (int n = 0; n <= kMaxCodeSize; ++n) codeMasks[n] = (1 << n) - 1;
+  pixelStack = new (std::nothrow) uint8_t[kTableSize + 1];
+  suffixTable = new (std::nothrow) uint8_t[kTableSize + 1];
+  prefixTable = new (std::nothrow) int32_t[kPrefixTableEntries];
+  Reset();
+}
+
+GifDecoder::~GifDecoder() {
+  delete[] pixelStack;
+  delete[] suffixTable;
+  delete[] prefixTable;
+}
+
+void GifDecoder::Reset() {
+  blockBytesLeft = 0;
+  bitsLeft = 0;
+}
+
+int GifDecoder::ReadHeader(const uint8_t* data, size_t size, int* width, int* height) {
+  if (!data || size < 10 || std::memcmp(data, "GIF8", 4) != 0) return -1;
+  if (width) *width = ReadLe16(data + 6);
+  if (height) *height = ReadLe16(data + 8);
+  return 0;
+}
+
+bool GifDecoder::NextStreamByte() {
+  if (blockBytesLeft <= 0) {
+    // A length byte 0, or data that stops, ends the stream; a sub-block cut short by the end of
+    // the data keeps the bytes it has.
+    if (input >= inputEnd) return false;
+    const size_t length = *input++;
+    const size_t available = static_cast<size_t>(inputEnd - input);
+    const size_t taken = length < available ? length : available;
+    if (taken == 0) {
+      input = inputEnd;  // nothing after a terminator belongs to the stream
+      return false;
+    }
+    std::memcpy(blockBuffer, input, taken);
+    input += taken;
+    blockCursor = blockBuffer;
+    blockBytesLeft = static_cast<int>(taken);
+  }
+  currentByte = *blockCursor++;
+  --blockBytesLeft;
+  return true;
+}
+
+int GifDecoder::ReadCode() {
+  if (bitsLeft == 0) {
+    if (!NextStreamByte()) return -1;
+    bitsLeft = 8;
+  }
+  int value = currentByte >> (8 - bitsLeft);
+  while (codeSize > bitsLeft) {
+    if (!NextStreamByte()) return -1;
+    value |= currentByte << bitsLeft;
+    bitsLeft += 8;
+  }
+  bitsLeft -= codeSize;
+  return value & codeMasks[codeSize];
+}
+
+void GifDecoder::PaletteToPixel(uint32_t* pixel, int index) {
+  const uint8_t* rgb = palette + 3 * (index & 0xFF);
+  *pixel = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+int GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount) {
+  Reset();
+  if (!data || size <= kMinCodeSizeOffset || !pixelStack || !suffixTable || !prefixTable) return 0;
+  if (!pixels) pixelCount = 0;
+  input = data + kPaletteOffset;
+  inputEnd = data + size;
+  std::memcpy(palette, input, kPaletteBytes);
+  input += kPaletteBytes + kImageDescriptorBytes;
+  const int minCodeSize = *input++;
+  if (minCodeSize < 2 || minCodeSize > 9) return 0;
+
+  codeSize = minCodeSize + 1;
+  codeLimit = 1 << codeSize;
+  clearCode = 1 << minCodeSize;
+  endCode = clearCode + 1;
+  firstFreeCode = nextFreeCode = clearCode + 2;
+  int previousCode = 0;
+  int firstIndex = 0;  // first colour index of the previous code's string
+  size_t written = 0;
+
+  int code = ReadCode();
+  while (code != endCode) {
+    if (code < 0) return 0;
+    if (code == clearCode) {
+      codeSize = minCodeSize + 1;
+      codeLimit = 1 << codeSize;
+      nextFreeCode = firstFreeCode;
+      do {
+        code = ReadCode();
+      } while (code == clearCode);
+      if (code < 0) return 0;
+      if (code == endCode) return 1;
+      if (code >= nextFreeCode) code = 0;
+      if (written < pixelCount) PaletteToPixel(pixels + written++, code);
+      previousCode = firstIndex = code;
+    } else {
+      // Every chain then runs through codes defined since the last clear code, each with a
+      // smaller prefix, so it ends within the table size and never reads a stale entry.
+      if (code > nextFreeCode) code = nextFreeCode;
+      uint8_t* top = pixelStack;
+      int walk = code;
+      if (code == nextFreeCode) {
+        *top++ = static_cast<uint8_t>(firstIndex);
+        walk = previousCode;
+      }
+      while (walk >= firstFreeCode) {
+        *top++ = suffixTable[walk];
+        walk = prefixTable[walk];
+      }
+      *top++ = static_cast<uint8_t>(walk);
+      if (nextFreeCode < codeLimit) {
+        suffixTable[nextFreeCode] = static_cast<uint8_t>(walk);
+        prefixTable[nextFreeCode] = previousCode;
+        ++nextFreeCode;
+      }
+      previousCode = code;
+      firstIndex = walk;
+      if (nextFreeCode >= codeLimit && codeSize < kMaxCodeSize) {
+        codeLimit <<= 1;
+        ++codeSize;
+      }
+      while (top > pixelStack) {
+        --top;
+        if (written < pixelCount) PaletteToPixel(pixels + written++, *top);
+      }
+    }
+    code = ReadCode();
+  }
+  return 1;
+}
