@@ -4,6 +4,8 @@
 #include "app/sine_tables.h"
 #include "data/embedded_assets.h"
 #include "gfx/device_handle.h"
+#include "scene/colour_tables.h"
+#include "scene/raster_bars.h"
 
 int32_t warmUpFrames = 0;
 
@@ -66,6 +68,10 @@ dx::HResult IntroApp::InitScene() {
       return dx::E_FAIL;
     }
   }
+  BuildRainbowPalette(RainbowPalette);
+  BuildCopperGradient(CopperGradient);
+  CopperTexture = CreateCopperTexture(CopperGradient);
+  starfield.Seed(640, 480, SineTable, CosineTable);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_shell.h"
 #include "gfx/image_texture.h"
 #include "scene/scene_layout.h"
+#include "scene/starfield.h"
 
 struct ScrollerCell {
   int32_t x;   // screen x of the glyph's centre
@@ -37,6 +38,7 @@ class IntroApp : public AppShell {
   ImageTexture font12Texture;
   ImageTexture font16Texture;
   ImageTexture signatureTexture;
+  Starfield starfield;
   dx::RenderTexture* CopperTexture;
   uint32_t RainbowPalette[256];
   uint32_t CopperGradient[256];

@@ -1,0 +1,16 @@
+// render_presets.h -- the three render-state presets the layers switch between: the state
+// every frame starts from, the blend mode, and point or bilinear sampling.
+#pragma once
+
+enum BlendMode { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
+
+// Textured quads modulated by the vertex colour, clamped addressing, no lighting, depth or
+// fog, counter-clockwise triangles culled, ordinary alpha blending. Leaves the filters alone.
+void ApplyBaseRenderStates();
+
+// Sets alpha blending on or off and its two factors; a value outside 0..2 changes nothing.
+void SetBlendMode(int mode);
+
+// Bilinear (linear) or nearest-texel (point) sampling on stage 0, magnification then
+// minification.
+void SetTextureFiltering(bool linear);

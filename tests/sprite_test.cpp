@@ -1,0 +1,128 @@
+// sprite_test.cpp -- the corner and texture arithmetic of sprite quads, and the presets.
+#include "gfx/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include "app/sine_tables.h"
+
+namespace {
+
+class SpriteVerticesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildSineTables(); }
+
+  void Build(float x, float y, int width, int height, int pivotX, int pivotY, int angle) {
+    BuildSpriteVertices(picture, x, y, width, height, pivotX, pivotY, 0, 0, 64, 64, angle, 255, 0xFFFFFF, v);
+  }
+
+  ImageTexture picture = MakePicture(256, 64);
+  SpriteVertex v[4];
+
+  static ImageTexture MakePicture(int width, int height) {
+    ImageTexture texture;
+    texture.width = width;
+    texture.height = height;
+    return texture;
+  }
+};
+
+TEST_F(SpriteVerticesTest, UnturnedQuadSitsHalfAPixelUpAndLeft) {
+  Build(100.0f, 50.0f, 20, 10, 0, 0, 0);
+  EXPECT_EQ(v[0].x, 99.5f);
+  EXPECT_EQ(v[0].y, 49.5f);
+  EXPECT_EQ(v[1].x, 119.5f);
+  EXPECT_EQ(v[1].y, 49.5f);
+  EXPECT_EQ(v[2].x, 99.5f);
+  EXPECT_EQ(v[2].y, 59.5f);
+  EXPECT_EQ(v[3].x, 119.5f);
+  EXPECT_EQ(v[3].y, 59.5f);
+  for (const SpriteVertex& corner : v) EXPECT_EQ(corner.z, 1.0f);
+}
+
+TEST_F(SpriteVerticesTest, CentredPivotPutsThePositionAtTheCentre) {
+  Build(320.0f, 240.0f, 64, 32, 32, 16, 0);
+  EXPECT_EQ(v[0].x, 320.0f - 32.5f);
+  EXPECT_EQ(v[0].y, 240.0f - 16.5f);
+  EXPECT_EQ(v[3].x, 320.0f + 31.5f);
+  EXPECT_EQ(v[3].y, 240.0f + 15.5f);
+}
+
+// Quarter turns are clockwise on screen (y down): the top-left corner of an unturned quad
+// goes to the top right at 1024, the bottom right at 2048, the bottom left at 3072. The
+// single-precision tables are a little off at the quarter turns, hence the tolerance.
+TEST_F(SpriteVerticesTest, QuarterTurnsTurnClockwiseAboutThePivot) {
+  struct Case {
+    int angle;
+    float x0, y0;  // where corner 0 (offset -10.5, -10.5 from the pivot) lands
+  };
+  const Case kCases[] = {
+      {0, -10.5f, -10.5f}, {1024, 10.5f, -10.5f}, {2048, 10.5f, 10.5f}, {3072, -10.5f, 10.5f}};
+  for (const Case& c : kCases) {
+    Build(0.0f, 0.0f, 20, 20, 10, 10, c.angle);
+    EXPECT_NEAR(v[0].x, c.x0, 1e-3f) << "angle " << c.angle;
+    EXPECT_NEAR(v[0].y, c.y0, 1e-3f) << "angle " << c.angle;
+  }
+}
+
+TEST_F(SpriteVerticesTest, AngleIsMaskedTo4096Steps) {
+  SpriteVertex reference[4];
+  const int kPairs[][2] = {{-1, 4095}, {4096, 0}, {-4096 + 300, 300}};
+  for (const auto& pair : kPairs) {
+    Build(10.0f, 20.0f, 30, 40, 5, 6, pair[1]);
+    std::copy(v, v + 4, reference);
+    Build(10.0f, 20.0f, 30, 40, 5, 6, pair[0]);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(v[i].x, reference[i].x) << "angle " << pair[0];
+      EXPECT_EQ(v[i].y, reference[i].y) << "angle " << pair[0];
+    }
+  }
+}
+
+TEST_F(SpriteVerticesTest, TurnedCornersFollowTheLeftToRightFormula) {
+  const int angle = 300;
+  Build(100.0f, 200.0f, 16, 16, 8, 8, angle);
+  const float s = SineTable[angle];
+  const float c = CosineTable[angle];
+  const float dx = 16.0f - 8.0f - 0.5f;
+  const float dy = -8.0f - 0.5f;
+  float x = 100.0f + c * dx;
+  x = x - s * dy;
+  float y = 200.0f + s * dx;
+  y = y + c * dy;
+  EXPECT_EQ(v[1].x, x);
+  EXPECT_EQ(v[1].y, y);
+}
+
+TEST_F(SpriteVerticesTest, TextureCoordinatesPullOnlyTheFarEdgesInByAQuarterTexel) {
+  BuildSpriteVertices(picture, 0.0f, 0.0f, 64, 64, 0, 0, 128, 0, 64, 64, 0, 255, 0xFFFFFF, v);
+  EXPECT_EQ(v[0].u, 0.5f);
+  EXPECT_EQ(v[1].u, 191.75f / 256.0f);
+  EXPECT_EQ(v[0].v, 0.0f);
+  EXPECT_EQ(v[2].v, 63.75f / 64.0f);
+  EXPECT_EQ(v[2].u, v[0].u);
+  EXPECT_EQ(v[3].u, v[1].u);
+  EXPECT_EQ(v[1].v, v[0].v);
+  EXPECT_EQ(v[3].v, v[2].v);
+
+  BuildSpriteVertices(picture, 0.0f, 0.0f, 64, 64, 0, 0, 0, 0, 256, 64, 0, 255, 0xFFFFFF, v);
+  EXPECT_EQ(v[0].u, 0.0f);
+  EXPECT_LT(v[1].u, 1.0f);
+}
+
+TEST_F(SpriteVerticesTest, ColourKeepsTheLowByteOfAlphaAndTheLowThreeOfRgb) {
+  struct Case {
+    int alpha;
+    int rgb;
+    uint32_t diffuse;
+  };
+  const Case kCases[] = {{255, 0xFFFFFF, 0xFFFFFFFFu},
+                         {256, 0xFFFFFF, 0x00FFFFFFu},
+                         {64, 0x7F123456, 0x40123456u},
+                         {0x1AB, 0x000080, 0xAB000080u}};
+  for (const Case& c : kCases) {
+    BuildSpriteVertices(picture, 0.0f, 0.0f, 8, 8, 0, 0, 0, 0, 8, 8, 0, c.alpha, c.rgb, v);
+    for (const SpriteVertex& corner : v) EXPECT_EQ(corner.diffuse, c.diffuse);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// starfield_test.cpp -- seeding, projection, respawn and the depth rules of the ball swarm.
+#include "scene/starfield.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/sine_tables.h"
+
+namespace {
+
+class StarfieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildSineTables();
+    field = std::make_unique<Starfield>();
+    field->Seed(640, 480, SineTable, CosineTable);
+  }
+
+  std::unique_ptr<Starfield> field;
+};
+
+TEST(LcgRandom, ReproducesTheRuntimeSequenceFromSeedOne) {
+  LcgRandom random;
+  const int kExpected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int value : kExpected) EXPECT_EQ(random.Next(), value);
+}
+
+TEST_F(StarfieldTest, SeedDrawsFourValuesAStar) {
+  EXPECT_EQ(field->count, 128);
+  EXPECT_EQ(field->centreX, 320);
+  EXPECT_EQ(field->centreY, 240);
+  const Star& star0 = field->stars[0];
+  EXPECT_EQ(star0.x, -279.0f);
+  EXPECT_EQ(star0.y, -13.0f);
+  EXPECT_EQ(star0.z, 214.0f);
+  EXPECT_EQ(star0.sizeShift, 0);
+  const Star& star1 = field->stars[1];
+  EXPECT_EQ(star1.x, 289.0f);
+  EXPECT_EQ(star1.y, 124.0f);
+  EXPECT_EQ(star1.z, 3.0f);
+  EXPECT_EQ(star1.sizeShift, 2);
+  // 512 values consumed: the next one is the 513th of the sequence.
+  LcgRandom reference;
+  for (int i = 0; i < 512; ++i) reference.Next();
+  EXPECT_EQ(field->random.state, reference.state);
+}
+
+TEST_F(StarfieldTest, FirstUpdateProjectsAtTheSeededDepthThenMovesAway) {
+  field->Update();
+  // angle 0: (-279, -13) * 128 / 214 = (-166.9, -7.8), truncated toward zero.
+  EXPECT_EQ(field->screenX[0], 320 - 166);
+  EXPECT_EQ(field->screenY[0], 240 - 7);
+  EXPECT_EQ(field->stars[0].z, 215.0f);
+  EXPECT_EQ(field->stars[1].z, 4.0f);
+  EXPECT_EQ(field->angle, -6);
+}
+
+TEST_F(StarfieldTest, NegativeAngleWrapsBeforeIndexing) {
+  field->count = 1;
+  field->stars[0] = Star{100.0f, 0.0f, 128.0f, 0, 0};
+  field->Update();  // index 0
+  field->stars[0] = Star{100.0f, 0.0f, 128.0f, 0, 0};
+  field->Update();  // stored -6, so index 4090
+  EXPECT_EQ(field->screenX[0], static_cast<int>(100.0f * CosineTable[4090] * 128.0f / 128.0f) + 320);
+  EXPECT_EQ(field->screenY[0], static_cast<int>(100.0f * SineTable[4090] * 128.0f / 128.0f) + 240);
+  EXPECT_EQ(field->angle, 4084);
+}
+
+TEST_F(StarfieldTest, StarAtDepthZeroIsProjectedFarAndRespawnsInTheSameUpdate) {
+  field->count = 1;
+  field->ballPicture = 2;
+  field->stars[0] = Star{-255.0f, 0.0f, 0.0f, 0, 3};
+  LcgRandom expected = field->random;
+  field->Update();
+  EXPECT_EQ(field->screenX[0], 320 - 128);  // -255 * 128 / 255
+  const Star& star = field->stars[0];
+  EXPECT_EQ(star.z, 1.0f);
+  EXPECT_EQ(star.x, static_cast<float>(expected.Next() % 640 - 320));
+  EXPECT_EQ(star.y, static_cast<float>(expected.Next() % 480 - 240));
+  EXPECT_EQ(star.sizeShift, expected.Next() & 3);
+  EXPECT_EQ(star.picture, 2);
+  EXPECT_EQ(field->random.state, expected.state);
+}
+
+TEST_F(StarfieldTest, StarLeavingDepth255RespawnsAtDepthOne) {
+  field->count = 2;
+  field->stars[0] = Star{10.0f, 10.0f, 254.0f, 1, 1};
+  field->stars[1] = Star{10.0f, 10.0f, 255.0f, 1, 1};
+  const uint32_t before = field->random.state;
+  field->Update();
+  EXPECT_EQ(field->stars[0].z, 255.0f);
+  EXPECT_EQ(field->stars[0].x, 10.0f);
+  EXPECT_EQ(field->stars[1].z, 1.0f);
+  LcgRandom expected;
+  expected.state = before;
+  for (int i = 0; i < 3; ++i) expected.Next();
+  EXPECT_EQ(field->random.state, expected.state);
+}
+
+TEST(StarDepth, SizeAndAlphaFollowTheWorkedTable) {
+  struct Case {
+    float z;
+    int size;
+    int alpha;
+  };
+  const Case kCases[] = {{5, 50, 237},  {6, 49, 236}, {15, 48, 228}, {50, 41, 194}, {100, 31, 147},
+                         {200, 11, 52}, {250, 1, 4},  {254, 0, 0},   {255, 0, 0}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(StarBaseSize(c.z), c.size) << "z = " << c.z;
+    EXPECT_EQ(StarAlpha(c.z), c.alpha) << "z = " << c.z;
+  }
+  EXPECT_EQ(StarBaseSize(5.0f) >> 3, 6);
+}
+
+TEST(BallPictureTimer, ChangesThePictureOnEvery701stFrame) {
+  auto field = std::make_unique<Starfield>();
+  for (int frame = 1; frame <= 700; ++frame) field->AdvanceBallPictureTimer();
+  EXPECT_EQ(field->ballPicture, 0);
+  EXPECT_EQ(field->ballPictureTimer, 700);
+  field->AdvanceBallPictureTimer();
+  EXPECT_EQ(field->ballPicture, 1);
+  EXPECT_EQ(field->ballPictureTimer, 0);
+  for (int frame = 0; frame < 3 * 701; ++frame) field->AdvanceBallPictureTimer();
+  EXPECT_EQ(field->ballPicture, 0);  // 1, 2, 3, then back to 0
+}
+
+}  // namespace
