@@ -1,0 +1,138 @@
+// sdl_frame_presenter.cpp -- the cheapest SDL path that shows our frames: a hardware renderer
+// where the GPU really draws (it scales for free and waits for the vertical blank), otherwise
+// SDL's software renderer into the window's own framebuffer (a software OpenGL would only burn
+// a core copying pixels through a rasteriser).
+#include "platform/sdl/sdl_frame_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+
+constexpr int kWidth = soft::kBackBufferWidth;
+constexpr int kHeight = soft::kBackBufferHeight;
+
+// True when an OpenGL renderer runs on a CPU rasteriser rather than a GPU.
+bool RasterisesOnCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetStringFunction = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetStringFunction>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return true;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return true;
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(name, cpu)) return true;
+  }
+  return false;
+}
+
+// A renderer the user picked through SDL's own hint is used as it comes.
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool* vsync) {
+  // The software renderer draws into the window's framebuffer, which SDL would otherwise back
+  // with OpenGL, rasterised on the CPU where there is no GPU: a plain shared-memory image is
+  // several times cheaper. Only SDL_FRAMEBUFFER_ACCELERATION in the environment overrides this.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!requested || !*requested) {
+    SDL_Renderer* gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (gpu && !RasterisesOnCpu(gpu)) {
+      *vsync = true;
+      return gpu;
+    }
+    if (gpu) SDL_DestroyRenderer(gpu);
+    *vsync = false;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_RendererInfo info;
+  *vsync = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  return renderer;
+}
+
+// The picture's place in the output: the largest whole scale that fits, centred. An output
+// smaller than the picture gets it shrunk to fit, keeping its shape.
+SDL_Rect PictureRect(int outputWidth, int outputHeight) {
+  const int scale = std::min(outputWidth / kWidth, outputHeight / kHeight);
+  SDL_Rect rect;
+  if (scale >= 1) {
+    rect.w = kWidth * scale;
+    rect.h = kHeight * scale;
+  } else if (outputWidth * kHeight <= outputHeight * kWidth) {
+    rect.w = outputWidth;
+    rect.h = outputWidth * kHeight / kWidth;
+  } else {
+    rect.w = outputHeight * kWidth / kHeight;
+    rect.h = outputHeight;
+  }
+  rect.x = (outputWidth - rect.w) / 2;
+  rect.y = (outputHeight - rect.h) / 2;
+  return rect;
+}
+
+}  // namespace
+
+SdlFramePresenter::~SdlFramePresenter() { Close(); }
+
+bool SdlFramePresenter::Open(SDL_Window* window) {
+  Close();
+  bool vsync = false;
+  renderer_ = CreateRenderer(window, &vsync);
+  if (!renderer_) return false;
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  if (!texture_) {
+    Close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  window_ = window;
+  shown_ = false;
+  pacer_.Start(vsync);
+  return true;
+}
+
+void SdlFramePresenter::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlFramePresenter::PresentFrame(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (!renderer_ || width != kWidth || height != kHeight) return;
+  SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const SDL_Rect picture = PictureRect(outputWidth, outputHeight);
+  // Only the borders need black: the picture covers the rest.
+  const SDL_Rect borders[4] = {
+      {0, 0, outputWidth, picture.y},
+      {0, picture.y + picture.h, outputWidth, outputHeight - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, outputWidth - picture.x - picture.w, picture.h},
+  };
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_, borders, 4);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (!shown_) {
+    SDL_ShowWindow(window_);
+    shown_ = true;
+  }
+  pacer_.WaitForSlot();
+  SDL_RenderPresent(renderer_);
+  if (pacer_.FramePresented()) SDL_RenderSetVSync(renderer_, 0);
+}
+
+}  // namespace sdl
