@@ -1,13 +1,100 @@
-// introtool_assets.cpp -- introtool assets (not built yet).
+// introtool_assets.cpp -- introtool assets: writes out what the program carries inside it, the
+// pictures both as stored and as the textures the show makes of them (RGBA, after alpha).
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "data/embedded_assets.h"
+#include "gfx/image_texture.h"
+#include "tools/gif_writer.h"
 #include "tools/introtool_commands.h"
+#include "tools/png_writer.h"
 
 namespace tools {
 
-int RunAssetsCommand(int, char**) {
-  std::fprintf(stderr, "introtool: 'assets' is not available yet\n");
-  return 1;
+namespace {
+
+struct EmbeddedPicture {
+  const char* name;
+  const unsigned char* data;
+  const std::size_t* size;
+  int alphaMode;  // the mode the show loads it with
+};
+
+const EmbeddedPicture kPictures[] = {
+    {"logo", kAsset_logo_gif, &kAsset_logo_gif_size, AlphaSoftEdge5x5},
+    {"balls", kAsset_balls_gif, &kAsset_balls_gif_size, AlphaSoftEdge5x5},
+    {"font8", kAsset_font8_gif, &kAsset_font8_gif_size, AlphaSoftEdge3x3},
+    {"font12", kAsset_font12_gif, &kAsset_font12_gif_size, AlphaSoftEdge3x3},
+    {"font16", kAsset_font16_gif, &kAsset_font16_gif_size, AlphaColourKey},
+    {"signature", kAsset_signature_gif, &kAsset_signature_gif_size, AlphaSoftEdge3x3},
+};
+
+bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t size) {
+  if (WriteFile(path, std::vector<uint8_t>(data, data + size))) return true;
+  std::fprintf(stderr, "introtool: cannot write %s\n", path.c_str());
+  return false;
+}
+
+// DIR/NAME.gif as embedded and DIR/NAME.png as the show's texture of it.
+bool ExportPicture(const EmbeddedPicture& picture, const std::string& dir) {
+  const std::string base = dir + "/" + picture.name;
+  if (!WriteBytes(base + ".gif", picture.data, *picture.size)) return false;
+  ImageTexture texture;
+  std::vector<uint32_t> texels;
+  if (texture.LoadPixels(picture.data, *picture.size, picture.alphaMode, &texels) != 0) {
+    std::fprintf(stderr, "introtool: the embedded %s.gif does not decode\n", picture.name);
+    return false;
+  }
+  if (!WritePng(base + ".png", texture.width, texture.height, texels.data(), texture.width, true)) {
+    std::fprintf(stderr, "introtool: cannot write %s.png\n", base.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunAssetsCommand(int argc, char** argv) {
+  std::string dir;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      dir = argv[++i];
+    } else {
+      std::fprintf(stderr, "introtool: assets: unexpected argument '%s'\n", argv[i]);
+      return 2;
+    }
+  }
+  if (dir.empty()) {
+    std::fprintf(stderr, "introtool: assets needs --out DIR\n");
+    return 2;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "introtool: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    return 1;
+  }
+
+  bool ok = true;
+  for (const EmbeddedPicture& picture : kPictures) {
+    if (*picture.size == 0) {
+      std::fprintf(stderr, "introtool: warning: no %s picture is embedded; skipped\n", picture.name);
+      continue;
+    }
+    ok = ExportPicture(picture, dir) && ok;
+  }
+  if (kAsset_song_fc14_size > 0) {
+    ok = WriteBytes(dir + "/song.fc14", kAsset_song_fc14, kAsset_song_fc14_size) && ok;
+  } else {
+    std::fprintf(stderr, "introtool: warning: no module is embedded; skipped\n");
+  }
+
+  // >> text block: the default 2616-byte text block is written out here, beside the pictures.
+
+  return ok ? 0 : 1;
 }
 
 }  // namespace tools

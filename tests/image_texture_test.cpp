@@ -1,0 +1,236 @@
+// image_texture_test.cpp -- picture textures: the alpha modes, the in-place soft edges, padded
+// rows and the failure paths, on a tiny fake device.
+#include "gfx/image_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/device_handle.h"
+#include "tools/gif_writer.h"
+
+namespace {
+
+constexpr uint32_t kPadding = 0xDEADBEEFu;
+
+// A texture whose rows are `pitch` pixels apart; the padding past each row holds a marker.
+class FakeTexture : public dx::RenderTexture {
+ public:
+  FakeTexture(int width, int height, int pitch, int* releases)
+      : width(width),
+        height(height),
+        pitch(pitch),
+        texels(static_cast<size_t>(pitch) * height, 0),
+        releases(releases) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = width; x < pitch; ++x) texels[static_cast<size_t>(y) * pitch + x] = kPadding;
+    }
+  }
+  dx::HResult LockRect(uint32_t, dx::LockedRect* locked, const void*, uint32_t) override {
+    if (failLock) return dx::E_FAIL;
+    locked->Pitch = pitch * 4;
+    locked->pBits = texels.data();
+    return 0;
+  }
+  dx::HResult UnlockRect(uint32_t) override { return 0; }
+  uint32_t Release() override {
+    ++*releases;
+    delete this;
+    return 0;
+  }
+  uint32_t At(int x, int y) const { return texels[static_cast<size_t>(y) * pitch + x]; }
+
+  int width, height, pitch;
+  std::vector<uint32_t> texels;
+  int* releases;
+  bool failLock = false;
+};
+
+class FakeDevice : public dx::RenderDevice {
+ public:
+  dx::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, dx::RenderTexture** texture) override {
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(usage, 0u);
+    EXPECT_EQ(format, dx::D3DFMT_A8R8G8B8);
+    EXPECT_EQ(pool, dx::D3DPOOL_MANAGED);
+    if (failCreate) return dx::E_FAIL;
+    last = new FakeTexture(static_cast<int>(width), static_cast<int>(height),
+                           static_cast<int>(width) + extraPitch, &releases);
+    last->failLock = failLock;
+    *texture = last;
+    return 0;
+  }
+  dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override { return 0; }
+  dx::HResult BeginScene() override { return 0; }
+  dx::HResult EndScene() override { return 0; }
+  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override { return 0; }
+  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return 0; }
+  dx::HResult SetTexture(uint32_t, dx::RenderTexture*) override { return 0; }
+  dx::HResult SetTextureStageState(uint32_t, uint32_t, uint32_t) override { return 0; }
+  dx::HResult SetRenderState(uint32_t, uint32_t) override { return 0; }
+  dx::HResult SetVertexShader(uint32_t) override { return 0; }
+  dx::HResult DrawPrimitiveUP(uint32_t, uint32_t, const void*, uint32_t) override { return 0; }
+  uint32_t Release() override { return 0; }
+
+  int extraPitch = 3;
+  bool failCreate = false;
+  bool failLock = false;
+  int releases = 0;
+  FakeTexture* last = nullptr;
+};
+
+// A GIF from RGB colours, one per pixel (at most 256 different ones).
+std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint32_t>& rgb) {
+  std::vector<uint8_t> palette(768, 0), indices;
+  std::vector<uint32_t> used;
+  for (uint32_t colour : rgb) {
+    size_t index = 0;
+    while (index < used.size() && used[index] != colour) ++index;
+    if (index == used.size()) {
+      used.push_back(colour);
+      palette[3 * index] = static_cast<uint8_t>(colour >> 16);
+      palette[3 * index + 1] = static_cast<uint8_t>(colour >> 8);
+      palette[3 * index + 2] = static_cast<uint8_t>(colour);
+    }
+    indices.push_back(static_cast<uint8_t>(index));
+  }
+  return tools::EncodeGif87a(width, height, palette.data(), indices.data());
+}
+
+class ImageTextureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { deviceHandle = &device; }
+  void TearDown() override {
+    slot.ReleaseTexture();
+    deviceHandle = nullptr;
+  }
+
+  // Loads through the device and, separately, through the pixel path; both must agree.
+  std::vector<uint32_t> Load(const std::vector<uint8_t>& gif, int mode) {
+    EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), mode), 0);
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < slot.height; ++y) {
+      for (int x = 0; x < slot.width; ++x) texels.push_back(device.last->At(x, y));
+      for (int x = slot.width; x < device.last->pitch; ++x)
+        EXPECT_EQ(device.last->At(x, y), kPadding) << "row padding";
+    }
+    ImageTexture pixelsOnly;
+    std::vector<uint32_t> fromPixels;
+    EXPECT_EQ(pixelsOnly.LoadPixels(gif.data(), gif.size(), mode, &fromPixels), 0);
+    EXPECT_EQ(fromPixels, texels) << "the pixel path differs from the texture path";
+    return texels;
+  }
+
+  FakeDevice device;
+  ImageTexture slot;
+};
+
+std::vector<int> Alphas(const std::vector<uint32_t>& texels) {
+  std::vector<int> alphas;
+  for (uint32_t t : texels) alphas.push_back(static_cast<int>(t >> 24));
+  return alphas;
+}
+
+TEST_F(ImageTextureTest, SoftensABlackCornerInRasterOrder) {
+  std::vector<uint32_t> picture(12, 0xFFFFFF);
+  picture[0] = 0x000000;
+  const std::vector<uint8_t> gif = MakeGif(4, 3, picture);
+  struct Case {
+    int mode;
+    std::vector<int> alphas;
+  };
+  const Case cases[] = {
+      {AlphaColourKey, {0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+      {AlphaSoftEdge3x3, {0, 127, 143, 81, 111, 175, 193, 115, 67, 100, 104, 51}},
+      {AlphaSoftEdge5x5, {0, 106, 100, 72, 61, 77, 70, 49, 38, 45, 36, 23}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> texels = Load(gif, c.mode);
+    EXPECT_EQ(slot.width, 4);
+    EXPECT_EQ(slot.height, 3);
+    EXPECT_EQ(Alphas(texels), c.alphas) << "mode " << c.mode;
+    EXPECT_EQ(texels[0], 0u) << "the key pixel becomes transparent black";
+    for (size_t i = 1; i < texels.size(); ++i) EXPECT_EQ(texels[i] & 0xFFFFFFu, 0xFFFFFFu) << "colour kept";
+    slot.ReleaseTexture();
+  }
+}
+
+TEST_F(ImageTextureTest, AlphaModesOnSingleColours) {
+  // Key (top-left) is dark blue; the other pixels test one mode each.
+  const std::vector<uint32_t> picture = {0x000040, 0xFFFFFF, 0x000000, 0x030303, 0x102030, 0x000040};
+  const std::vector<uint8_t> gif = MakeGif(6, 1, picture);
+  struct Case {
+    int mode;
+    std::vector<uint32_t> texels;
+  };
+  const Case cases[] = {
+      {AlphaOpaque, {0xFF000040, 0xFFFFFFFF, 0xFF000000, 0xFF030303, 0xFF102030, 0xFF000040}},
+      {AlphaFromLuminance, {0, 0xFFFFFFFF, 0x00000000, 0x03030303, 0x20102030, 0}},
+      {AlphaFromInverseLuminance, {0, 0x00FFFFFF, 0xFE000000, 0xFB030303, 0xDE102030, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(gif, c.mode), c.texels) << "mode " << c.mode;
+    slot.ReleaseTexture();
+  }
+}
+
+TEST_F(ImageTextureTest, KeyColourEverywhereClearsEverything) {
+  const std::vector<uint8_t> gif = MakeGif(5, 4, std::vector<uint32_t>(20, 0x545C78));
+  for (int mode = AlphaColourKey; mode <= AlphaFromInverseLuminance; ++mode) {
+    EXPECT_EQ(Load(gif, mode), std::vector<uint32_t>(20, 0u)) << "mode " << mode;
+    slot.ReleaseTexture();
+  }
+}
+
+TEST_F(ImageTextureTest, KeyInsideAShapeSoftensItsSurroundings) {
+  std::vector<uint32_t> picture(25, 0xFF0000);
+  picture[0] = 0x000000;
+  const std::vector<int> solid = Alphas(Load(MakeGif(5, 5, picture), AlphaSoftEdge3x3));
+  slot.ReleaseTexture();
+  picture[12] = 0x000000;  // the key colour again, in the middle of the shape
+  const std::vector<int> holed = Alphas(Load(MakeGif(5, 5, picture), AlphaSoftEdge3x3));
+  EXPECT_EQ(holed[12], 0);
+  for (int neighbour : {6, 7, 8, 11, 13, 16, 17, 18})
+    EXPECT_LT(holed[neighbour], solid[neighbour]) << neighbour;
+}
+
+TEST_F(ImageTextureTest, ModeOutsideTheTableWritesNothing) {
+  const std::vector<uint8_t> gif = MakeGif(3, 2, {1, 2, 3, 4, 5, 6});
+  for (int mode : {-1, 6, 100}) {
+    EXPECT_EQ(Load(gif, mode), std::vector<uint32_t>(6, 0u)) << "mode " << mode;
+    slot.ReleaseTexture();
+  }
+}
+
+TEST_F(ImageTextureTest, FailuresReturnMinusOne) {
+  const std::vector<uint8_t> gif = MakeGif(3, 2, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(slot.LoadFromGif(nullptr, 100, AlphaOpaque), -1);
+  std::vector<uint8_t> unsigned_gif = gif;
+  unsigned_gif[0] = 'J';
+  EXPECT_EQ(slot.LoadFromGif(unsigned_gif.data(), unsigned_gif.size(), AlphaOpaque), -1);
+  EXPECT_EQ(slot.texture, nullptr);
+
+  device.failCreate = true;
+  EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), AlphaOpaque), -1);
+  EXPECT_EQ(slot.texture, nullptr);
+  device.failCreate = false;
+
+  // Past creation the slot keeps its texture until it is released.
+  const std::vector<uint8_t> truncated(gif.begin(), gif.end() - 5);
+  EXPECT_EQ(slot.LoadFromGif(truncated.data(), truncated.size(), AlphaOpaque), -1);
+  EXPECT_NE(slot.texture, nullptr);
+  slot.ReleaseTexture();
+  EXPECT_EQ(device.releases, 1);
+
+  device.failLock = true;
+  EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), AlphaOpaque), -1);
+  EXPECT_NE(slot.texture, nullptr);
+  slot.ReleaseTexture();
+  slot.ReleaseTexture();
+  EXPECT_EQ(device.releases, 2) << "an empty slot releases nothing";
+  EXPECT_EQ(slot.texture, nullptr);
+}
+
+}  // namespace
