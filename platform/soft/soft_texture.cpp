@@ -1,0 +1,34 @@
+// soft_texture.cpp -- texel storage and reference counting of the software device's textures.
+#include "platform/soft/soft_texture.h"
+
+namespace soft {
+
+SoftTexture::SoftTexture(int width, int height)
+    : width_(width), height_(height), texels_(static_cast<std::size_t>(width) * height, 0u) {}
+
+SoftTexture* SoftTexture::Create(uint32_t width, uint32_t height, uint32_t format) {
+  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
+      format != dx::D3DFMT_A8R8G8B8) {
+    return nullptr;
+  }
+  return new SoftTexture(static_cast<int>(width), static_cast<int>(height));
+}
+
+dx::HResult SoftTexture::LockRect(uint32_t level, dx::LockedRect* locked, const void* rect, uint32_t) {
+  // Only whole-surface locks of the one level exist.
+  if (level != 0 || locked == nullptr || rect != nullptr) return dx::E_FAIL;
+  locked->Pitch = width_ * static_cast<int32_t>(sizeof(uint32_t));
+  locked->pBits = texels_.data();
+  return dx::S_OK;
+}
+
+// The texels are sampled straight from memory, so there is nothing to commit.
+dx::HResult SoftTexture::UnlockRect(uint32_t level) { return level == 0 ? dx::S_OK : dx::E_FAIL; }
+
+uint32_t SoftTexture::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+}  // namespace soft

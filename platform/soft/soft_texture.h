@@ -1,0 +1,45 @@
+// soft_texture.h -- a texture of the software device: one level of A8R8G8B8 texels in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/render_device.h"
+
+namespace soft {
+
+// Starts with every texel zero; the contents persist until the texture is gone. The caller's reference
+// and a device's binding each keep it alive, so releasing a bound texture is safe.
+class SoftTexture final : public dx::RenderTexture {
+ public:
+  // Null when the size or format is not one the device can sample.
+  static SoftTexture* Create(uint32_t width, uint32_t height, uint32_t format);
+
+  dx::HResult LockRect(uint32_t level, dx::LockedRect* locked, const void* rect, uint32_t flags) override;
+  dx::HResult UnlockRect(uint32_t level) override;
+  uint32_t Release() override;
+
+  // Taken by a device while the texture is bound.
+  void AddRef() { ++references_; }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Row pitch in texels.
+  int Pitch() const { return width_; }
+  const uint32_t* Texels() const { return texels_.data(); }
+
+ private:
+  SoftTexture(int width, int height);
+  ~SoftTexture() override = default;
+
+  int width_;
+  int height_;
+  std::vector<uint32_t> texels_;
+  uint32_t references_ = 1;
+};
+
+// The largest texture side the device accepts.
+constexpr uint32_t kMaxTextureSize = 4096;
+
+}  // namespace soft

@@ -1,0 +1,42 @@
+// span_functions.h -- the inner loops of the software device: one horizontal run of pixels, with
+// the texture coordinates and the colour stepped in fixed point from pixel to pixel.
+#pragma once
+
+#include <cstdint>
+
+namespace soft {
+
+enum class Sampling { kDiffuseOnly, kPoint, kLinear };
+enum class Blending { kReplace, kAlpha, kAdditive };
+
+// Texture coordinates are in texels with this many fraction bits; the colour channels in 0..255 with
+// kColourFractionBits.
+constexpr int kTexelFractionBits = 32;
+constexpr int kColourFractionBits = 16;
+
+struct SpanTexture {
+  const uint32_t* texels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;  // texels from one row to the next
+};
+
+// The attributes at the first pixel of a span and their change from one pixel to the next.
+struct SpanAttributes {
+  int64_t s = 0, t = 0;  // texel coordinates
+  int64_t ds = 0, dt = 0;
+  int64_t colour[4] = {};  // blue, green, red, alpha
+  int64_t dcolour[4] = {};
+  uint32_t diffuse = 0;  // the colour when it is the same at all three corners
+};
+
+using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& texture,
+                              const SpanAttributes& start);
+
+// `gouraud`: the colour varies across the triangle; otherwise SpanAttributes::diffuse is used.
+SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud);
+
+// One sample at texel coordinates (s, t) in kTexelFractionBits fixed point; exposed for tests.
+uint32_t SampleTexture(Sampling sampling, const SpanTexture& texture, int64_t s, int64_t t);
+
+}  // namespace soft
