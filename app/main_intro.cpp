@@ -1,2 +1,33 @@
-// main_intro.cpp -- the show's entry point on Linux (SDL2 backends); being built.
-int main() { return 0; }
+// main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
+// presenting into that window, and the shared entry function.
+#include "app/app_main.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_frame_presenter.h"
+#include "platform/sdl/sdl_window_system.h"
+#include "platform/soft/soft_device.h"
+
+namespace {
+
+sdl::SdlFramePresenter* framePresenter = nullptr;
+
+dx::RenderSystem* Direct3DCreate8(uint32_t sdkVersion) {
+  if (sdkVersion != dx::D3D_SDK_VERSION) return nullptr;
+  return soft::CreateSoftwareRenderSystem(framePresenter);
+}
+
+}  // namespace
+
+int main() {
+  sdl::SdlFramePresenter presenter;
+  sdl::SdlWindowSystem windowSystem(&presenter);
+  framePresenter = &presenter;
+  dx::PlatformServices& platform = dx::Platform();
+  platform.window = &windowSystem;
+  platform.direct3DCreate8 = &Direct3DCreate8;
+  // A failed start-up returns -1: the process ends with status 255.
+  const int result = IntroEntry(nullptr);
+  platform.window = nullptr;
+  platform.direct3DCreate8 = nullptr;
+  framePresenter = nullptr;
+  return result;
+}
