@@ -1,6 +1,7 @@
 // frame_pacer.cpp -- measuring the vertical blank, and the absolute-deadline 60 Hz timer.
 #include "platform/sdl/frame_pacer.h"
 
+#include <errno.h>
 #include <time.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void SleepUntilNs(int64_t deadlineNs) {
   timespec deadline;
   deadline.tv_sec = static_cast<time_t>(deadlineNs / kNsPerSecond);
   deadline.tv_nsec = static_cast<long>(deadlineNs % kNsPerSecond);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
 
