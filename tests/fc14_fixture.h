@@ -1,0 +1,179 @@
+// fc14_fixture.h -- small FC14 modules built in code for the music tests, benchmark and fuzzer,
+// and the player started as the show starts it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "music/fc14_player.h"
+#include "music/mixer.h"
+
+namespace fc14test {
+
+struct Track {
+  uint8_t pattern = 0;
+  int8_t noteTranspose = 0;
+  int8_t soundTranspose = 0;
+};
+
+struct Entry {
+  Track tracks[4];
+  uint8_t speed = 0;
+};
+
+struct SampleDescriptor {
+  uint16_t length = 0;      // words
+  uint16_t loopStart = 0;   // bytes
+  uint16_t loopLength = 0;  // words
+};
+
+struct Instrument {
+  uint8_t stepSpeed = 1;
+  uint8_t frequencySequence = 0;
+  uint8_t vibratoSpeed = 0;
+  uint8_t vibratoDepth = 0;
+  uint8_t vibratoDelay = 0;
+};
+
+using Row = std::pair<uint8_t, uint8_t>;  // note byte, info byte
+using Block = std::vector<uint8_t>;       // 64 bytes
+
+// A module laid out the usual way: header, entries, patterns, frequency sequences, volume
+// sequences, then the sample data followed by the waveform data.
+struct ModuleBuilder {
+  std::vector<Entry> entries;
+  std::vector<Block> patterns;
+  std::vector<Block> frequencySequences;
+  std::vector<Block> volumeSequences;
+  SampleDescriptor samples[10];
+  uint8_t waveformLengths[80] = {};
+  std::vector<uint8_t> sampleData;  // samples then waveforms, as many bytes as given
+  uint32_t extraSequenceBytes = 0;  // a remainder after the last whole entry
+
+  // Rows from row 0; the rest stay empty. Returns the pattern number.
+  uint8_t AddPattern(std::initializer_list<Row> rows) {
+    Block block(kBlockSize, 0);
+    size_t at = 0;
+    for (const Row& row : rows) {
+      block[at++] = row.first;
+      block[at++] = row.second;
+    }
+    patterns.push_back(block);
+    return static_cast<uint8_t>(patterns.size() - 1);
+  }
+
+  uint8_t AddFrequencySequence(std::initializer_list<uint8_t> program) {
+    frequencySequences.push_back(Padded(program, 0));
+    return static_cast<uint8_t>(frequencySequences.size() - 1);
+  }
+
+  uint8_t AddVolumeSequence(const Instrument& instrument, std::initializer_list<uint8_t> program) {
+    Block block = {instrument.stepSpeed, instrument.frequencySequence, instrument.vibratoSpeed,
+                   instrument.vibratoDepth, instrument.vibratoDelay};
+    block.insert(block.end(), program.begin(), program.end());
+    volumeSequences.push_back(Padded(block, 0));
+    return static_cast<uint8_t>(volumeSequences.size() - 1);
+  }
+
+  // One entry playing the same pattern on voice 0 and the empty pattern (number 255) elsewhere.
+  void AddSoloEntry(uint8_t pattern, int8_t noteTranspose = 0, uint8_t speed = 0) {
+    Entry entry;
+    entry.tracks[0] = {pattern, noteTranspose, 0};
+    for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
+    entry.speed = speed;
+    entries.push_back(entry);
+  }
+
+  std::vector<uint8_t> Build() const {
+    const uint32_t sequenceBytes = static_cast<uint32_t>(entries.size()) * 13 + extraSequenceBytes;
+    const uint32_t patternAt = 180 + sequenceBytes;
+    const uint32_t frequencyAt = patternAt + 64 * static_cast<uint32_t>(patterns.size());
+    const uint32_t volumeAt = frequencyAt + 64 * static_cast<uint32_t>(frequencySequences.size());
+    const uint32_t sampleAt = volumeAt + 64 * static_cast<uint32_t>(volumeSequences.size());
+    std::vector<uint8_t> out(180, 0);
+    std::memcpy(out.data(), "FC14", 4);
+    PutU32(out, 4, sequenceBytes);
+    PutU32(out, 8, patternAt);
+    PutU32(out, 12, frequencyAt - patternAt);
+    PutU32(out, 16, frequencyAt);
+    PutU32(out, 20, volumeAt - frequencyAt);
+    PutU32(out, 24, volumeAt);
+    PutU32(out, 28, sampleAt - volumeAt);
+    PutU32(out, 32, sampleAt);
+    PutU32(out, 36, sampleAt + SampleBytes(false));
+    for (int i = 0; i < 10; ++i) {
+      PutU16(out, 40 + 6 * i, samples[i].length);
+      PutU16(out, 42 + 6 * i, samples[i].loopStart);
+      PutU16(out, 44 + 6 * i, samples[i].loopLength);
+    }
+    std::memcpy(out.data() + 100, waveformLengths, 80);
+    for (const Entry& entry : entries) {
+      for (const Track& track : entry.tracks) {
+        out.push_back(track.pattern);
+        out.push_back(static_cast<uint8_t>(track.noteTranspose));
+        out.push_back(static_cast<uint8_t>(track.soundTranspose));
+      }
+      out.push_back(entry.speed);
+    }
+    out.insert(out.end(), extraSequenceBytes, 0);
+    for (const auto* blocks : {&patterns, &frequencySequences, &volumeSequences}) {
+      for (const Block& block : *blocks) out.insert(out.end(), block.begin(), block.end());
+    }
+    out.insert(out.end(), sampleData.begin(), sampleData.end());
+    return out;
+  }
+
+  // Bytes of sample data the descriptors (and the waveform lengths) cover.
+  uint32_t SampleBytes(bool withWaveforms = true) const {
+    uint32_t total = 0;
+    for (const SampleDescriptor& sample : samples) {
+      if (static_cast<int16_t>(sample.length) > 1) total += 2u * sample.length + 2;
+    }
+    if (!withWaveforms) return total;
+    for (uint8_t words : waveformLengths) {
+      const uint32_t clamped = words > 128 ? 128 : words;
+      if (clamped > 1) total += 2 * clamped;
+    }
+    return total;
+  }
+
+  static Block Padded(const std::vector<uint8_t>& bytes, uint8_t fill) {
+    Block block(bytes);
+    block.resize(kBlockSize, fill);
+    return block;
+  }
+  static void PutU16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    out[at] = static_cast<uint8_t>(value >> 8);
+    out[at + 1] = static_cast<uint8_t>(value);
+  }
+  static void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    PutU16(out, at, value >> 16);
+    PutU16(out, at + 2, value & 0xFFFF);
+  }
+};
+
+// As the show starts the music: everything cleared, the player as the mixer's tick, the module
+// loaded and playing from the next tick on.
+inline void StartPlayer(const uint8_t* module, size_t size) {
+  PlayerClear();
+  MixerReset();
+  MixerSetMasterVolume(128);
+  MixerSetTickCallback(PlayerTick);
+  fc14Player.initialised.store(1);
+  MusicLoad(module, size);
+  fc14Player.playing.store(1);
+}
+
+inline void StartPlayer(const std::vector<uint8_t>& module) { StartPlayer(module.data(), module.size()); }
+
+inline void Ticks(int count) {
+  for (int i = 0; i < count; ++i) MixTick();
+}
+
+// The mixer frequency that a period gives, which is how the tests read back a period.
+inline uint32_t FrequencyOf(uint32_t period) { return kPaulaClock / period; }
+
+}  // namespace fc14test

@@ -1,0 +1,395 @@
+// music_voice_test.cpp -- the voice modulation: every command of the frequency and volume
+// programs, vibrato, portamento, pitch bend and the period clamps, each on a small module.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "music/fc14_player.h"
+#include "music/mixer.h"
+#include "tests/fc14_fixture.h"
+
+namespace {
+
+using fc14test::FrequencyOf;
+using fc14test::Instrument;
+using fc14test::ModuleBuilder;
+using fc14test::Row;
+using fc14test::StartPlayer;
+using fc14test::Ticks;
+
+constexpr uint8_t kNote = 24;  // period 428 with no transpose
+
+// Sounds every test module carries: sample 0 a one-shot of 8 words, sample 1 empty with a 4-word
+// repeat, sample 2 of 8 words with no repeat, waveform 0 (sound 10) of 16 words and waveform 1
+// (sound 11) of 8.
+void AddSounds(ModuleBuilder& m) {
+  m.samples[0] = {8, 0, 1};
+  m.samples[1] = {0, 0, 4};
+  m.samples[2] = {8, 0, 0};
+  m.waveformLengths[0] = 16;
+  m.waveformLengths[1] = 8;
+  for (uint32_t i = 0; i < m.SampleBytes(); ++i) m.sampleData.push_back(static_cast<uint8_t>(40 + i % 50));
+}
+
+// Voice 0 plays the rows with instrument 0 (frequency sequence 0); the other voices are silent.
+// At speed 255 the first row lasts 255 ticks before the next one can restart anything.
+ModuleBuilder OneVoiceModule(std::vector<Row> rows, std::vector<std::vector<uint8_t>> frequencyBlocks,
+                             std::vector<uint8_t> volumeProgram, Instrument instrument = {},
+                             uint8_t speed = 0) {
+  ModuleBuilder m;
+  m.AddSoloEntry(m.AddPattern({}), 0, speed);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    m.patterns[0][2 * r] = rows[r].first;
+    m.patterns[0][2 * r + 1] = rows[r].second;
+  }
+  for (const auto& block : frequencyBlocks) m.frequencySequences.push_back(ModuleBuilder::Padded(block, 0));
+  std::vector<uint8_t> volume = {instrument.stepSpeed, instrument.frequencySequence, instrument.vibratoSpeed,
+                                 instrument.vibratoDepth, instrument.vibratoDelay};
+  volume.insert(volume.end(), volumeProgram.begin(), volumeProgram.end());
+  m.volumeSequences.push_back(ModuleBuilder::Padded(volume, 0));
+  AddSounds(m);
+  return m;
+}
+
+const MixerVoice& Mixed() { return voiceMixer.voices[0]; }
+const PlayerVoice& Voice() { return fc14Player.voices[0]; }
+const int8_t* SoundStart(int sound) {
+  return fc14Player.stores.samples + fc14Player.stores.sounds[sound].start;
+}
+
+// --- Frequency program.
+
+struct FrequencyCase {
+  const char* name;
+  std::vector<std::vector<uint8_t>> blocks;  // block 0 is the instrument's
+  std::vector<uint16_t> periods;             // on ticks 1, 2 ...
+  std::vector<int> active;                   // mixer voice sounding on ticks 1, 2 ...; -1: any
+};
+
+TEST(Fc14FrequencyProgram, Commands) {
+  const FrequencyCase cases[] = {
+      {"a plain value leaves the note silent", {{0x00, kCmdEnd}}, {428, 428}, {0, 0}},
+      {"E2 starts a sound, E1 holds the transpose",
+       {{kCmdSetSound, 10, 2, kCmdEnd}},
+       {381, 381, 381},
+       {1, 1, 1}},
+      {"E9 silences", {{kCmdSetSound, 10, 0, kCmdSilence, 9, 9, 5, kCmdEnd}}, {428, 320, 320}, {1, 0, 0}},
+      {"E7 jumps and decodes at once", {{kCmdJump, 1}, {3, kCmdEnd}}, {360, 360}, {0, 0}},
+      {"EA bends up on every second tick",
+       {{kCmdBendOrSlide, 2, 3, 0, kCmdEnd}},
+       {426, 426, 424, 424, 422, 422, 422, 422},
+       {}},
+      {"EA with a negative speed bends down",
+       {{kCmdBendOrSlide, 0xFE, 2, 0, kCmdEnd}},
+       {430, 430, 432, 432, 432},
+       {}},
+      {"E8 pauses, this tick counting", {{1, kCmdSustain, 2, 2, kCmdEnd}}, {404, 404, 404, 381, 381}, {}},
+      {"E8 0 decodes the next byte at once", {{kCmdSustain, 0, 3, kCmdEnd}}, {360, 360}, {}},
+      {"E3 sets vibrato speed and depth",
+       {{kCmdVibrato, 4, 8, 0, kCmdEnd}},
+       {396, 412, 428, 444, 460, 444},
+       {}},
+      {"E0 reads an E1 it lands on as a transpose", {{5, kCmdLoop, 3, kCmdEnd}}, {320, 404, 428}, {}},
+      {"bit 7 fixes the note", {{0x80 + 30, kCmdEnd}}, {302, 302}, {}},
+      {"E8 reached through E0 restarts with E0 and E1 as commands",
+       {{kCmdLoop, 3, 7, kCmdSustain, 0, kCmdEnd}},
+       {428, 428},
+       {}},
+      {"a jump that loops back ends the tick", {{kCmdJump, 1}, {kCmdJump, 0}}, {428, 428}, {0, 0}},
+      {"a loop onto itself ends the tick", {{kCmdSustain, 0, kCmdLoop, 0}}, {428, 428}, {0, 0}},
+  };
+  for (const FrequencyCase& c : cases) {
+    StartPlayer(OneVoiceModule({{kNote, 0}}, c.blocks, {0x30, kCmdEnd}).Build());
+    for (size_t tick = 0; tick < c.periods.size(); ++tick) {
+      Ticks(1);
+      EXPECT_EQ(Mixed().frequency, FrequencyOf(c.periods[tick])) << c.name << ", tick " << tick + 1;
+      if (tick < c.active.size() && c.active[tick] >= 0) {
+        EXPECT_EQ(Mixed().active, static_cast<uint32_t>(c.active[tick])) << c.name << ", tick " << tick + 1;
+      }
+    }
+  }
+}
+
+TEST(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
+  // Volume sequence 5 names frequency sequence 5: E2 0x10, 0x00, 0x03, 0x07, 0x00, E0 0x03.
+  ModuleBuilder m;
+  fc14test::Entry entry;
+  entry.tracks[0] = {m.AddPattern({{1, 5}}), 24, 0};
+  for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
+  m.entries.push_back(entry);
+  for (int i = 0; i < 5; ++i) m.AddFrequencySequence({kCmdEnd});
+  m.AddFrequencySequence({kCmdSetSound, 0x10, 0x00, 0x03, 0x07, 0x00, kCmdLoop, 0x03});
+  for (int i = 0; i < 5; ++i) m.AddVolumeSequence({}, {kCmdEnd});
+  m.AddVolumeSequence({1, 5, 0, 0, 0}, {0x40, kCmdEnd});
+  for (int w = 0; w < 8; ++w) m.waveformLengths[w] = 16;
+  for (uint32_t i = 0; i < m.SampleBytes(); ++i) m.sampleData.push_back(static_cast<uint8_t>(i));
+  StartPlayer(m.Build());
+
+  const uint16_t periods[] = {404, 339, 269, 404, 339, 269, 404, 339};
+  const uint8_t transposes[] = {0, 3, 7, 0, 3, 7, 0, 3};
+  for (int tick = 0; tick < 8; ++tick) {
+    Ticks(1);
+    EXPECT_EQ(Mixed().frequency, FrequencyOf(periods[tick])) << "tick " << tick + 1;
+    EXPECT_EQ(Voice().frequencyTranspose, transposes[tick]) << "tick " << tick + 1;
+    if (tick == 0) {
+      EXPECT_EQ(Mixed().active, 1u);
+      EXPECT_EQ(Mixed().nextStart, SoundStart(16));
+      EXPECT_EQ(Mixed().nextLength, 32u);
+      EXPECT_EQ(Voice().volume, 0x40);
+      EXPECT_EQ(Mixed().volume, 63u);  // above 63 reaches the mixer as 63
+    }
+  }
+  EXPECT_EQ(fc14Player.stores.sounds[16].start, 6u * 32);
+}
+
+TEST(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
+  struct Case {
+    const char* name;
+    uint8_t sound;
+    int lastSoundingFrame;  // of the first tick; -1 none
+    uint32_t activeAfterFirstTick;
+  };
+  const Case cases[] = {
+      // 16 bytes at 0.1879 bytes a frame: frames 0-85.
+      {"a one-shot sample plays its 16 bytes once", 0, 85, 0},
+      {"a sample without a repeat is silenced by its zero loop length", 2, -1, 0},
+      {"a waveform loops", 10, 881, 1},
+  };
+  for (const Case& c : cases) {
+    StartPlayer(OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, c.sound, 0, kCmdEnd}}, {0x30, kCmdEnd}).Build());
+    Ticks(1);
+    EXPECT_EQ(Mixed().active, c.activeAfterFirstTick) << c.name;
+    if (c.lastSoundingFrame >= 0) {
+      EXPECT_NE(voiceMixer.accumulator[2 * c.lastSoundingFrame], 0) << c.name;
+    }
+    if (c.lastSoundingFrame < 881) {
+      EXPECT_EQ(voiceMixer.accumulator[2 * (c.lastSoundingFrame + 1)], 0) << c.name;
+    }
+  }
+}
+
+TEST(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
+  // Waveform 0 plays, then E2 on sample 1 (length 0, repeat 4 words): the mixer keeps the
+  // waveform's 32-byte repeat as the length of the restarted segment.
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdSetSound, 1, 0, kCmdEnd}}, {0x30, kCmdEnd})
+          .Build());
+  Ticks(2);
+  EXPECT_EQ(Mixed().active, 1u);
+  EXPECT_EQ(Mixed().nextStart, SoundStart(1));
+  EXPECT_EQ(Mixed().nextLength, 8u);
+}
+
+TEST(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdChangeSound, 11, 0, kCmdEnd}}, {0x30, kCmdEnd})
+          .Build());
+  Ticks(1);
+  EXPECT_EQ(Mixed().currentStart, SoundStart(10));
+  EXPECT_EQ(Mixed().currentLength, 32);
+  // A tick's 166 bytes run through the 32-byte segment playing, then into the new sound.
+  Ticks(1);
+  EXPECT_EQ(Mixed().nextStart, SoundStart(11));
+  EXPECT_EQ(Mixed().nextLength, 16u);
+  EXPECT_EQ(Mixed().currentStart, SoundStart(11));
+  EXPECT_EQ(Mixed().active, 1u);
+}
+
+TEST(Fc14FrequencyProgram, ARunawayProgramEndsAtTheEndOfItsStore) {
+  // Block 254 is unloaded: its zeros are transposes. An E9 at its end takes the end block's E1 as
+  // its transpose, so the program runs on through block 255 to the end of the store.
+  StartPlayer(OneVoiceModule({{kNote, 0}}, {{kCmdJump, 254}}, {0x30, kCmdEnd}, {}, 255).Build());
+  fc14Player.stores.frequencySequences[254 * 64 + 61] = kCmdSilence;
+  Ticks(70);
+  EXPECT_EQ(Voice().frequencyProgram, 254);
+  EXPECT_EQ(Voice().frequencyPosition, 65 + 70 - 62);  // the E9 read on tick 62
+  Ticks(200);
+  EXPECT_EQ(Voice().frequencyPosition, 128);
+  EXPECT_EQ(Voice().frequencyTranspose, 0);
+}
+
+// --- Volume program.
+
+struct VolumeCase {
+  const char* name;
+  uint8_t stepSpeed;
+  std::vector<uint8_t> program;
+  std::vector<uint32_t> volumes;  // at the mixer, on ticks 1, 2 ...
+};
+
+TEST(Fc14VolumeProgram, Commands) {
+  const VolumeCase cases[] = {
+      {"values set the volume, one a step", 1, {0x10, 0x20, 0x30, kCmdEnd}, {16, 32, 48, 48}},
+      {"a step speed of 2", 2, {0x10, 0x20, kCmdEnd}, {16, 16, 32, 32, 32}},
+      {"E8 pauses for its count", 1, {0x10, kCmdSustain, 2, 0x20, kCmdEnd}, {16, 16, 16, 16, 32}},
+      {"EA slides on every second tick",
+       1,
+       {0x10, kCmdBendOrSlide, 4, 3, kCmdEnd},
+       {16, 20, 20, 24, 24, 28, 28, 28}},
+      {"a downward slide cuts to 0", 1, {0x30, kCmdBendOrSlide, 0xF0, 5, 0x20, kCmdEnd}, {48, 0, 32, 32}},
+      {"a slide of time 0 runs 256 steps", 1, {kCmdBendOrSlide, 1, 0, kCmdEnd}, {1, 1, 2, 2, 3}},
+      {"E0 loops, counting from the block's first byte",
+       1,
+       {0x10, 0x20, 0x30, kCmdLoop, 6},
+       {16, 32, 48, 32, 48, 32}},
+      {"values above 63 reach the mixer as 63", 1, {0x50, kCmdEnd}, {63, 63}},
+      {"a loop onto itself ends the tick", 1, {kCmdLoop, 5}, {0, 0}},
+  };
+  for (const VolumeCase& c : cases) {
+    Instrument instrument;
+    instrument.stepSpeed = c.stepSpeed;
+    StartPlayer(
+        OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, c.program, instrument).Build());
+    for (size_t tick = 0; tick < c.volumes.size(); ++tick) {
+      Ticks(1);
+      EXPECT_EQ(Mixed().volume, c.volumes[tick]) << c.name << ", tick " << tick + 1;
+    }
+  }
+}
+
+TEST(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
+  Instrument instrument;
+  instrument.stepSpeed = 0;
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x10, 0x20, kCmdEnd}, instrument, 255)
+          .Build());
+  Ticks(256);
+  EXPECT_EQ(Voice().volume, 0x10);
+  Ticks(1);
+  EXPECT_EQ(Voice().volume, 0x20);
+}
+
+TEST(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
+  // E0 0x00: position 0 - 5 = 251 in 8 bits, 256 bytes past the block's start: block 4's first byte.
+  ModuleBuilder m = OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {kCmdLoop, 0});
+  for (int i = 0; i < 4; ++i) m.AddVolumeSequence({0x25}, {});
+  StartPlayer(m.Build());
+  Ticks(1);
+  EXPECT_EQ(Voice().volume, 0x25);
+  EXPECT_EQ(Voice().volumePosition, 252);
+}
+
+TEST(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
+  // The end block's program starts at byte 5 of block 255: a loop there to position 251 is past the store.
+  ModuleBuilder m = OneVoiceModule({}, {{kCmdEnd}}, {kCmdEnd});  // no note to reset the voice
+  StartPlayer(m.Build());
+  fc14Player.voices[0].volumeProgram = kEndBlock;
+  fc14Player.voices[0].volumePosition = 251;
+  fc14Player.voices[0].volume = 9;
+  Ticks(3);
+  EXPECT_EQ(Voice().volume, 9);
+  EXPECT_EQ(Voice().volumePosition, 251);
+}
+
+// --- Modulation of the period.
+
+TEST(Fc14Modulation, PortamentoActsOnEverySecondTick) {
+  struct Case {
+    uint8_t parameter;
+    std::vector<uint16_t> periods;
+  };
+  const Case cases[] = {
+      {0x21, {429, 429, 430, 430, 431, 431}},  // down one unit
+      {0x03, {425, 425, 422, 422, 419, 419}},  // up three
+      {0x40, {428, 428, 428, 428}},            // 64: no change
+  };
+  for (const Case& c : cases) {
+    StartPlayer(OneVoiceModule({{kNote, 0x80}, {0x00, c.parameter}}, {{kCmdSetSound, 10, 0, kCmdEnd}},
+                               {0x30, kCmdEnd})
+                    .Build());
+    for (size_t tick = 0; tick < c.periods.size(); ++tick) {
+      Ticks(1);
+      EXPECT_EQ(Mixed().frequency, FrequencyOf(c.periods[tick])) << int{c.parameter} << ", tick " << tick + 1;
+    }
+  }
+}
+
+TEST(Fc14Modulation, PeriodsAreClamped) {
+  struct Case {
+    const char* name;
+    uint8_t note;
+    std::vector<uint8_t> program;
+    std::vector<uint16_t> periods;
+  };
+  const Case cases[] = {
+      {"bending past 113 stops there, past 0 wraps to 3424",
+       kNote,
+       {kCmdBendOrSlide, 127, 9, 0, kCmdEnd},
+       {301, 301, 174, 174, 113, 113, 3424}},
+      {"a period above 3424 stops there", 60, {kCmdBendOrSlide, 0x80, 9, 0, kCmdEnd}, {3424, 3424}},
+      {"the top octave stays at 113", 47, {kCmdBendOrSlide, 3, 9, 0, kCmdEnd}, {113, 113}},
+  };
+  for (const Case& c : cases) {
+    StartPlayer(OneVoiceModule({{c.note, 0}}, {c.program}, {0x30, kCmdEnd}).Build());
+    for (size_t tick = 0; tick < c.periods.size(); ++tick) {
+      Ticks(1);
+      EXPECT_EQ(Mixed().frequency, FrequencyOf(c.periods[tick])) << c.name << ", tick " << tick + 1;
+    }
+  }
+}
+
+// The periods of ticks from..to.
+std::vector<uint32_t> Frequencies(int from, int to) {
+  std::vector<uint32_t> out;
+  for (int tick = 1; tick <= to; ++tick) {
+    Ticks(1);
+    if (tick >= from) out.push_back(Mixed().frequency);
+  }
+  return out;
+}
+
+TEST(Fc14Modulation, VibratoDepthCountsModulo128) {
+  auto Play = [](uint8_t depth) {
+    Instrument instrument;
+    instrument.vibratoSpeed = 1;
+    instrument.vibratoDepth = depth;
+    StartPlayer(
+        OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, instrument, 255)
+            .Build());
+  };
+  // Depth 2 swings the period between 428 - 8 and 428 + 8 (x4 at this octave), falling first.
+  Play(2);
+  const std::vector<uint32_t> narrow = Frequencies(1, 20);
+  const uint16_t expected[] = {424, 420, 420, 424, 428, 432, 436, 432, 428, 424, 420, 420};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(narrow[i], FrequencyOf(expected[i])) << "tick " << i + 1;
+  // Depth 130 starts its value at 130, falls to 0 by tick 130 and then swings as depth 2 does
+  // from its turn at tick 3.
+  Play(130);
+  const std::vector<uint32_t> wide = Frequencies(131, 140);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(wide[i], narrow[2 + i]) << "tick " << 131 + i;
+}
+
+TEST(Fc14Modulation, VibratoWaitsForItsDelay) {
+  Instrument instrument;
+  instrument.vibratoSpeed = 1;
+  instrument.vibratoDepth = 2;
+  instrument.vibratoDelay = 3;
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, instrument).Build());
+  const std::vector<uint32_t> frequencies = Frequencies(1, 4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frequencies[i], FrequencyOf(428)) << i;
+  EXPECT_EQ(frequencies[3], FrequencyOf(424));
+}
+
+TEST(Fc14Modulation, SlidesAndBendsRunOnIntoANewNote) {
+  // Instrument 0 starts a bend and a volume slide; instrument 1, on the next row, starts neither.
+  ModuleBuilder m =
+      OneVoiceModule({{kNote, 0}, {kNote, 1}}, {{kCmdBendOrSlide, 1, 16, 0, kCmdSetSound, 10, 0, kCmdEnd}},
+                     {kCmdBendOrSlide, 2, 6, kCmdEnd});
+  m.AddFrequencySequence({kCmdSetSound, 10, 0, kCmdEnd});
+  m.AddVolumeSequence({1, 1, 0, 0, 0}, {0x30, kCmdEnd});
+  StartPlayer(m.Build());
+  Ticks(3);
+  EXPECT_EQ(Voice().volume, 4);
+  EXPECT_EQ(Voice().pitchOffset, -2);
+  Ticks(1);  // the new note: pitch offset cleared, bend and slide running
+  EXPECT_EQ(Voice().volumeProgram, 1);
+  EXPECT_EQ(Voice().pitchOffset, 0);
+  EXPECT_EQ(Voice().volume, 4);
+  Ticks(1);
+  EXPECT_EQ(Voice().volume, 6);
+  EXPECT_EQ(Voice().pitchOffset, -1);
+  EXPECT_EQ(Mixed().frequency, FrequencyOf(427));
+}
+
+}  // namespace
