@@ -1,0 +1,187 @@
+// app_shell_test.cpp -- the shell's lifecycle, window procedure, tables and projection,
+// checked through the headless window and the trace of the software device.
+#include "app/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/intro_app.h"
+#include "app/sine_tables.h"
+#include "gfx/device_handle.h"
+#include "platform/headless/headless_window.h"
+#include "platform/platform.h"
+#include "platform/soft/soft_device.h"
+#include "tools/trace_device.h"
+
+namespace {
+
+// A shell whose scene counts what the shell asks of it.
+class CountingApp : public AppShell {
+ public:
+  dx::HResult InitScene() override {
+    ++initCalls;
+    return initResult;
+  }
+  dx::HResult FrameMove() override {
+    ++frameMoves;
+    return 0;
+  }
+  dx::HResult Render() override {
+    ++renders;
+    deviceHandle->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    deviceHandle->Present(nullptr, nullptr, nullptr, nullptr);
+    return 0;
+  }
+  dx::HResult Cleanup() override {
+    ++cleanups;
+    return 0;
+  }
+  dx::RenderDevice* Device() const { return device; }
+
+  dx::HResult initResult = 0;
+  int initCalls = 0, frameMoves = 0, renders = 0, cleanups = 0;
+};
+
+struct TracedRun {
+  std::vector<std::string> lines;
+  dx::HResult createResult = 0;
+};
+
+headless::HeadlessWindowSystem* currentWindow = nullptr;
+std::FILE* currentTrace = nullptr;
+
+dx::RenderSystem* TracedSoftwareSystem(uint32_t) {
+  const headless::HeadlessWindowSystem* window = currentWindow;
+  return tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), currentTrace,
+                                          [window] { return window->CurrentPass(); });
+}
+
+// Creates and runs `app` on a headless window, returning the trace lines.
+TracedRun RunTraced(CountingApp& app, headless::HeadlessWindowSystem& window) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  currentTrace = open_memstream(&buffer, &size);
+  currentWindow = &window;
+  dx::Platform().window = &window;
+  dx::Platform().direct3DCreate8 = &TracedSoftwareSystem;
+  TracedRun run;
+  run.createResult = app.Create(nullptr);
+  if (run.createResult >= 0) app.Run();
+  std::fclose(currentTrace);
+  std::istringstream text(std::string(buffer, size));
+  std::free(buffer);
+  for (std::string line; std::getline(text, line);) run.lines.push_back(line);
+  return run;
+}
+
+const std::vector<std::string> kBlackFrames = {"Clear 0xff000000", "Present",          "Clear 0xff000000",
+                                               "Present",          "Clear 0xff000000", "Present"};
+
+TEST(AppShell, CreateShowsThreeBlackFramesAndTeardownThreeMore) {
+  CountingApp app;
+  headless::HeadlessWindowSystem window(2);
+  const TracedRun run = RunTraced(app, window);
+  std::vector<std::string> expected = kBlackFrames;
+  for (const char* line :
+       {"frame 1", "Clear 0xff102030", "Present", "frame 2", "Clear 0xff102030", "Present"}) {
+    expected.push_back(line);
+  }
+  expected.insert(expected.end(), kBlackFrames.begin(), kBlackFrames.end());
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(app.initCalls, 1);
+  EXPECT_EQ(app.frameMoves, 2);
+  EXPECT_EQ(app.cleanups, 1);
+  EXPECT_EQ(app.Device(), nullptr);
+  EXPECT_EQ(deviceHandle, nullptr);
+}
+
+TEST(AppShell, FailedSceneStartTearsDownWithoutAnyFrame) {
+  CountingApp app;
+  app.initResult = dx::E_FAIL;
+  headless::HeadlessWindowSystem window(5);
+  const TracedRun run = RunTraced(app, window);
+  EXPECT_EQ(run.createResult, dx::E_FAIL);
+  std::vector<std::string> expected = kBlackFrames;
+  expected.insert(expected.end(), kBlackFrames.begin(), kBlackFrames.end());
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(app.renders, 0);
+  EXPECT_EQ(app.cleanups, 1);
+}
+
+TEST(AppShell, EscapeEndsTheRunAfterTheFrameItWasSeenIn) {
+  CountingApp app;
+  headless::HeadlessWindowSystem window(100, {{dx::VK_ESCAPE, 3, 3}});
+  RunTraced(app, window);
+  EXPECT_EQ(app.renders, 3);
+  EXPECT_FALSE(window.StoppedAtLimit());
+  EXPECT_EQ(app.cleanups, 1);
+}
+
+TEST(AppShell, WindowProcedureFollowsTheMessageTable) {
+  headless::HeadlessWindowSystem window(0);
+  dx::Platform().window = &window;
+  struct Case {
+    uint32_t message;
+    uintptr_t wParam;
+    bool minimisedAfter;
+    bool quitAfter;
+  };
+  const Case cases[] = {
+      {dx::WM_SIZE, dx::SIZE_MINIMIZED, true, false},
+      {dx::WM_SYSCOMMAND, dx::SC_SCREENSAVE, true, false},
+      {dx::WM_SYSCOMMAND, dx::SC_MONITORPOWER, true, false},
+      {dx::WM_SIZE, 2 /* SIZE_MAXIMIZED: left to the default */, true, false},
+      {dx::WM_SIZE, dx::SIZE_RESTORED, false, false},
+      {dx::WM_DESTROY, 0, false, true},
+  };
+  Minimised = false;
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppShell::WindowProc(nullptr, c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
+    EXPECT_EQ(Minimised, c.minimisedAfter) << c.message << " " << c.wParam;
+    EXPECT_EQ(window.QuitPosted(), c.quitAfter) << c.message << " " << c.wParam;
+  }
+}
+
+TEST(AppShell, MinimisedWindowGetsNoFrames) {
+  CountingApp app;
+  headless::HeadlessWindowSystem window(4);
+  window.Post(dx::WM_SIZE, dx::SIZE_MINIMIZED);
+  RunTraced(app, window);
+  EXPECT_EQ(app.renders, 0);
+  EXPECT_EQ(app.cleanups, 1);
+  EXPECT_TRUE(Minimised);
+  Minimised = false;
+}
+
+TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {
+  BuildSineTables();
+  EXPECT_EQ(SineTable[0], 0.0f);
+  EXPECT_EQ(CosineTable[0], 1.0f);
+  EXPECT_NEAR(SineTable[1024], 1.0f, 1e-6f);
+  EXPECT_NEAR(CosineTable[2048], -1.0f, 1e-6f);
+  // The accumulated rounding of the float angle leaves the quarter turn slightly past 90 degrees.
+  EXPECT_LT(CosineTable[1024], 0.0f);
+  EXPECT_GT(CosineTable[1024], -0.00001f);
+}
+
+TEST(Projection, MapsTheScreenOntoClipSpace) {
+  const dx::Matrix m = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+  struct Case {
+    float x, y, clipX, clipY;
+  };
+  for (const Case& c : {Case{0, 0, -1, 1}, Case{320, 240, 0, 0}, Case{640, 480, 1, -1}}) {
+    EXPECT_FLOAT_EQ(c.x * m.m[0][0] + m.m[3][0], c.clipX);
+    EXPECT_FLOAT_EQ(c.y * m.m[1][1] + m.m[3][1], c.clipY);
+  }
+  EXPECT_EQ(m.m[0][0], 1.0f / 320.0f);
+  EXPECT_EQ(m.m[1][1], -1.0f / 240.0f);
+  EXPECT_EQ(m.m[2][2], 1.0f);
+  EXPECT_EQ(m.m[3][3], 1.0f);
+}
+
+}  // namespace
