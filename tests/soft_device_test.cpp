@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/soft/pixel_ops.h"
+#include "platform/soft/pixel_lanes.h"
 
 namespace {
 
@@ -188,6 +188,7 @@ TEST_F(SoftDeviceTest, OnePixelHighQuadCoversOneRowWithItsTopColour) {
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
   DrawRect(0, 200, 640, 201, 0xFF336699, 0xFFFFFFFF, false);
   EXPECT_EQ(CountPixels(0xFF336699), 640);
+  EXPECT_EQ(CountPixels(kBackground), kBackBufferWidth * (kBackBufferHeight - 1));
   for (int x = 0; x < kBackBufferWidth; ++x) ASSERT_EQ(Pixel(x, 200), 0xFF336699u) << x;
 }
 

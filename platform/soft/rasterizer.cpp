@@ -23,10 +23,17 @@ struct SnappedPoint {
   int64_t x, y;
 };
 
+// floor(x + 0.5) for |x| < 2^62, without a library call.
+int64_t RoundHalfUp(double x) {
+  const double shifted = x + 0.5;
+  const int64_t truncated = static_cast<int64_t>(shifted);
+  return truncated - (static_cast<double>(truncated) > shifted ? 1 : 0);
+}
+
 bool Snap(const RasterVertex& v, SnappedPoint* p) {
   if (!(std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate)) return false;
-  p->x = static_cast<int64_t>(std::floor(static_cast<double>(v.x) * kSubpixelOne + 0.5));
-  p->y = static_cast<int64_t>(std::floor(static_cast<double>(v.y) * kSubpixelOne + 0.5));
+  p->x = RoundHalfUp(static_cast<double>(v.x) * kSubpixelOne);
+  p->y = RoundHalfUp(static_cast<double>(v.y) * kSubpixelOne);
   return true;
 }
 
@@ -140,11 +147,11 @@ struct Plane {
 };
 
 int64_t ToFixed(double value, int fractionBits) {
-  const double scaled = std::ldexp(value, fractionBits);
+  const double scaled = value * static_cast<double>(int64_t{1} << fractionBits);
   constexpr double kLimit = 4.0e18;
   if (!(scaled > -kLimit)) return scaled < 0 ? static_cast<int64_t>(-kLimit) : 0;  // also NaN
   if (scaled > kLimit) return static_cast<int64_t>(kLimit);
-  return static_cast<int64_t>(std::floor(scaled + 0.5));
+  return RoundHalfUp(scaled);
 }
 
 // A texture coordinate in texels, kept to a range the fixed-point spans can step through.

@@ -2,7 +2,14 @@
 // once for every combination of state so that no state is looked at inside a span.
 #include "platform/soft/span_functions.h"
 
-#include "platform/soft/pixel_ops.h"
+#include "platform/soft/pixel_lanes.h"
+
+// The fetches sit in the innermost loop; a call there costs more than the fetch.
+#if defined(__GNUC__)
+#define SOFT_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define SOFT_ALWAYS_INLINE inline
+#endif
 
 namespace soft {
 namespace {
@@ -10,6 +17,7 @@ namespace {
 // Texel coordinates are sampled with 8 fraction bits, rounded to nearest.
 constexpr int kSampleFractionBits = 8;
 constexpr int kSampleShift = kTexelFractionBits - kSampleFractionBits;
+constexpr int kHalfTexel = 1 << (kSampleFractionBits - 1);
 
 int SampleCoordinate(int64_t fixed) {
   return static_cast<int>((fixed + (int64_t{1} << (kSampleShift - 1))) >> kSampleShift);
@@ -17,46 +25,30 @@ int SampleCoordinate(int64_t fixed) {
 
 int ClampIndex(int index, int size) { return index < 0 ? 0 : (index >= size ? size - 1 : index); }
 
-// Texel floor(u * W), clamped to the texture.
-uint32_t SamplePoint(const SpanTexture& texture, int64_t s, int64_t t) {
+// POINT: texel floor(u * W), clamped to the texture.
+SOFT_ALWAYS_INLINE uint32_t FetchPoint(const SpanTexture& texture, int64_t s, int64_t t) {
   const int x = ClampIndex(SampleCoordinate(s) >> kSampleFractionBits, texture.width);
   const int y = ClampIndex(SampleCoordinate(t) >> kSampleFractionBits, texture.height);
   return texture.texels[y * texture.pitch + x];
 }
 
-// Red and blue (or alpha and green, after >> 8) in two 32-bit lanes: room for a bilinear sum of
-// 255 * 256 * 256 per channel.
-uint64_t SpreadPair(uint32_t argb) {
-  return (static_cast<uint64_t>(argb & 0x00FF0000) << 16) | (argb & 0xFF);
-}
-
-uint64_t BlendPair(uint64_t p00, uint64_t p10, uint64_t p01, uint64_t p11, uint32_t fx, uint32_t fy) {
-  const uint64_t top = p00 * (256 - fx) + p10 * fx;
-  const uint64_t bottom = p01 * (256 - fx) + p11 * fx;
-  const uint64_t sum = top * (256 - fy) + bottom * fy;
-  return ((sum + 0x0000800000008000ull) >> 16) & 0x000000FF000000FFull;
-}
-
-// The weighted sum of the four texels around (s - 0.5, t - 0.5), each tap clamped on its own, with
-// 8-bit weights.
-uint32_t SampleLinear(const SpanTexture& texture, int64_t s, int64_t t) {
-  const int sx = SampleCoordinate(s) - (1 << (kSampleFractionBits - 1));
-  const int sy = SampleCoordinate(t) - (1 << (kSampleFractionBits - 1));
-  const uint32_t fx = sx & 0xFF;
-  const uint32_t fy = sy & 0xFF;
+// LINEAR: the four texels around (u * W - 0.5, v * H - 0.5), each tap clamped on its own (CLAMP
+// addressing), with the 8-bit fractions as weights.
+SOFT_ALWAYS_INLINE BilinearTaps FetchLinear(const SpanTexture& texture, int64_t s, int64_t t) {
+  const int sx = SampleCoordinate(s) - kHalfTexel;
+  const int sy = SampleCoordinate(t) - kHalfTexel;
   const int x0 = ClampIndex(sx >> kSampleFractionBits, texture.width);
   const int x1 = ClampIndex((sx >> kSampleFractionBits) + 1, texture.width);
-  const uint32_t* row0 =
+  const uint32_t* top =
       texture.texels + ClampIndex(sy >> kSampleFractionBits, texture.height) * texture.pitch;
-  const uint32_t* row1 =
+  const uint32_t* bottom =
       texture.texels + ClampIndex((sy >> kSampleFractionBits) + 1, texture.height) * texture.pitch;
-  const uint32_t t00 = row0[x0], t10 = row0[x1], t01 = row1[x0], t11 = row1[x1];
-  const uint64_t redBlue =
-      BlendPair(SpreadPair(t00), SpreadPair(t10), SpreadPair(t01), SpreadPair(t11), fx, fy);
-  const uint64_t alphaGreen = BlendPair(SpreadPair(t00 >> 8), SpreadPair(t10 >> 8), SpreadPair(t01 >> 8),
-                                        SpreadPair(t11 >> 8), fx, fy);
-  return static_cast<uint32_t>(redBlue | (redBlue >> 16)) |
-         static_cast<uint32_t>(alphaGreen | (alphaGreen >> 16)) << 8;
+  return {top[x0],
+          top[x1],
+          bottom[x0],
+          bottom[x1],
+          static_cast<uint32_t>(sx & 0xFF),
+          static_cast<uint32_t>(sy & 0xFF)};
 }
 
 uint32_t ColourChannel(int64_t fixed) {
@@ -64,46 +56,69 @@ uint32_t ColourChannel(int64_t fixed) {
   return static_cast<uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-template <Sampling kSampling, class Blend, bool kGouraud>
+// Pixels whose source alpha is 0 are skipped where the blend would leave them unchanged, and opaque
+// ones are written straight where the blend would give the source: both exact shortcuts.
+template <Sampling kSampling, Blending kBlending, bool kGouraud>
 void DrawSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
-  int64_t s = start.s, t = start.t;
+  using Lanes = PixelLanes;
+  constexpr bool kSkipsTransparent = kBlending != Blending::kReplace;
+  const Lanes constantDiffuse = Lanes::Spread(start.diffuse);
   int64_t colour[4] = {start.colour[0], start.colour[1], start.colour[2], start.colour[3]};
-  for (int i = 0; i < count; ++i) {
-    uint32_t diffuse = start.diffuse;
+  int64_t s = start.s, t = start.t;
+  for (int i = 0; i < count; ++i, s += start.ds, t += start.dt) {
+    Lanes diffuse = constantDiffuse;
     if constexpr (kGouraud) {
-      diffuse = ColourChannel(colour[0]) | ColourChannel(colour[1]) << 8 | ColourChannel(colour[2]) << 16 |
-                ColourChannel(colour[3]) << 24;
+      diffuse = Lanes::Spread(ColourChannel(colour[0]) | ColourChannel(colour[1]) << 8 |
+                              ColourChannel(colour[2]) << 16 | ColourChannel(colour[3]) << 24);
       for (int c = 0; c < 4; ++c) colour[c] += start.dcolour[c];
     }
-    uint32_t source = diffuse;
-    if constexpr (kSampling != Sampling::kDiffuseOnly) {
-      const uint32_t texel =
-          kSampling == Sampling::kPoint ? SamplePoint(texture, s, t) : SampleLinear(texture, s, t);
-      source = Modulate(texel, diffuse);
-      s += start.ds;
-      t += start.dt;
+
+    Lanes source = diffuse;
+    if constexpr (kSampling == Sampling::kPoint) {
+      const uint32_t texel = FetchPoint(texture, s, t);
+      if (kSkipsTransparent && (texel >> 24) == 0) continue;
+      source = Modulate(Lanes::Spread(texel), diffuse);
+    } else if constexpr (kSampling == Sampling::kLinear) {
+      const BilinearTaps taps = FetchLinear(texture, s, t);
+      if (kSkipsTransparent &&
+          ((taps.topLeft | taps.topRight | taps.bottomLeft | taps.bottomRight) >> 24) == 0) {
+        continue;
+      }
+      source = Modulate(Lanes::Bilinear(taps), diffuse);
     }
-    if (Blend::kSkipsTransparent && (source >> 24) == 0) continue;
-    pixels[i] = Blend(source).Apply(pixels[i]);
+
+    if constexpr (kBlending == Blending::kReplace) {
+      pixels[i] = source.Pack();
+    } else {
+      const uint32_t alpha = source.Alpha();
+      if (alpha == 0) continue;
+      if (kBlending == Blending::kAlpha && alpha == 255) {
+        pixels[i] = source.Pack();
+      } else if (kBlending == Blending::kAlpha) {
+        pixels[i] = AlphaBlend(source, Lanes::Spread(pixels[i])).Pack();
+      } else {
+        pixels[i] = AdditiveBlend(source, Lanes::Spread(pixels[i])).Pack();
+      }
+    }
   }
 }
 
-template <Sampling kSampling, class Blend>
+template <Sampling kSampling, Blending kBlending>
 SpanFunction ForColour(bool gouraud) {
-  return gouraud ? &DrawSpan<kSampling, Blend, true> : &DrawSpan<kSampling, Blend, false>;
+  return gouraud ? &DrawSpan<kSampling, kBlending, true> : &DrawSpan<kSampling, kBlending, false>;
 }
 
 template <Sampling kSampling>
 SpanFunction ForBlending(Blending blending, bool gouraud) {
   switch (blending) {
     case Blending::kAlpha:
-      return ForColour<kSampling, AlphaBlend>(gouraud);
+      return ForColour<kSampling, Blending::kAlpha>(gouraud);
     case Blending::kAdditive:
-      return ForColour<kSampling, AdditiveBlend>(gouraud);
+      return ForColour<kSampling, Blending::kAdditive>(gouraud);
     case Blending::kReplace:
       break;
   }
-  return ForColour<kSampling, ReplaceBlend>(gouraud);
+  return ForColour<kSampling, Blending::kReplace>(gouraud);
 }
 
 }  // namespace
@@ -118,10 +133,6 @@ SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool goura
       break;
   }
   return ForBlending<Sampling::kDiffuseOnly>(blending, gouraud);
-}
-
-uint32_t SampleTexture(Sampling sampling, const SpanTexture& texture, int64_t s, int64_t t) {
-  return sampling == Sampling::kLinear ? SampleLinear(texture, s, t) : SamplePoint(texture, s, t);
 }
 
 }  // namespace soft

@@ -36,7 +36,4 @@ using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& te
 // `gouraud`: the colour varies across the triangle; otherwise SpanAttributes::diffuse is used.
 SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud);
 
-// One sample at texel coordinates (s, t) in kTexelFractionBits fixed point; exposed for tests.
-uint32_t SampleTexture(Sampling sampling, const SpanTexture& texture, int64_t s, int64_t t);
-
 }  // namespace soft
