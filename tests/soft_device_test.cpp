@@ -368,6 +368,30 @@ TEST(PixelOps, Round255IsExactHalfUpDivision) {
   for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(soft::Round255(x), ReferenceRound255(x)) << x;
 }
 
+#if SOFT_HAVE_SSE2
+// The portable lanes serve where SSE2 is missing; both must give the same bits.
+TEST(PixelOps, PortableLanesMatchSseLanes) {
+  uint32_t seed = 7;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed ^ (seed >> 13);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const soft::BilinearTaps taps = {next(), next(), next(), next(), next() & 0xFF, next() & 0xFF};
+    const uint32_t diffuse = next(), destination = next();
+    const auto sse = soft::Modulate(soft::SseLanes::Bilinear(taps), soft::SseLanes::Spread(diffuse));
+    const auto word = soft::Modulate(soft::WordLanes::Bilinear(taps), soft::WordLanes::Spread(diffuse));
+    ASSERT_EQ(sse.Pack(), word.Pack()) << i;
+    ASSERT_EQ(soft::AlphaBlend(sse, soft::SseLanes::Spread(destination)).Pack(),
+              soft::AlphaBlend(word, soft::WordLanes::Spread(destination)).Pack())
+        << i;
+    ASSERT_EQ(soft::AdditiveBlend(sse, soft::SseLanes::Spread(destination)).Pack(),
+              soft::AdditiveBlend(word, soft::WordLanes::Spread(destination)).Pack())
+        << i;
+  }
+}
+#endif
+
 struct BlendCase {
   const char* name;
   uint32_t blendSource, blendDestination;

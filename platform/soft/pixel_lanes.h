@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// SOFT_PORTABLE_LANES forces the portable lanes (to check them on a machine with SSE2).
+#if !defined(SOFT_PORTABLE_LANES) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define SOFT_HAVE_SSE2 1
 #endif
