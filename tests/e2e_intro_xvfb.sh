@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# e2e_intro_xvfb.sh -- the real show on a virtual X display under a window manager: it starts full
+# screen and draws, ends on ESC and on a window close, and refuses to run without a display.
+# Usage: bash e2e_intro_xvfb.sh BUILD_DIR   (exit 77 = skipped: a tool or the program is missing)
+set -u
+
+build=${1:?usage: e2e_intro_xvfb.sh BUILD_DIR}
+intro=$build/intro
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+[ -x "$intro" ] || skip "no $intro (configured without the SDL show?)"
+for tool in Xvfb openbox xdotool import identify; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# Polls a command every 50 ms for up to $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 20))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# --- Without a display: one line on standard error and status 255.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$intro" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+lines=$(grep -c . "$work/nodisplay.err")
+if [ "$status" -eq 255 ] && [ "$lines" -eq 1 ] && grep -q "no display" "$work/nodisplay.err"; then
+  pass "without a display: status 255, \"$(cat "$work/nodisplay.err")\""
+else
+  fail "without a display: status $status, $lines lines on standard error:"
+  cat "$work/nodisplay.err"
+fi
+
+# --- A virtual display of its own (the server picks a free number) with a window manager.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+started+=($!)
+wait_for 10 test -s "$work/display" || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+started+=($!)
+wait_for 10 xdotool get_num_desktops >/dev/null 2>&1 || skip "openbox did not start"
+
+# Starts the show; sets intro_pid and intro_window once its window is on screen.
+start_intro() {
+  "$intro" >"$work/intro.out" 2>"$work/intro.err" &
+  intro_pid=$!
+  started+=("$intro_pid")
+  intro_window=$(timeout 10 xdotool search --sync --onlyvisible --name '^DXapp$' 2>/dev/null | head -n 1)
+  [ -n "$intro_window" ]
+}
+
+# Waits up to one second for the show to end; sets intro_status (or fails and stops it).
+expect_exit_within_a_second() {
+  local what=$1
+  if wait_for 1 eval '! kill -0 "$intro_pid" 2>/dev/null'; then
+    wait "$intro_pid"
+    intro_status=$?
+    if [ "$intro_status" -eq 0 ]; then pass "$what ends the show with status 0"; else fail "$what: status $intro_status"; fi
+  else
+    fail "$what: still running a second later"
+    kill "$intro_pid" 2>/dev/null
+  fi
+}
+
+# --- Run 1: full screen, draws, ESC ends it.
+if start_intro; then
+  geometry=$(xdotool getwindowgeometry "$intro_window" | sed -n 's/.*Geometry: //p')
+  screen=$(xdotool getdisplaygeometry | tr ' ' x)
+  if [ "$geometry" = "$screen" ]; then pass "the window covers the screen ($screen)"; else fail "window $geometry on a $screen screen"; fi
+  sleep 1.5
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    pass "running after 1.5 s"
+    import -window root "$work/shot.png"
+    brightest=$(identify -format '%[max]' "$work/shot.png")
+    if [ "${brightest:-0}" != 0 ]; then pass "the screen is not all black"; else fail "the screen is all black"; fi
+  else
+    fail "ended early: $(cat "$work/intro.err")"
+  fi
+  xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  xdotool keydown Escape
+  sleep 0.05
+  xdotool keyup Escape
+  expect_exit_within_a_second "ESC"
+else
+  fail "no window appeared (windows named DXapp: $(xdotool search --name '^DXapp$' | tr '\n' ' ')): $(cat "$work/intro.err")"
+fi
+
+# --- Run 2: the window manager's close (a WM_DELETE_WINDOW request) ends it.
+if start_intro; then
+  sleep 0.5
+  xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  xdotool key alt+F4
+  expect_exit_within_a_second "closing the window"
+else
+  fail "no window appeared on the second start: $(cat "$work/intro.err")"
+fi
+
+# --- Run 3: an ESC tap far shorter than a frame (both events reach the show in one pass).
+if start_intro; then
+  sleep 0.5
+  xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  xdotool keydown --delay 0 Escape keyup --delay 0 Escape
+  expect_exit_within_a_second "an ESC tap shorter than a frame"
+else
+  fail "no window appeared on the third start: $(cat "$work/intro.err")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"
