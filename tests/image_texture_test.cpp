@@ -3,12 +3,19 @@
 #include "gfx/image_texture.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "data/embedded_assets.h"
 #include "gfx/device_handle.h"
 #include "tools/gif_writer.h"
+#include "tools/introtool_commands.h"
 
 namespace {
 
@@ -231,6 +238,51 @@ TEST_F(ImageTextureTest, FailuresReturnMinusOne) {
   slot.ReleaseTexture();
   EXPECT_EQ(device.releases, 2) << "an empty slot releases nothing";
   EXPECT_EQ(slot.texture, nullptr);
+}
+
+// The assets command writes each embedded picture as stored and, as RGBA, as the show's
+// texture of it.
+TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
+  struct Picture {
+    const char* name;
+    const unsigned char* data;
+    size_t size;
+    int mode;
+  };
+  const Picture pictures[] = {
+      {"logo", kAsset_logo_gif, kAsset_logo_gif_size, AlphaSoftEdge5x5},
+      {"balls", kAsset_balls_gif, kAsset_balls_gif_size, AlphaSoftEdge5x5},
+      {"font8", kAsset_font8_gif, kAsset_font8_gif_size, AlphaSoftEdge3x3},
+      {"font12", kAsset_font12_gif, kAsset_font12_gif_size, AlphaSoftEdge3x3},
+      {"font16", kAsset_font16_gif, kAsset_font16_gif_size, AlphaColourKey},
+      {"signature", kAsset_signature_gif, kAsset_signature_gif_size, AlphaSoftEdge3x3},
+  };
+  const std::string dir = ::testing::TempDir() + "intro_assets_export";
+  std::filesystem::remove_all(dir);
+  std::string out = dir;
+  char outFlag[] = "--out";
+  char* argv[] = {outFlag, out.data()};
+  ASSERT_EQ(tools::RunAssetsCommand(2, argv), 0);
+  for (const Picture& p : pictures) {
+    if (p.size == 0) continue;
+    SCOPED_TRACE(p.name);
+    std::ifstream gif(dir + "/" + p.name + ".gif", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(gif), {}),
+              std::vector<uint8_t>(p.data, p.data + p.size));
+
+    ImageTexture texture;
+    std::vector<uint32_t> texels;
+    ASSERT_EQ(texture.LoadPixels(p.data, p.size, p.mode, &texels), 0);
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + "/" + p.name + ".png").c_str()));
+    image.format = PNG_FORMAT_BGRA;  // A8R8G8B8 words in memory
+    ASSERT_EQ(static_cast<int>(image.width), texture.width);
+    ASSERT_EQ(static_cast<int>(image.height), texture.height);
+    std::vector<uint32_t> png(texels.size());
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, png.data(), 0, nullptr));
+    EXPECT_EQ(png, texels);
+  }
 }
 
 }  // namespace
