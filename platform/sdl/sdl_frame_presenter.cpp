@@ -87,8 +87,10 @@ bool SdlFramePresenter::Open(SDL_Window* window) {
   bool vsync = false;
   renderer_ = CreateRenderer(window, &vsync);
   if (!renderer_) return false;
+  // The back buffer's bytes read as XRGB, the window framebuffer's own format: the software
+  // renderer then scales with a plain copy instead of converting every pixel.
   texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
   if (!texture_) {
     Close();
     return false;
