@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "data/embedded_assets.h"
+#include "data/embedded_pictures.h"
 #include "gfx/image_texture.h"
+#include "menu/text_block.h"
 #include "tools/gif_writer.h"
 #include "tools/introtool_commands.h"
 #include "tools/png_writer.h"
@@ -15,22 +17,6 @@
 namespace tools {
 
 namespace {
-
-struct EmbeddedPicture {
-  const char* name;
-  const unsigned char* data;
-  const std::size_t* size;
-  int alphaMode;  // the mode the show loads it with
-};
-
-const EmbeddedPicture kPictures[] = {
-    {"logo", kAsset_logo_gif, &kAsset_logo_gif_size, AlphaSoftEdge5x5},
-    {"balls", kAsset_balls_gif, &kAsset_balls_gif_size, AlphaSoftEdge5x5},
-    {"font8", kAsset_font8_gif, &kAsset_font8_gif_size, AlphaSoftEdge3x3},
-    {"font12", kAsset_font12_gif, &kAsset_font12_gif_size, AlphaSoftEdge3x3},
-    {"font16", kAsset_font16_gif, &kAsset_font16_gif_size, AlphaColourKey},
-    {"signature", kAsset_signature_gif, &kAsset_signature_gif_size, AlphaSoftEdge3x3},
-};
 
 bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t size) {
   if (WriteFile(path, std::vector<uint8_t>(data, data + size))) return true;
@@ -79,7 +65,7 @@ int RunAssetsCommand(int argc, char** argv) {
   }
 
   bool ok = true;
-  for (const EmbeddedPicture& picture : kPictures) {
+  for (const EmbeddedPicture& picture : kEmbeddedPictures) {
     if (*picture.size == 0) {
       std::fprintf(stderr, "introtool: warning: no %s picture is embedded; skipped\n", picture.name);
       continue;
@@ -92,7 +78,8 @@ int RunAssetsCommand(int argc, char** argv) {
     std::fprintf(stderr, "introtool: warning: no module is embedded; skipped\n");
   }
 
-  // >> text block: the default 2616-byte text block is written out here, beside the pictures.
+  // The text block as stored in the program, before start-up normalises its names.
+  ok = WriteBytes(dir + "/textblock.bin", PristineTextBlock(), kTextBlockSize) && ok;
 
   return ok ? 0 : 1;
 }
