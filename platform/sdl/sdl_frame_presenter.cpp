@@ -34,7 +34,9 @@ bool RasterisesOnCpu(SDL_Renderer* renderer) {
   return false;
 }
 
-// A renderer the user picked through SDL's own hint is used as it comes.
+// The GPU's renderer where there is a GPU, else the software one; *vsync tells whether the
+// renderer was asked to wait for the vertical blank. A renderer the user picked through SDL's
+// own hint (SDL_RENDER_DRIVER) is used as it comes.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool* vsync) {
   // The software renderer draws into the window's framebuffer, which SDL would otherwise back
   // with OpenGL, rasterised on the CPU where there is no GPU: a plain shared-memory image is
