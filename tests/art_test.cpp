@@ -1,0 +1,272 @@
+// art_test.cpp -- the art generator: it reproduces the committed pictures byte for byte, the
+// pictures have the sizes, keys and cell layouts the show relies on, and the design parsers
+// refuse malformed sources.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/embedded_assets.h"
+#include "gfx/glyphs.h"
+#include "tools/art_glyph_sheet.h"
+#include "tools/art_picture.h"
+#include "tools/art_preview.h"
+#include "tools/art_set.h"
+#include "tools/art_shapes.h"
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class ShowPicturesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    built_ = tools::BuildShowPictures(std::string(INTRO_SOURCE_DIR) + "/data/art", &pictures_, &error);
+    error_ = error;
+  }
+  const tools::GeneratedPicture& Picture(const std::string& name) {
+    for (const auto& p : pictures_) {
+      if (p.name == name) return p;
+    }
+    ADD_FAILURE() << "no picture " << name;
+    return pictures_.front();
+  }
+  static bool built_;
+  static std::string error_;
+  static std::vector<tools::GeneratedPicture> pictures_;
+};
+
+bool ShowPicturesTest::built_ = false;
+std::string ShowPicturesTest::error_;
+std::vector<tools::GeneratedPicture> ShowPicturesTest::pictures_;
+
+struct Expected {
+  const char* name;
+  int width, height, mode;
+  uint32_t key;
+  const unsigned char* embedded;
+  const size_t* embeddedSize;
+};
+
+const Expected kExpected[] = {
+    {"logo", 448, 88, 3, 0x000000, kAsset_logo_gif, &kAsset_logo_gif_size},
+    {"balls", 256, 64, 3, 0x000000, kAsset_balls_gif, &kAsset_balls_gif_size},
+    {"font8", 512, 8, 2, 0x04045C, kAsset_font8_gif, &kAsset_font8_gif_size},
+    {"font12", 512, 12, 2, 0xA06C6C, kAsset_font12_gif, &kAsset_font12_gif_size},
+    {"font16", 640, 16, 1, 0x000000, kAsset_font16_gif, &kAsset_font16_gif_size},
+    {"signature", 40, 8, 2, 0x545C78, kAsset_signature_gif, &kAsset_signature_gif_size},
+};
+
+TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
+  ASSERT_TRUE(built_) << error_;
+  ASSERT_EQ(pictures_.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    const Expected& e = kExpected[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(pictures_[i].name, e.name);  // the show's load order
+    const std::vector<uint8_t> bytes = tools::EncodePicture(pictures_[i]);
+    EXPECT_EQ(bytes, ReadBytes(std::string(INTRO_SOURCE_DIR) + "/data/assets/" + e.name + ".gif"))
+        << "run makeart --out data/assets and commit the result";
+    EXPECT_EQ(bytes, std::vector<uint8_t>(e.embedded, e.embedded + *e.embeddedSize))
+        << "the build embeds stale pictures: re-run the cmake configure step";
+  }
+}
+
+TEST_F(ShowPicturesTest, SizesModesAndKeysMatchTheShow) {
+  ASSERT_TRUE(built_) << error_;
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.name);
+    const tools::GeneratedPicture& p = Picture(e.name);
+    EXPECT_EQ(p.picture.width, e.width);
+    EXPECT_EQ(p.picture.height, e.height);
+    EXPECT_EQ(p.alphaMode, e.mode);
+    EXPECT_EQ(p.picture.Colour(p.picture.indices[0]), e.key);
+    // Only key pixels may carry the key colour, or holes would open inside the shapes.
+    bool keyInsideShape = false;
+    for (uint8_t index : p.picture.indices) keyInsideShape |= index != 0 && p.picture.Colour(index) == e.key;
+    EXPECT_FALSE(keyInsideShape);
+  }
+}
+
+// Every pixel of columns [x0, x1) is the key.
+bool ColumnsAreKey(const tools::IndexedPicture& p, int x0, int x1) {
+  const uint32_t key = p.Colour(p.indices[0]);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (p.Colour(p.indices[static_cast<size_t>(y) * p.width + x]) != key) return false;
+    }
+  }
+  return true;
+}
+
+struct FontCells {
+  const char* name;
+  const char* charset;
+  int pitch;
+  int glyphColumns;  // columns of a cell that the show samples
+};
+
+const FontCells kFonts[] = {
+    {"font8", Font8Charset, 8, 8},
+    {"font12", Font12Charset, 9, 8},
+    {"font16", Font16Charset, 16, 15},
+};
+
+TEST_F(ShowPicturesTest, GlyphCellsHoldInkAndBlankCellsHoldNone) {
+  ASSERT_TRUE(built_) << error_;
+  for (const FontCells& font : kFonts) {
+    SCOPED_TRACE(font.name);
+    const tools::IndexedPicture& p = Picture(font.name).picture;
+    const int used = static_cast<int>(std::strlen(font.charset));
+    EXPECT_TRUE(ColumnsAreKey(p, 0, font.pitch)) << "cell 0 is the space";
+    for (int cell = 1; cell < used; ++cell) {
+      EXPECT_FALSE(ColumnsAreKey(p, cell * font.pitch, cell * font.pitch + font.glyphColumns))
+          << "cell " << cell << " ('" << font.charset[cell] << "') is empty";
+      EXPECT_TRUE(ColumnsAreKey(p, cell * font.pitch + font.glyphColumns, (cell + 1) * font.pitch))
+          << "cell " << cell << " spills into its unsampled columns";
+    }
+    EXPECT_TRUE(ColumnsAreKey(p, used * font.pitch, p.width)) << "cells after the list stay blank";
+  }
+}
+
+// The soft edge averages a pixel's neighbours into its alpha, which would leave thin strokes
+// faint: every glyph must still reach high opacity somewhere once the show loads it.
+TEST_F(ShowPicturesTest, SoftenedGlyphsKeepOpaqueStrokes) {
+  ASSERT_TRUE(built_) << error_;
+  for (const FontCells& font : kFonts) {
+    SCOPED_TRACE(font.name);
+    const tools::GeneratedPicture& g = Picture(font.name);
+    const tools::ArgbImage texels = tools::LoadAsShow(tools::EncodePicture(g), g.alphaMode);
+    ASSERT_EQ(texels.width, g.picture.width);
+    const int used = static_cast<int>(std::strlen(font.charset));
+    for (int cell = 1; cell < used; ++cell) {
+      int strongest = 0;
+      for (int y = 0; y < texels.height; ++y) {
+        for (int x = cell * font.pitch; x < cell * font.pitch + font.glyphColumns; ++x) {
+          strongest = std::max(strongest, static_cast<int>(texels.At(x, y) >> 24));
+        }
+      }
+      EXPECT_GE(strongest, 200) << "cell " << cell << " ('" << font.charset[cell] << "')";
+    }
+  }
+}
+
+TEST_F(ShowPicturesTest, LogoAndBallsHaveSolidBodiesAfterTheSoftEdge) {
+  ASSERT_TRUE(built_) << error_;
+  struct Case {
+    const char* name;
+    int minimumOpaque;  // texels with alpha 250 or more
+  };
+  for (const Case& c : {Case{"logo", 12000}, Case{"balls", 4 * 1900}}) {
+    SCOPED_TRACE(c.name);
+    const tools::GeneratedPicture& g = Picture(c.name);
+    const tools::ArgbImage texels = tools::LoadAsShow(tools::EncodePicture(g), g.alphaMode);
+    int opaque = 0;
+    for (uint32_t t : texels.pixels) opaque += (t >> 24) >= 250;
+    EXPECT_GE(opaque, c.minimumOpaque);
+    // Nothing may touch the picture's border: the edge average would cut it off hard.
+    EXPECT_TRUE(ColumnsAreKey(g.picture, 0, 1));
+    EXPECT_TRUE(ColumnsAreKey(g.picture, g.picture.width - 1, g.picture.width));
+  }
+}
+
+TEST(ArtPictureTest, ManyColoursReduceToAPaletteThatNeverHoldsTheKey) {
+  tools::ArtPicture picture(64, 64, 0x000000);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 1; x < 64; ++x)
+      picture.At(x, y) = static_cast<uint32_t>((x * 4) << 16 | (y * 4) << 8 | ((x + y) & 3));
+  }
+  picture.At(5, 5) = 0x000001;  // close to the key: must not be merged into it
+  const tools::IndexedPicture indexed = tools::ToIndexed(picture);
+  EXPECT_EQ(indexed.Colour(0), 0x000000u);
+  for (int y = 0; y < 64; ++y) {
+    EXPECT_EQ(indexed.indices[static_cast<size_t>(y) * 64], 0) << "key pixels map to entry 0";
+    for (int x = 1; x < 64; ++x) {
+      const uint8_t index = indexed.indices[static_cast<size_t>(y) * 64 + x];
+      ASSERT_NE(index, 0);
+      ASSERT_NE(indexed.Colour(index), 0x000000u);
+      // Colour reduction stays close: gradients of 4 per step into 255 entries.
+      const uint32_t want = picture.At(x, y), got = indexed.Colour(index);
+      for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(tools::Channel(want, c) - tools::Channel(got, c)), 24);
+    }
+  }
+}
+
+TEST(ArtPictureTest, FewColoursAreKeptExactly) {
+  tools::ArtPicture picture(3, 1, 0x545C78);
+  picture.At(1, 0) = 0x123456;
+  picture.At(2, 0) = 0xFFFFFF;
+  const tools::IndexedPicture indexed = tools::ToIndexed(picture);
+  EXPECT_EQ(indexed.Colour(indexed.indices[0]), 0x545C78u);
+  EXPECT_EQ(indexed.Colour(indexed.indices[1]), 0x123456u);
+  EXPECT_EQ(indexed.Colour(indexed.indices[2]), 0xFFFFFFu);
+}
+
+TEST(GlyphSheetTest, ReadsGlyphsAndRefusesMalformedOnes) {
+  struct Case {
+    const char* text;
+    const char* errorPart;  // nullptr: parses
+  };
+  const Case cases[] = {
+      {"// comment\n[A]\n#.\n.#\n\n[[]\n##\n..\n", nullptr},
+      {"[A]\n#..\n.#\n", "wide"},
+      {"[A]\n#x\n.#\n", "unknown symbol"},
+      {"[A]\n#.\n.#\n[A]\n..\n..\n", "twice"},
+      {"[A]\n#.\n", "cut short"},
+      {"A\n#.\n.#\n", "header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    tools::GlyphSheet sheet;
+    std::string error;
+    const bool ok = tools::ParseGlyphSheet(c.text, 2, 2, "#.", &sheet, &error);
+    EXPECT_EQ(ok, c.errorPart == nullptr) << error;
+    if (c.errorPart) {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+  }
+  tools::GlyphSheet sheet;
+  std::string error;
+  ASSERT_TRUE(tools::ParseGlyphSheet("[A]\n#.\n.#\n[[]\n##\n..\n", 2, 2, "#.", &sheet, &error));
+  EXPECT_EQ(sheet.glyphs.at('A'), (std::vector<std::string>{"#.", ".#"}));
+  EXPECT_EQ(sheet.glyphs.at('['), (std::vector<std::string>{"##", ".."}));
+}
+
+TEST(LogoDesignTest, ShapesAddAndCutInOrder) {
+  tools::LogoDesign design;
+  std::string error;
+  ASSERT_TRUE(
+      tools::ParseLogoDesign("word O\n[O] 4\nrect 0 0 4 4\ncut 1 1  3 1  3 3  1 3\n", &design, &error))
+      << error;
+  const tools::LetterShape& o = design.letters.at('O');
+  EXPECT_EQ(o.width, 4.0f);
+  EXPECT_TRUE(tools::LetterCovers(o, 0.5f, 0.5f));
+  EXPECT_FALSE(tools::LetterCovers(o, 2.0f, 2.0f));
+  EXPECT_FALSE(tools::LetterCovers(o, 4.5f, 0.5f));
+}
+
+TEST(LogoDesignTest, RefusesMalformedDesigns) {
+  const char* cases[] = {
+      "word AB\n[A] 2\nrect 0 0 1 1\n",  // B has no design
+      "word A\n[A] 2\nrect 0 0 1\n",     // rect needs four numbers
+      "word A\n[A] 2\npoly 0 0 1 1\n",   // a polygon needs three points
+      "word A\nrect 0 0 1 1\n",          // shape outside a letter
+      "word A\n[A] 2\nspin 0 0\n",       // unknown command
+      "[A] 2\nrect 0 0 1 1\n",           // no word
+  };
+  for (const char* text : cases) {
+    tools::LogoDesign design;
+    std::string error;
+    EXPECT_FALSE(tools::ParseLogoDesign(text, &design, &error)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
