@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "music/fc14_player.h"
+
 namespace tools {
 
-constexpr int kModuleHeaderBytes = 180;
-constexpr int kModuleEntryBytes = 13;
-constexpr int kModuleBlockBytes = 64;
-constexpr int kModuleSampleSlots = 10;
-constexpr int kModuleWaveformSlots = 80;
+constexpr int kModuleHeaderBytes = kHeaderSize;
+constexpr int kModuleEntryBytes = kSequenceEntrySize;
+constexpr int kModuleBlockBytes = kBlockSize;
+constexpr int kModuleSampleSlots = kSampleCount;
+constexpr int kModuleWaveformSlots = kWaveformCount;
 constexpr int kModuleMaxWaveformWords = 128;
-constexpr int kModuleMaxEntries = 256;
-constexpr int kModuleMaxBlocks = 255;
-// The player's sample store; one byte is kept free because the mixer reads the byte after
+constexpr int kModuleMaxEntries = kSequenceCapacity;
+constexpr int kModuleMaxBlocks = kEndBlock;  // block 255 of each store is the player's own end block
+// One byte of the player's sample store is kept free because the mixer reads the byte after
 // the last one it plays.
-constexpr int kModuleSampleStoreBytes = 81920;
+constexpr int kModuleSampleStoreBytes = kSampleStoreSize;
 
 using ModuleEntry = std::array<uint8_t, kModuleEntryBytes>;
 using ModuleBlock = std::array<uint8_t, kModuleBlockBytes>;
