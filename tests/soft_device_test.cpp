@@ -160,9 +160,9 @@ struct Rect {
   int x, y, width, height;
 };
 
-class HalfPixelRectTest : public SoftDeviceTest, public ::testing::WithParamInterface<bool> {};
+class VertexKindTest : public SoftDeviceTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(HalfPixelRectTest, CoversExactlyItsPixels) {
+TEST_P(VertexKindTest, HalfPixelRectCoversExactlyItsPixels) {
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
   const Rect rects[] = {
       {10, 20, 1, 1}, {100, 50, 37, 13}, {0, 0, 640, 480}, {-5, 470, 20, 30}, {630, -3, 40, 5}};
@@ -181,15 +181,32 @@ TEST_P(HalfPixelRectTest, CoversExactlyItsPixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVertexKinds, HalfPixelRectTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(BothVertexKinds, VertexKindTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Pretransformed" : "Projected"; });
 
-TEST_F(SoftDeviceTest, OnePixelHighQuadCoversOneRowWithItsTopColour) {
+TEST_P(VertexKindTest, OnePixelHighQuadCoversOneRowWithItsTopColour) {
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
-  DrawRect(0, 200, 640, 201, 0xFF336699, 0xFFFFFFFF, false);
-  EXPECT_EQ(CountPixels(0xFF336699), 640);
-  EXPECT_EQ(CountPixels(kBackground), kBackBufferWidth * (kBackBufferHeight - 1));
+  DrawRect(0, 200, 640, 201, 0xFF336699, 0xFFFFFFFF, GetParam());
   for (int x = 0; x < kBackBufferWidth; ++x) ASSERT_EQ(Pixel(x, 200), 0xFF336699u) << x;
+  EXPECT_EQ(CountPixels(kBackground), kBackBufferWidth * (kBackBufferHeight - 1));
+}
+
+TEST_F(SoftDeviceTest, LongStripAlternatesItsWinding) {
+  // Eight vertices, left and right edge pairs going down: six triangles, all clockwise once the odd
+  // ones are turned round, covering pixels 10..29 x 10..49 once each.
+  SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
+  SetBlend(true, dx::D3DBLEND_SRCALPHA, dx::D3DBLEND_ONE);
+  device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ScreenVertex v[8];
+  for (int k = 0; k < 4; ++k) {
+    const float y = 9.5f + (k == 3 ? 40.0f : 11.3f * k);
+    v[2 * k] = {9.5f, y, 1, 1, 0xFF000001};
+    v[2 * k + 1] = {29.5f, y, 1, 1, 0xFF000001};
+  }
+  device_->SetVertexShader(dx::kScreenVertexFormat);
+  device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 6, v, sizeof(ScreenVertex));
+  EXPECT_EQ(CountPixels(0xFF000001), 20 * 40);
+  EXPECT_EQ(CountPixels(0xFF000000), kBackBufferWidth * kBackBufferHeight - 20 * 40);
 }
 
 TEST_F(SoftDeviceTest, QuadsSharingEdgesNeverDrawAPixelTwice) {
