@@ -4,6 +4,7 @@
 #include "app/sine_tables.h"
 #include "data/embedded_assets.h"
 #include "gfx/device_handle.h"
+#include "menu/option_menu.h"
 #include "scene/colour_tables.h"
 #include "scene/raster_bars.h"
 
@@ -59,6 +60,7 @@ void IntroApp::SetProjection() {
 }
 
 dx::HResult IntroApp::InitScene() {
+  InitOptionMenu();
   scrollerHead = 0;
   for (int i = 0; i < kScrollerCellCount; ++i) scrollerCells[i] = ScrollerCell{24 * i, ' '};
   BuildSineTables();

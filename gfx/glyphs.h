@@ -1,0 +1,20 @@
+// glyphs.h -- bitmap-font text, one quad per character: the three fonts' character lists,
+// the character-to-cell lookup and the 16-px and 12-px glyph operations.
+#pragma once
+
+#include "gfx/image_texture.h"
+
+// Position i of a list is cell i of its font picture; position 0 (a space) is the blank cell.
+extern const char Font16Charset[];  // 38 characters, 16-pixel cells
+extern const char Font12Charset[];  // 52 characters, 9-pixel cells
+extern const char Font8Charset[];   // 50 characters, 8-pixel cells
+
+// The cell of `c` in `charset`, or -1 for a space, NUL, a byte of 128 or above, or a character
+// not in the list (no case folding: lower-case letters are not drawn).
+int FindGlyphCell(const char* charset, char c);
+
+// Both draw an 8 x 24 quad centred on (x, y), turned about that centre by `angle`; they bind
+// the font's texture on stage 0 on every call that draws. A character without a cell makes
+// no device call at all. Always 0. Note the order of rgb and alpha in DrawGlyph12.
+int DrawGlyph16(const ImageTexture& font16, int x, int y, char c, int angle, int alpha);
+int DrawGlyph12(const ImageTexture& font12, int x, int y, char c, int angle, int rgb, int alpha);

@@ -1,0 +1,120 @@
+// text_block.cpp -- the default text block, written out byte for byte at its fixed offsets,
+// and the accessors that read its fields in place.
+#include "menu/text_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Byte runs the layout repeats.
+#define TB_X16 "XXXXXXXXXXXXXXXX"
+#define TB_SEPARATOR TB_X16 TB_X16 TB_X16 TB_X16 TB_X16 TB_X16 TB_X16 TB_X16
+#define TB_ZERO4 "\0\0\0\0"
+#define TB_ZERO8 TB_ZERO4 TB_ZERO4
+#define TB_SPACE8 "        "
+#define TB_SPACE24 TB_SPACE8 TB_SPACE8 TB_SPACE8
+#define TB_SPACE64 TB_SPACE24 TB_SPACE24 TB_SPACE8 TB_SPACE8
+#define TB_OPTION(number) "OPTION" number TB_SPACE24
+
+// The whole block but its very last byte: the literal's own terminating NUL is that byte
+// (the last byte of the final zero gap), which lets the array take the literal as it is.
+// clang-format off
+#define TB_DEFAULT_BYTES                                                             \
+  /* 0x000 titleColour 0x00F0E030, 0x004 optionCount 5, little-endian */            \
+  "\x30\xE0\xF0" "\0" "\x05" "\0\0\0"                                                \
+  /* 0x008 */ TB_SEPARATOR /* 0x088 */ TB_ZERO8                                      \
+  /* 0x090 title: 31 characters, 41 NULs */                                         \
+  ">>  GRAVELTRAK SHOWDOWNS +5  <<" TB_ZERO8 TB_ZERO8 TB_ZERO8 TB_ZERO8 TB_ZERO8 "\0" \
+  /* 0x0D8 */ TB_SEPARATOR /* 0x158 */ TB_ZERO8                                      \
+  /* 0x160 optionNames: 32 slots of 32 bytes, space-padded */                       \
+  "UNLIMITED AMMO" TB_SPACE8 TB_SPACE8 "  "                                          \
+  "NO SPRITE COLLISION" TB_SPACE8 "     "                                          \
+  TB_OPTION("02") TB_OPTION("03") TB_OPTION("04") TB_OPTION("05") TB_OPTION("06")    \
+  TB_OPTION("07") TB_OPTION("08") TB_OPTION("09") TB_OPTION("10") TB_OPTION("11")    \
+  TB_OPTION("12") TB_OPTION("13") TB_OPTION("14") TB_OPTION("15") TB_OPTION("16")    \
+  TB_OPTION("17") TB_OPTION("18") TB_OPTION("19") TB_OPTION("20") TB_OPTION("21")    \
+  TB_OPTION("22") TB_OPTION("23") TB_OPTION("24") TB_OPTION("25") TB_OPTION("26")    \
+  TB_OPTION("27") TB_OPTION("28") TB_OPTION("29") TB_OPTION("30") TB_OPTION("31")    \
+  /* 0x560 */ TB_ZERO8 /* 0x568 */ TB_SEPARATOR /* 0x5E8 */ TB_ZERO4                 \
+  /* 0x5EC creditLines: 7 lines of 40 characters and 4 NULs */                      \
+  "          >> INTRO CREDITS <<           " TB_ZERO4                                \
+  " INTRO CODING ............ TALVERN/MIRQ " TB_ZERO4                                \
+  " 2D FONT .................... OMBR/MIRQ " TB_ZERO4                                \
+  " LOGO ..................... K.R.U./MIRQ " TB_ZERO4                                \
+  " FC REPLAYER ............. TALVERN/MIRQ " TB_ZERO4                                \
+  " MUZAK ........................... MIRQ " TB_ZERO4                                \
+  "              PRESS SPACE               " TB_ZERO4                                \
+  /* 0x720 */ TB_SEPARATOR /* 0x7A0 */ TB_ZERO8                                      \
+  /* 0x7A8 scrollerText: 69 characters, the end marker 'r', 442 spaces */           \
+  "HELLO WORLD FROM KESTRAN... IF U WANNA TO CONTACT US CHECK NET...    r"          \
+  TB_SPACE64 TB_SPACE64 TB_SPACE64 TB_SPACE64 TB_SPACE64 TB_SPACE64 TB_SPACE24       \
+  TB_SPACE8 TB_SPACE8 TB_SPACE8 TB_SPACE8 "  "                                       \
+  /* 0x9A8 */ TB_ZERO8 /* 0x9B0 */ TB_SEPARATOR                                      \
+  /* 0xA30 final gap, its last byte being the terminator */ TB_ZERO4 "\0\0\0"
+// clang-format on
+
+static_assert(sizeof(TB_DEFAULT_BYTES) == kTextBlockSize, "the default text block is 2616 bytes");
+
+// Taken before main, so it still holds the stored bytes after start-up has normalised the
+// live block.
+struct PristineCopy {
+  unsigned char bytes[kTextBlockSize];
+  PristineCopy() { std::memcpy(bytes, textBlock, kTextBlockSize); }
+};
+
+// A text starting at `offset` up to its first NUL, never past `limit` bytes nor the block.
+std::string_view TextAt(int offset, int limit) {
+  const char* start = reinterpret_cast<const char*>(textBlock) + offset;
+  const std::size_t span = static_cast<std::size_t>(std::min(limit, kTextBlockSize - offset));
+  const void* nul = std::memchr(start, 0, span);
+  return std::string_view(start,
+                          nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : span);
+}
+
+// The block's numbers are little-endian whatever the machine.
+uint32_t ReadWord(int offset) {
+  const unsigned char* p = textBlock + offset;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+alignas(16) unsigned char textBlock[kTextBlockSize] = TB_DEFAULT_BYTES;
+
+namespace {
+const PristineCopy pristineCopy;
+}  // namespace
+
+const unsigned char* PristineTextBlock() { return pristineCopy.bytes; }
+
+uint32_t TitleColour() { return ReadWord(kTitleColourOffset); }
+
+int32_t OptionCount() { return static_cast<int32_t>(ReadWord(kOptionCountOffset)); }
+
+void StoreOptionCount(int32_t count) {
+  const uint32_t value = static_cast<uint32_t>(count);
+  for (int i = 0; i < 4; ++i) {
+    textBlock[kOptionCountOffset + i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+std::string_view Title() { return TextAt(kTitleOffset, kTextBlockSize); }
+
+std::string_view CreditLine(int k) {
+  return TextAt(kCreditLinesOffset + kCreditLineSize * k, kTextBlockSize);
+}
+
+std::string_view OptionName(int k) {
+  return TextAt(kOptionNamesOffset + kOptionNameSize * k, kOptionNameSize);
+}
+
+const char* ScrollerText() { return reinterpret_cast<const char*>(textBlock) + kScrollerTextOffset; }
+
+int TrimOptionName(int k) {
+  unsigned char* name = textBlock + kOptionNamesOffset + kOptionNameSize * k;
+  int length = kOptionNameSize;
+  while (length > 0 && name[length - 1] == ' ') name[--length] = 0;
+  return length;
+}

@@ -1,0 +1,605 @@
+// pages_test.cpp -- what the menu draws, read back from the device calls: the glyph lookup,
+// the menu and credits pages on their grid, the cross-fade and the prompt's blink, and the
+// exit fade's overlay and quit request.
+#include "menu/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/intro_app.h"
+#include "app/sine_tables.h"
+#include "gfx/device_handle.h"
+#include "gfx/glyphs.h"
+#include "gfx/sprite.h"
+#include "menu/option_menu.h"
+#include "menu/text_block.h"
+#include "platform/headless/headless_window.h"
+#include "platform/platform.h"
+#include "scene/exit_fade.h"
+#include "scene/scene_layout.h"
+
+namespace {
+
+// A texture that is only ever bound.
+class NamedTexture final : public dx::RenderTexture {
+ public:
+  dx::HResult LockRect(uint32_t, dx::LockedRect*, const void*, uint32_t) override { return dx::E_FAIL; }
+  dx::HResult UnlockRect(uint32_t) override { return 0; }
+  uint32_t Release() override { return 0; }
+};
+
+// Keeps every call as a line of text and every quad's vertices with the texture bound for it.
+class RecordingDevice final : public dx::RenderDevice {
+ public:
+  struct Quad {
+    const dx::RenderTexture* texture;
+    uint32_t stride;
+    SpriteVertex sprite[4];
+    ScreenVertex screen[4];
+  };
+
+  dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override {
+    return Log("Clear");
+  }
+  dx::HResult BeginScene() override { return Log("BeginScene"); }
+  dx::HResult EndScene() override { return Log("EndScene"); }
+  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
+    return Log("Present");
+  }
+  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return Log("SetTransform"); }
+  dx::HResult CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            dx::RenderTexture**) override {
+    return dx::E_FAIL;
+  }
+  dx::HResult SetTexture(uint32_t stage, dx::RenderTexture* texture) override {
+    bound_ = texture;
+    return Log("SetTexture " + std::to_string(stage) + (texture ? " texture" : " null"));
+  }
+  dx::HResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
+    return Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " +
+               std::to_string(value));
+  }
+  dx::HResult SetRenderState(uint32_t state, uint32_t value) override {
+    return Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+  }
+  dx::HResult SetVertexShader(uint32_t fvf) override { return Log("SetVertexShader " + std::to_string(fvf)); }
+  dx::HResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
+    Quad quad = {bound_, stride, {}, {}};
+    if (stride == sizeof(SpriteVertex)) std::memcpy(quad.sprite, vertices, sizeof quad.sprite);
+    if (stride == sizeof(ScreenVertex)) std::memcpy(quad.screen, vertices, sizeof quad.screen);
+    quads.push_back(quad);
+    return Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
+               std::to_string(stride));
+  }
+  uint32_t Release() override { return 0; }
+
+  void Reset() {
+    calls.clear();
+    quads.clear();
+  }
+
+  std::vector<std::string> calls;
+  std::vector<Quad> quads;
+
+ private:
+  dx::HResult Log(std::string line) {
+    calls.push_back(std::move(line));
+    return 0;
+  }
+  const dx::RenderTexture* bound_ = nullptr;
+};
+
+// One 12-px glyph as drawn, read back from an unturned quad (8 x 24, pivot at its centre).
+struct Glyph {
+  char ch;
+  int x, y;  // the point DrawGlyph12 was given
+  uint32_t rgb;
+  int alpha;
+};
+
+class DrawnMenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildSineTables(); }
+
+  void SetUp() override {
+    savedDevice_ = deviceHandle;
+    savedFont_ = introApp.font12Texture;
+    savedWindow_ = dx::Platform().window;
+    deviceHandle = &device;
+    introApp.font12Texture.texture = &font12;
+    introApp.font12Texture.width = 512;
+    introApp.font12Texture.height = 12;
+    StartMenu(5);
+  }
+  void TearDown() override {
+    deviceHandle = savedDevice_;
+    introApp.font12Texture = savedFont_;
+    dx::Platform().window = savedWindow_;
+    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
+    sceneLayout.pageFade = 255;
+  }
+
+  // A fresh menu and fresh pages, as at start-up, on the stored block rewritten by `edit`.
+  template <typename Edit>
+  static void StartMenu(int32_t count, Edit edit) {
+    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
+    edit();
+    StoreOptionCount(count);
+    InitOptionMenu();
+    sceneLayout.pageFade = 255;
+    fadeSelector = 0;
+    cursorPhase = 0;
+    promptBlink = 0;
+    fadeLevel = 0;
+  }
+  static void StartMenu(int32_t count) {
+    StartMenu(count, [] {});
+  }
+
+  // The glyph quads recorded so far; each must be an unturned 12-px glyph with its font bound.
+  std::vector<Glyph> Glyphs() const {
+    std::vector<Glyph> glyphs;
+    for (const RecordingDevice::Quad& quad : device.quads) {
+      EXPECT_EQ(quad.texture, &font12);
+      const SpriteVertex& v = quad.sprite[0];
+      const int cell = static_cast<int>(v.u * 512.0f) / 9;
+      glyphs.push_back(Glyph{Font12Charset[cell], static_cast<int>(v.x + 4.5f), static_cast<int>(v.y + 12.5f),
+                             v.diffuse & 0xFFFFFFu, static_cast<int>(v.diffuse >> 24)});
+      EXPECT_EQ(v.x + 4.5f, static_cast<float>(glyphs.back().x)) << "an unturned glyph on a whole pixel";
+      EXPECT_EQ(quad.sprite[3].x - v.x, 8.0f);
+    }
+    return glyphs;
+  }
+
+  // The glyphs laid back onto the 80-column grid, one 80-character line per screen y.
+  static std::map<int, std::string> GridLines(const std::vector<Glyph>& glyphs) {
+    std::map<int, std::string> lines;
+    for (const Glyph& g : glyphs) {
+      EXPECT_EQ(g.x % 8, 0) << "glyph '" << g.ch << "' off the grid at x " << g.x;
+      std::string& line = lines.try_emplace(g.y, std::string(80, ' ')).first->second;
+      if (g.x >= 0 && g.x / 8 < 80) line[g.x / 8] = g.ch;
+    }
+    return lines;
+  }
+
+  // An 80-column line with `text` from column `col`.
+  static std::string At(int col, const std::string& text) {
+    std::string line(80, ' ');
+    line.replace(col, text.size(), text);
+    return line;
+  }
+
+  // Runs n composed frames of the pages and the keyboard with the keys as scripted.
+  void RunFrames(headless::HeadlessWindowSystem& window, int n) {
+    dx::Platform().window = &window;
+    for (int i = 0; i < n; ++i) {
+      dx::Message message;
+      window.PeekMessage(&message);
+      DrawPages();
+      PollKeysOrExitFade();
+    }
+  }
+
+  RecordingDevice device;
+  NamedTexture font12;
+  NamedTexture font16;
+
+ private:
+  dx::RenderDevice* savedDevice_ = nullptr;
+  ImageTexture savedFont_;
+  dx::WindowSystem* savedWindow_ = nullptr;
+};
+
+// >>glyphs
+
+TEST(GlyphCells, LookupPerFont) {
+  struct Case {
+    const char* charset;
+    char c;
+    int cell;
+  };
+  const Case kCases[] = {
+      {Font16Charset, 'A', 1},
+      {Font16Charset, '0', 27},
+      {Font16Charset, '9', 36},
+      {Font16Charset, '-', 37},
+      {Font16Charset, 'a', -1},
+      {Font16Charset, '!', -1},
+      {Font16Charset, '.', -1},
+      {Font12Charset, 'A', 1},
+      {Font12Charset, 'Z', 26},
+      {Font12Charset, '1', 27},
+      {Font12Charset, '0', 36},
+      {Font12Charset, '/', 37},
+      {Font12Charset, '@', 40},
+      {Font12Charset, ')', 44},
+      {Font12Charset, '-', 45},
+      {Font12Charset, '"', 46},
+      {Font12Charset, '>', 49},
+      {Font12Charset, '<', 50},
+      {Font12Charset, '+', 51},
+      {Font12Charset, 'x', -1},
+      {Font8Charset, '0', 27},
+      {Font8Charset, '>', 37},
+      {Font8Charset, '\\', 41},
+      {Font8Charset, '@', 49},
+      {Font8Charset, '+', 48},
+      {Font8Charset, '?', -1},
+      {Font8Charset, ' ', -1},
+      {Font12Charset, '\0', -1},
+      {Font12Charset, static_cast<char>(0xC1), -1},
+      {Font16Charset, static_cast<char>(0x80), -1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FindGlyphCell(c.charset, c.c), c.cell) << "'" << c.c << "' in \"" << c.charset << "\"";
+  }
+}
+
+TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
+  ImageTexture font16Picture;
+  font16Picture.texture = &font16;
+  font16Picture.width = 640;
+  font16Picture.height = 16;
+  struct Case {
+    bool big;  // the 16-px font
+    char c;
+    float leftTexel, rightTexel;
+  };
+  const Case kCases[] = {{true, 'A', 16.0f, 30.75f},    {true, '0', 432.0f, 446.75f},
+                         {true, '-', 592.0f, 606.75f},  {false, 'A', 9.0f, 16.75f},
+                         {false, '1', 243.0f, 250.75f}, {false, '0', 324.0f, 331.75f},
+                         {false, '+', 459.0f, 466.75f}};
+  for (const Case& c : kCases) {
+    device.Reset();
+    if (c.big) {
+      DrawGlyph16(font16Picture, 100, 50, c.c, 0, 200);
+    } else {
+      DrawGlyph12(introApp.font12Texture, 100, 50, c.c, 0, 0x123456, 200);
+    }
+    ASSERT_EQ(device.quads.size(), 1u) << c.c;
+    const RecordingDevice::Quad& quad = device.quads[0];
+    const float width = c.big ? 640.0f : 512.0f;
+    EXPECT_EQ(quad.texture, c.big ? static_cast<dx::RenderTexture*>(&font16) : &font12);
+    EXPECT_EQ(quad.sprite[0].u * width, c.leftTexel) << c.c;
+    EXPECT_EQ(quad.sprite[1].u * width, c.rightTexel) << c.c;
+    EXPECT_EQ(quad.sprite[0].diffuse, c.big ? 0xC8FFFFFFu : 0xC8123456u) << c.c;
+    // An 8 x 24 quad centred on (100, 50), less the half-pixel shift.
+    EXPECT_EQ(quad.sprite[0].x, 95.5f);
+    EXPECT_EQ(quad.sprite[0].y, 37.5f);
+    EXPECT_EQ(quad.sprite[3].x, 103.5f);
+    EXPECT_EQ(quad.sprite[3].y, 61.5f);
+    EXPECT_EQ(device.calls.front(), "SetTexture 0 texture");
+  }
+}
+
+TEST_F(DrawnMenuTest, BlanksMakeNoDeviceCallAndTheNextGlyphBindsAgain) {
+  for (char c : {' ', '\0', 'q', '~'}) {
+    DrawGlyph12(introApp.font12Texture, 10, 10, c, 0, 0xFFFFFF, 255);
+    DrawGlyph16(introApp.font12Texture, 10, 10, c, 0, 255);
+  }
+  EXPECT_TRUE(device.calls.empty());
+  DrawGlyph12(introApp.font12Texture, 10, 10, 'B', 0, 0xFFFFFF, 255);
+  DrawGlyph12(introApp.font12Texture, 18, 10, 'C', 0, 0xFFFFFF, 255);
+  const std::vector<std::string> expected = {"SetTexture 0 texture",   "SetVertexShader 322",
+                                             "DrawPrimitiveUP 5 2 24", "SetTexture 0 texture",
+                                             "SetVertexShader 322",    "DrawPrimitiveUP 5 2 24"};
+  EXPECT_EQ(device.calls, expected);
+}
+
+// >>grid
+
+TEST_F(DrawnMenuTest, CellsTruncateTowardZero) {
+  struct Case {
+    int col, row;
+    float dx, dy;
+    int x, y;
+  };
+  const Case kCases[] = {{0, 0, -0.5f, -0.5f, 0, 0},    {1, 1, -0.5f, 0.75f, 7, 24},
+                         {10, 8, 15.9f, 4.0f, 95, 196}, {10, 8, -15.9f, 4.0f, 64, 196},
+                         {-1, 0, 0.0f, 0.0f, -8, 0},    {-1, 0, 0.5f, 0.0f, -7, 0}};
+  for (const Case& c : kCases) {
+    device.Reset();
+    DrawTextCell(c.col, c.row, c.dx, c.dy, 'H', 0, 0xFFFFFFFF);
+    const std::vector<Glyph> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].x, c.x) << c.col << " + " << c.dx;
+    EXPECT_EQ(glyphs[0].y, c.y) << c.row << " + " << c.dy;
+  }
+}
+
+TEST_F(DrawnMenuTest, CentredTextStartsAtHalfTheSpareColumns) {
+  struct Case {
+    int length;
+    int firstX;
+  };
+  const Case kCases[] = {{31, 192}, {40, 160}, {1, 312}, {80, 0}, {81, -8}, {200, -480}};
+  for (const Case& c : kCases) {
+    device.Reset();
+    DrawCentredText(6, std::string(c.length, 'M'), 0, 0xFFFFFFFF);
+    const std::vector<Glyph> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), static_cast<std::size_t>(c.length));
+    EXPECT_EQ(glyphs.front().x, c.firstX) << c.length;
+    EXPECT_EQ(glyphs.back().x, c.firstX + 8 * (c.length - 1)) << c.length;
+  }
+}
+
+// >>menu page
+
+TEST_F(DrawnMenuTest, DefaultMenuLayout) {
+  DrawMenuPage();
+  const std::map<int, std::string> expected = {
+      {144, At(24, ">>  GRAVELTRAK SHOWDOWNS +5  <<")},
+      {196, At(24, "UNLIMITED AMMO ............ NO")},
+      {220, At(24, "NO SPRITE COLLISION ....... NO")},
+      {244, At(24, "OPTION02 .................. NO")},
+      {268, At(24, "OPTION03 .................. NO")},
+      {292, At(24, "OPTION04 .................. NO")},
+      {316, At(34, "START GAME")},
+  };
+  const std::vector<Glyph> glyphs = Glyphs();
+  EXPECT_EQ(GridLines(glyphs), expected);
+  for (const Glyph& g : glyphs) {
+    EXPECT_EQ(g.alpha, 255);
+    EXPECT_EQ(g.rgb, g.y == 144 ? 0xF0E030u : 0xFFFFFFu) << g.ch << " at y " << g.y;
+  }
+  EXPECT_EQ(cursorPhase, 72);
+}
+
+TEST_F(DrawnMenuTest, FlagsShowYes) {
+  optionMenu.optionFlags[0] = 1;
+  optionMenu.optionFlags[4] = 1;
+  DrawMenuPage();
+  const std::map<int, std::string> lines = GridLines(Glyphs());
+  EXPECT_EQ(lines.at(196), At(24, "UNLIMITED AMMO ............ YES"));
+  EXPECT_EQ(lines.at(220), At(24, "NO SPRITE COLLISION ....... NO"));
+  EXPECT_EQ(lines.at(292), At(24, "OPTION04 .................. YES"));
+}
+
+TEST_F(DrawnMenuTest, ScrolledWindowOfThirtyOneOptions) {
+  StartMenu(31);
+  for (int i = 0; i < 31; ++i) MoveDown();
+  ASSERT_EQ(optionMenu.scrollTop, 25);
+  cursorPhase = 0;  // the highlighted row unshifted
+  DrawMenuPage();
+  std::map<int, std::string> expected = {{144, At(24, ">>  GRAVELTRAK SHOWDOWNS +5  <<")}};
+  for (int i = 0; i < 6; ++i) {
+    expected[196 + 24 * i] = At(24, "OPTION" + std::to_string(25 + i) + " .................. NO");
+  }
+  expected[340] = At(34, "START GAME");
+  EXPECT_EQ(GridLines(Glyphs()), expected);
+}
+
+TEST_F(DrawnMenuTest, LayoutFollowsTheLongestName) {
+  // Longest 32 (a hidden name): colBase 18, dots up to column 57, YES/NO from column 59.
+  StartMenu(1, [] {
+    std::memset(textBlock + kOptionNamesOffset + 32 * 20, 'W', 32);
+    std::memset(textBlock + kOptionNamesOffset, 'L', 32);
+  });
+  DrawMenuPage();
+  std::map<int, std::string> lines = GridLines(Glyphs());
+  EXPECT_EQ(lines.at(196), At(18, std::string(32, 'L') + " ....... NO"));
+  EXPECT_EQ(lines.at(220), At(41, "START GAME"));
+  EXPECT_EQ(lines.size(), 3u);
+
+  // Longest 0 with no options: colBase 34, "START GAME" from column 25.
+  StartMenu(0, [] {
+    for (int k = 0; k < 32; ++k) std::memset(textBlock + kOptionNamesOffset + 32 * k, ' ', 32);
+  });
+  device.Reset();
+  DrawMenuPage();
+  lines = GridLines(Glyphs());
+  EXPECT_EQ(lines.at(196), At(25, "START GAME"));
+}
+
+TEST_F(DrawnMenuTest, NulPaddedNameIsDrawnAsItsLetters) {
+  StartMenu(5, [] {
+    std::memset(textBlock + kOptionNamesOffset + 32 * 2, 0, 32);
+    std::memcpy(textBlock + kOptionNamesOffset + 32 * 2, "AB", 2);
+  });
+  ASSERT_EQ(optionMenu.longestNameLength, 32);
+  DrawMenuPage();
+  // colBase 18; the name's own length sets where its dots begin.
+  EXPECT_EQ(GridLines(Glyphs()).at(244), At(18, "AB " + std::string(37, '.') + " NO"));
+}
+
+TEST_F(DrawnMenuTest, HighlightedRowSwaysAndRocks) {
+  MoveDown();  // the second row
+  for (int phase : {0, 1024, 3072, 500}) {
+    device.Reset();
+    cursorPhase = phase;
+    DrawMenuPage();
+    const float s = SineTable[phase];
+    const float dx = s * 16.0f;
+    const int angle = static_cast<int>(s * 200.0f);
+    // The glyphs of row 9 in drawing order: name, dots, "NO".
+    std::vector<int> columns;
+    for (int i = 0; i < 19; ++i) {
+      if (i != 2 && i != 9) columns.push_back(24 + i);  // "NO SPRITE COLLISION" less its spaces
+    }
+    for (int col = 44; col <= 50; ++col) columns.push_back(col);
+    columns.push_back(52);
+    columns.push_back(53);
+    std::vector<const RecordingDevice::Quad*> row;
+    for (const RecordingDevice::Quad& quad : device.quads) {
+      const float centreY = (quad.sprite[0].y + quad.sprite[3].y) * 0.5f;
+      if (centreY > 212.0f && centreY < 228.0f) row.push_back(&quad);
+    }
+    ASSERT_EQ(row.size(), columns.size()) << "phase " << phase;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      SpriteVertex expected[4];
+      const int x = static_cast<int>(static_cast<float>(columns[i] * 8) + dx);
+      const int cell = static_cast<int>(row[i]->sprite[0].u * 512.0f) / 9;
+      BuildSpriteVertices(introApp.font12Texture, static_cast<float>(x), 220.0f, 8, 24, 4, 12, cell * 9, 0, 8,
+                          12, angle, 255, 0xFFFFFF, expected);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(row[i]->sprite[k].x, expected[k].x) << "phase " << phase << ", glyph " << i;
+        EXPECT_EQ(row[i]->sprite[k].y, expected[k].y) << "phase " << phase << ", glyph " << i;
+      }
+    }
+    if (phase == 1024) {
+      EXPECT_EQ(angle, 200);
+      EXPECT_EQ(static_cast<int>(static_cast<float>(24 * 8) + dx), 24 * 8 + 16);
+    }
+  }
+  EXPECT_EQ(cursorPhase, (500 + 72) & 4095);
+}
+
+// >>credits page
+
+TEST_F(DrawnMenuTest, CreditsLayoutAndColours) {
+  fadeSelector = 1;
+  sceneLayout.pageFade = 0;
+  DrawCreditsPage(true);
+  const std::map<int, std::string> expected = {
+      {144, At(20, "          >> INTRO CREDITS <<           ")},
+      {174, At(20, " INTRO CODING ............ TALVERN/MIRQ ")},
+      {198, At(20, " 2D FONT .................... OMBR/MIRQ ")},
+      {222, At(20, " LOGO ..................... K.R.U./MIRQ ")},
+      {246, At(20, " FC REPLAYER ............. TALVERN/MIRQ ")},
+      {270, At(20, " MUZAK ........................... MIRQ ")},
+      {312, At(20, "              PRESS SPACE               ")},
+  };
+  const std::vector<Glyph> glyphs = Glyphs();
+  EXPECT_EQ(GridLines(glyphs), expected);
+  for (const Glyph& g : glyphs) {
+    const uint32_t colour = g.y == 144 ? 0xFF00C0u : g.y == 312 ? 0x00FFC0u : 0xFFFFFFu;
+    EXPECT_EQ(g.rgb, colour) << g.ch << " at y " << g.y;
+    EXPECT_EQ(g.alpha, 255);
+  }
+}
+
+TEST_F(DrawnMenuTest, PromptBlinksThirtyNineShownTwentyFiveHidden) {
+  fadeSelector = 1;
+  sceneLayout.pageFade = 0;
+  std::string shown;
+  for (int call = 1; call <= 128; ++call) {
+    device.Reset();
+    DrawCreditsPage(true);
+    shown += GridLines(Glyphs()).count(312) ? '#' : '.';
+  }
+  const std::string cycle = std::string(39, '#') + std::string(25, '.');
+  EXPECT_EQ(shown, cycle + cycle);
+  EXPECT_EQ(promptBlink, 0);
+  DrawCreditsPage(false);
+  EXPECT_EQ(promptBlink, 0) << "no prompt asked for, the counter stays";
+}
+
+// >>cross-fade
+
+TEST_F(DrawnMenuTest, CrossFadeAlphas) {
+  DrawMenuPage();
+  const std::size_t menuGlyphs = device.quads.size();
+  optionMenu.page = 1;
+  for (int frame = 1; frame <= 66; ++frame) {
+    device.Reset();
+    DrawPages();
+    // The highlighted row keeps turning, so the quads are read for their colour only.
+    int promptGlyphs = 0;
+    for (std::size_t i = 0; i < device.quads.size(); ++i) {
+      const uint32_t diffuse = device.quads[i].sprite[0].diffuse;
+      const int expected = frame > 64 ? 255 : i < menuGlyphs ? 255 - 4 * (frame - 1) : 4 * (frame - 1);
+      ASSERT_EQ(static_cast<int>(diffuse >> 24), expected) << "frame " << frame << ", glyph " << i;
+      if ((diffuse & 0xFFFFFFu) == 0x00FFC0u) ++promptGlyphs;
+    }
+    EXPECT_EQ(promptGlyphs, frame > 64 ? 10 : 0)
+        << "the prompt only once the cross-fade is over, frame " << frame;
+  }
+  EXPECT_EQ(sceneLayout.pageFade, 0);
+  EXPECT_EQ(fadeSelector, 1);
+  EXPECT_EQ(cursorPhase, 65 * 72 & 4095) << "the sway runs on through the cross-fade";
+}
+
+TEST_F(DrawnMenuTest, PagesSetAdditiveLinearText) {
+  DrawPages();
+  const std::vector<std::string> head(device.calls.begin(), device.calls.begin() + 5);
+  const std::vector<std::string> expected = {"SetTextureStageState 0 16 2", "SetTextureStageState 0 17 2",
+                                             "SetRenderState 27 1", "SetRenderState 19 5",
+                                             "SetRenderState 20 2"};
+  EXPECT_EQ(head, expected);
+}
+
+TEST_F(DrawnMenuTest, ExitDropsThePromptButKeepsTheCredits) {
+  optionMenu.page = 2;
+  optionMenu.exitRequested = 1;
+  sceneLayout.pageFade = 0;
+  fadeSelector = 1;
+  DrawPages();
+  const std::map<int, std::string> lines = GridLines(Glyphs());
+  EXPECT_EQ(lines.count(312), 0u);
+  EXPECT_EQ(lines.size(), 6u);
+  EXPECT_EQ(promptBlink, 0);
+}
+
+// >>exit fade
+
+TEST_F(DrawnMenuTest, FadeOverlayCallsAndCorners) {
+  DrawFadeOverlay(0x1FE);  // only the low eight bits count
+  const std::vector<std::string> expected = {
+      "SetTexture 0 null",   "SetTextureStageState 0 1 1", "SetRenderState 7 0", "SetRenderState 27 1",
+      "SetRenderState 19 5", "SetRenderState 20 6",        "SetVertexShader 68", "DrawPrimitiveUP 5 2 20"};
+  EXPECT_EQ(device.calls, expected);
+  const float corners[4][2] = {{-0.5f, -0.5f}, {639.5f, -0.5f}, {-0.5f, 575.5f}, {639.5f, 575.5f}};
+  for (int k = 0; k < 4; ++k) {
+    const ScreenVertex& v = device.quads[0].screen[k];
+    EXPECT_EQ(v.x, corners[k][0]);
+    EXPECT_EQ(v.y, corners[k][1]);
+    EXPECT_EQ(v.z, 1.0f);
+    EXPECT_EQ(v.rhw, 1.0f);
+    EXPECT_EQ(v.diffuse, 0xFE000000u);
+  }
+}
+
+TEST_F(DrawnMenuTest, FadeRunsOneHundredTwentyEightFramesThenQuitsOnce) {
+  headless::HeadlessWindowSystem window(0, {});
+  dx::Platform().window = &window;
+  std::vector<uint32_t> overlayAlphas;
+  int quitRequests = 0;
+  for (int frame = 1; frame <= 129; ++frame) {
+    device.Reset();
+    ExitFadeStep();
+    for (const RecordingDevice::Quad& quad : device.quads)
+      overlayAlphas.push_back(quad.screen[0].diffuse >> 24);
+    dx::Message message;
+    while (window.PeekMessage(&message)) {
+      if (message.message == dx::WM_QUIT) ++quitRequests;
+    }
+    if (frame <= 128) {
+      EXPECT_EQ(device.calls[0], "SetTextureStageState 0 16 1") << "point sampling, frame " << frame;
+      EXPECT_EQ(quitRequests, 0) << "frame " << frame;
+    } else {
+      EXPECT_TRUE(device.calls.empty()) << "nothing drawn on the quitting frame";
+    }
+  }
+  std::vector<uint32_t> expected;
+  for (uint32_t level = 0; level <= 254; level += 2) expected.push_back(level);
+  EXPECT_EQ(overlayAlphas, expected);
+  EXPECT_EQ(quitRequests, 1);
+  EXPECT_EQ(fadeLevel, 256);
+}
+
+// The pages and the keyboard together, frame by frame: the fade begins the frame after the
+// SPACE press that asks for the exit, and later presses change nothing.
+TEST_F(DrawnMenuTest, ExitFadeStartsTheFrameAfterTheRequest) {
+  headless::HeadlessWindowSystem window(0,
+                                        {{dx::VK_SPACE, 1, 1}, {dx::VK_SPACE, 3, 3}, {dx::VK_SPACE, 6, 6}});
+  RunFrames(window, 3);
+  EXPECT_EQ(optionMenu.exitRequested, 1);
+  EXPECT_EQ(fadeLevel, 0);
+  for (const RecordingDevice::Quad& quad : device.quads) EXPECT_EQ(quad.stride, 24u);
+  device.Reset();
+  RunFrames(window, 1);
+  ASSERT_EQ(device.quads.back().stride, 20u);
+  EXPECT_EQ(device.quads.back().screen[0].diffuse, 0x00000000u);
+  EXPECT_EQ(fadeLevel, 2);
+  device.Reset();
+  RunFrames(window, 3);
+  EXPECT_EQ(fadeLevel, 8);
+  EXPECT_EQ(optionMenu.page, 2);
+  EXPECT_EQ(device.quads.back().screen[0].diffuse, 0x06000000u);
+}
+
+}  // namespace
