@@ -295,7 +295,7 @@ TEST(SongSource, ReportsMistakesWithTheirLine) {
     const char* blocks;
     const char* message;
   } cases[] = {
-      {"freq g\n  E2 w E1\n", "t:10: the command before 'E1' must be followed by a transpose value"},
+      {"freq g\n  E2 w E1\n", "t:10: E2 must be followed by the transpose of its tick, not 'E1'"},
       {"freq g\n  E2 w\n", "ends without the transpose"},
       {"freq g\n  -12\n", "a transpose must be a number from 0 to 127"},
       {"freq g\n  E2 nothing 0\n", "unknown sound 'nothing'"},

@@ -342,11 +342,12 @@ ModuleBlock FinishProgram(ProgramBytes* p, const Block& block, size_t start, int
 
 ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs) {
   ProgramBytes p;
-  bool needValue = false, endsInLoop = false;
+  std::string needsValue;  // the command whose tick still lacks its transpose
+  bool endsInLoop = false;
   for (const Line& line : block.body) {
     for (size_t i = 0; i < line.tokens.size(); ++i) {
       const std::string& t = line.tokens[i];
-      const bool wasNeeded = needValue;
+      const std::string waiting = needsValue;
       bool isValue = false;
       if (t.back() == ':') {
         AddLabel(&p, line, t);
@@ -361,7 +362,7 @@ ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs)
         if (sound > kLastSelectableSound) Fail(line.number, "only sounds 0 to 63 can be selected");
         p.bytes.insert(p.bytes.end(),
                        {static_cast<uint8_t>(t == "E2" ? 0xE2 : 0xE4), static_cast<uint8_t>(sound)});
-        needValue = true;
+        needsValue = t;
       } else if (t == "E7") {
         const int target =
             Lookup(defs.freqIndex, line, Next(line, &i, "frequency program"), 255, "frequency program");
@@ -371,15 +372,15 @@ ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs)
                        {0xE8, static_cast<uint8_t>(IntIn(line, Next(line, &i, "ticks"), 0, 255, "E8"))});
       } else if (t == "E9") {
         p.bytes.insert(p.bytes.end(), {0xE9, 0, 0});
-        needValue = true;
+        needsValue = t;
       } else if (t == "EA" || t == "E3") {
         const bool bend = t == "EA";
-        const long a =
-            IntIn(line, Next(line, &i, "speed"), bend ? -128 : 0, 255, bend ? "the bend speed" : "E3 speed");
+        const long a = IntIn(line, Next(line, &i, "speed"), bend ? -128 : 0, bend ? 127 : 255,
+                             bend ? "the bend speed" : "E3 speed");
         const long b = IntIn(line, Next(line, &i, "time"), 0, 255, bend ? "the bend time" : "E3 depth");
         p.bytes.insert(p.bytes.end(), {static_cast<uint8_t>(bend ? 0xEA : 0xE3), static_cast<uint8_t>(a),
                                        static_cast<uint8_t>(b)});
-        needValue = true;
+        needsValue = t;
       } else if (t == "fix") {
         const std::string& note = Next(line, &i, "note");
         const int pos = NotePosition(note);
@@ -392,14 +393,15 @@ ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs)
         p.bytes.push_back(static_cast<uint8_t>(v));
         isValue = true;
       }
-      if (wasNeeded && !isValue) {
-        Fail(line.number, "the command before '" + t + "' must be followed by a transpose value");
+      if (!waiting.empty() && !isValue) {
+        Fail(line.number, waiting + " must be followed by the transpose of its tick, not '" + t + "'");
       }
-      if (isValue) needValue = false;
+      if (isValue) needsValue.clear();
       endsInLoop = t == "E0" || t == "E1" || t == "E7";
     }
   }
-  if (needValue) Fail(block.line, "'" + block.name + "' ends without the transpose its last command reads");
+  if (!needsValue.empty())
+    Fail(block.line, "'" + block.name + "' ends without the transpose its " + needsValue + " reads");
   return FinishProgram(&p, block, 0, 0, endsInLoop);
 }
 
