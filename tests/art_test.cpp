@@ -260,6 +260,7 @@ TEST(LogoDesignTest, RefusesMalformedDesigns) {
       "word A\nrect 0 0 1 1\n",          // shape outside a letter
       "word A\n[A] 2\nspin 0 0\n",       // unknown command
       "[A] 2\nrect 0 0 1 1\n",           // no word
+      "word A\n[A] 2\nglint 1 2\n",      // a glint needs its size
   };
   for (const char* text : cases) {
     tools::LogoDesign design;

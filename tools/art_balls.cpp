@@ -53,10 +53,11 @@ float Lighting(float dx, float dy) {
   // Mirror direction of the light about the normal, against the viewer's (0, 0, 1).
   const float nl = dx * lx + dy * ly + nz * lz;
   const float rz = 2.0f * nl * nz - lz;
-  const float specular = PowInt(std::max(0.0f, rz), 28);
+  const float specular = PowInt(std::max(0.0f, rz), 20);
+  const float sheen = PowInt(std::max(0.0f, rz), 4);
   // A faint bounce light from below right keeps the shadow side round.
-  const float bounce = std::max(0.0f, dx * 0.5f + dy * 0.6f) * (1.0f - nz) * 0.35f;
-  const float value = 0.06f + 0.66f * diffuse * diffuse + 0.18f * diffuse + bounce + 0.55f * specular;
+  const float bounce = std::max(0.0f, dx * 0.5f + dy * 0.6f) * (1.0f - nz) * 0.4f;
+  const float value = 0.08f + 0.5f * diffuse + 0.12f * sheen + bounce + 0.6f * specular;
   return std::min(1.0f, value);
 }
 

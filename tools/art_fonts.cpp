@@ -73,13 +73,12 @@ uint32_t Grey(int v) {
 }  // namespace
 
 bool BuildFont8(const GlyphSheet& sheet, ArtPicture* picture, std::string* error) {
-  // White on top fading to light grey, with a lit top edge and a shaded bottom edge, so the
-  // tinted scroller letters look embossed.
+  // Two tones like polished metal: white above the middle, light grey below it, and a
+  // shaded lower edge, so the tinted scroller letters keep their shape when they rock.
   auto shade = [](int x, int y, const std::function<bool(int, int)>& ink) {
-    int v = 255 - y * 13;
-    if (!ink(x, y - 1)) v += 10;
-    if (!ink(x, y + 1)) v -= 34;
-    if (!ink(x - 1, y)) v += 6;
+    static const int kRowTone[8] = {255, 255, 250, 238, 196, 188, 180, 172};
+    int v = kRowTone[y];
+    if (!ink(x, y + 1)) v -= 20;
     return Grey(v);
   };
   return BuildFont(kFont8Layout, sheet, shade, true, 0x000000, picture, error);

@@ -110,6 +110,33 @@ Vec3 ChromeAt(float t) {
   return {Lerp(72, 250, k), Lerp(34, 196, k), Lerp(44, 120, k)};
 }
 
+// Lightens the picture towards white along a sparkle's rays. On the letters the rays show at
+// full strength; beyond them they become faint grey pixels that the soft edge turns into glow.
+void AddGlint(const Glint& glint, ArtPicture* picture) {
+  const int reach = static_cast<int>(glint.size) + 1;
+  for (int y = static_cast<int>(glint.y) - reach; y <= static_cast<int>(glint.y) + reach; ++y) {
+    for (int x = static_cast<int>(glint.x) - reach; x <= static_cast<int>(glint.x) + reach; ++x) {
+      if (!picture->Inside(x, y)) continue;
+      const float dx = std::fabs(x + 0.5f - glint.x), dy = std::fabs(y + 0.5f - glint.y);
+      const float across = glint.size * 0.7f;
+      const float rayH = std::max(0.0f, 1 - dx / glint.size) * std::max(0.0f, 1 - dy / 1.1f);
+      const float rayV = std::max(0.0f, 1 - dy / across) * std::max(0.0f, 1 - dx / 1.1f);
+      const float core = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy) / 2.6f);
+      const float light = std::min(1.0f, std::max(core * 1.5f, std::max(rayH, rayV)));
+      if (light < 0.08f) continue;
+      const uint32_t under = picture->At(x, y);
+      float channel[3];
+      for (int c = 0; c < 3; ++c) {
+        const float v = under == picture->key ? 0.0f : static_cast<float>(Channel(under, c));
+        channel[c] = v + (255 - v) * light;
+      }
+      uint32_t rgb = PackRgb(channel[0], channel[1], channel[2]);
+      if (rgb == picture->key) rgb = 0x010101;
+      picture->At(x, y) = rgb;
+    }
+  }
+}
+
 }  // namespace
 
 ArtPicture BuildLogo(const LogoDesign& design) {
@@ -218,6 +245,7 @@ ArtPicture BuildLogo(const LogoDesign& design) {
       picture.At(x, y) = rgb;
     }
   }
+  for (const Glint& glint : design.glints) AddGlint(glint, &picture);
   return picture;
 }
 

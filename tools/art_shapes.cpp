@@ -52,6 +52,10 @@ bool ParseLogoDesign(const std::string& text, LogoDesign* design, std::string* e
       if (!(words >> design->word)) return fail("word needs its letters");
     } else if (command == "spacing") {
       if (!(words >> design->spacing)) return fail("spacing needs a number");
+    } else if (command == "glint") {
+      Glint glint;
+      if (!(words >> glint.x >> glint.y >> glint.size)) return fail("glint needs X Y SIZE");
+      design->glints.push_back(glint);
     } else if (command.size() == 3 && command[0] == '[' && command[2] == ']') {
       open = &design->letters[command[1]];
       if (!(words >> open->width)) return fail("letter needs its width");

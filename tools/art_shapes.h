@@ -24,10 +24,18 @@ struct LetterShape {
   std::vector<Shape> shapes;
 };
 
+// A four-pointed sparkle, in picture pixels.
+struct Glint {
+  float x = 0;
+  float y = 0;
+  float size = 0;  // length of the horizontal rays
+};
+
 struct LogoDesign {
   std::string word;
   float spacing = 0;
   std::map<char, LetterShape> letters;
+  std::vector<Glint> glints;
 };
 
 // Parses the logo design text. On failure returns false with a message naming the line.
