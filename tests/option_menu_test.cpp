@@ -24,6 +24,7 @@ class OptionMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
+    optionMenu = OptionMenu{};
     dx::Platform().window = savedWindow_;
   }
 

@@ -119,8 +119,14 @@ class DrawnMenuTest : public ::testing::Test {
     deviceHandle = savedDevice_;
     introApp.font12Texture = savedFont_;
     dx::Platform().window = savedWindow_;
+    // Leaves the menu, the pages and the fade as they are before start-up, for other suites.
     std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
+    optionMenu = OptionMenu{};
     sceneLayout.pageFade = 255;
+    fadeSelector = 0;
+    cursorPhase = 0;
+    promptBlink = 0;
+    fadeLevel = 0;
   }
 
   // A fresh menu and fresh pages, as at start-up, on the stored block rewritten by `edit`.
