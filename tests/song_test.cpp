@@ -11,6 +11,7 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 #include "music/module_check.h"
+#include "tests/fc14_fixture.h"
 #include "tools/module_builder.h"
 #include "tools/song_source.h"
 
@@ -82,13 +83,7 @@ TEST(ShowSong, KeepsTheLoadersLimits) {
 // of the period range (113 or 3424), where the replayer would clamp it.
 TEST(ShowSong, PlaysOneLoopUnclippedWithinThePeriodRange) {
   const std::vector<uint8_t> m = ReadBytes(kModulePath);
-  PlayerClear();
-  MixerReset();
-  MixerSetMasterVolume(128);
-  MixerSetTickCallback(PlayerTick);
-  fc14Player.initialised.store(1);
-  MusicLoad(m.data(), m.size());
-  fc14Player.playing.store(1);
+  fc14test::StartPlayer(m);
   static int16_t samples[kTickSamples];
   MixerSetOutput(samples);
   const uint32_t ticks = (fc14Player.song.entryCount) * 32 * fc14Player.song.speed;
