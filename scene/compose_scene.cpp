@@ -5,9 +5,13 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 #include "menu/pages.h"
+#include "menu/text_block.h"
 #include "scene/exit_fade.h"
+#include "scene/logo_trail.h"
 #include "scene/raster_bars.h"
+#include "scene/sine_scroller.h"
 #include "scene/starfield.h"
+#include "scene/text_ring.h"
 
 namespace {
 
@@ -23,8 +27,12 @@ void DrawSignature(const ImageTexture& signature, int signatureY) {
 
 dx::HResult IntroApp::ComposeScene() {
   DrawStarfield(starfield, ballTexture);
+  DrawTextRing(font16Texture);
   DrawRasterBars(layout, CopperTexture, CopperGradient);
   DrawPages();
+  DrawLogoTrail(logoTexture, layout);
+  DrawSineScroller(scrollerCells, scrollerHead, font8Texture, RainbowPalette, layout.scrollerY,
+                   ScrollerSource{ScrollerText(), ScrollerTextLimit()});
   // The signature relies on the BlendAlpha the scroller leaves.
   DrawSignature(signatureTexture, layout.signatureY);
   PollKeysOrExitFade();

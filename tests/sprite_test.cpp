@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/sine_tables.h"
+#include "gfx/render_presets.h"
+#include "tests/scene_device_fixture.h"
 
 namespace {
 
@@ -122,6 +127,102 @@ TEST_F(SpriteVerticesTest, ColourKeepsTheLowByteOfAlphaAndTheLowThreeOfRgb) {
   for (const Case& c : kCases) {
     BuildSpriteVertices(picture, 0.0f, 0.0f, 8, 8, 0, 0, 0, 0, 8, 8, 0, c.alpha, c.rgb, v);
     for (const SpriteVertex& corner : v) EXPECT_EQ(corner.diffuse, c.diffuse);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class SpriteDeviceTest : public SceneDeviceTest {};
+
+TEST_F(SpriteDeviceTest, BaseStatesAreIssuedInTheirOrderEndingWithAlphaBlending) {
+  ApplyBaseRenderStates();
+  const std::vector<std::string> kExpected = {
+      "SetTextureStageState 0 COLOROP 4",   "SetTextureStageState 0 COLORARG1 2",
+      "SetTextureStageState 0 COLORARG2 0", "SetTextureStageState 0 ALPHAOP 4",
+      "SetTextureStageState 0 ALPHAARG1 2", "SetTextureStageState 0 ALPHAARG2 0",
+      "SetTextureStageState 1 COLOROP 1",   "SetTextureStageState 1 ALPHAOP 1",
+      "SetTextureStageState 0 ADDRESSU 3",  "SetTextureStageState 0 ADDRESSV 3",
+      "SetRenderState LIGHTING 0",          "SetRenderState ZENABLE 0",
+      "SetRenderState FOGENABLE 0",         "SetRenderState FOGTABLEMODE 0",
+      "SetRenderState FILLMODE 3",          "SetRenderState CULLMODE 3",
+      "SetRenderState ALPHABLENDENABLE 1",  "SetRenderState SRCBLEND 5",
+      "SetRenderState DESTBLEND 6",
+  };
+  EXPECT_EQ(TakeTrace(), kExpected);
+}
+
+TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
+  struct Case {
+    int mode;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {BlendOpaque,
+       {"SetRenderState ALPHABLENDENABLE 0", "SetRenderState SRCBLEND 2", "SetRenderState DESTBLEND 1"}},
+      {BlendAlpha,
+       {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 6"}},
+      {BlendAdditive,
+       {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 2"}},
+      {3, {}},
+      {-1, {}},
+  };
+  for (const Case& c : kCases) {
+    SetBlendMode(c.mode);
+    EXPECT_EQ(TakeTrace(), c.lines) << "mode " << c.mode;
+  }
+  SetTextureFiltering(true);
+  SetTextureFiltering(false);
+  const std::vector<std::string> kFilters = {
+      "SetTextureStageState 0 MAGFILTER 2", "SetTextureStageState 0 MINFILTER 2",
+      "SetTextureStageState 0 MAGFILTER 1", "SetTextureStageState 0 MINFILTER 1"};
+  EXPECT_EQ(TakeTrace(), kFilters);
+}
+
+TEST_F(SpriteDeviceTest, DrawSpriteSetsTheFormatThenDrawsOneStrip) {
+  const ImageTexture& picture = SolidPicture(8, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(DrawSprite(picture, 10.0f, 10.0f, 8, 8, 0, 0, 0, 0, 8, 8, 0, 255, 0xFFFFFF), 0);
+  const std::vector<std::string> lines = TakeTrace();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "SetVertexShader 0x142");
+  EXPECT_EQ(lines[1].rfind("DrawPrimitiveUP 5 2 24 9.5 9.5 1 0xffffffff 0 0 ", 0), 0u) << lines[1];
+}
+
+// An unturned quad from (x - 0.5, y - 0.5) covers exactly pixels x..x+w-1, y..y+h-1; a quad
+// mirrored in one direction winds the other way and is culled, mirrored in both is a half
+// turn and drawn.
+TEST_F(SpriteDeviceTest, CoverageAndCullingOfPlainAndMirroredQuads) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int pivotX, pivotY;
+    bool drawn;
+  };
+  const Case kCases[] = {
+      {"plain", 10, 6, 0, 0, true},
+      {"mirrored across", -10, 6, -10, 0, false},
+      {"mirrored down", 10, -6, 0, -6, false},
+      {"mirrored both", -10, -6, -10, -6, true},
+  };
+  const ImageTexture& picture = SolidPicture(4, 4, 0xFFFFFFFFu);
+  ApplyBaseRenderStates();
+  SetTextureFiltering(false);
+  device_->SetTexture(0, picture.texture);
+  for (const Case& c : kCases) {
+    device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    DrawSprite(picture, 100.0f, 200.0f, c.width, c.height, c.pivotX, c.pivotY, 0, 0, 4, 4, 0, 255, 0xFFFFFF);
+    int lit = 0;
+    for (int y = 190; y < 215; ++y) lit += CountRowPixelsNot(y, 80, 125, 0xFF000000u);
+    if (!c.drawn) {
+      EXPECT_EQ(lit, 0) << c.name;
+      continue;
+    }
+    EXPECT_EQ(lit, 60) << c.name;
+    EXPECT_EQ(Pixel(100, 200), 0xFFFFFFFFu) << c.name;
+    EXPECT_EQ(Pixel(109, 205), 0xFFFFFFFFu) << c.name;
+    EXPECT_EQ(Pixel(110, 205), 0xFF000000u) << c.name;
+    EXPECT_EQ(Pixel(99, 200), 0xFF000000u) << c.name;
   }
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/sine_tables.h"
+#include "tests/scene_device_fixture.h"
 
 namespace {
 
@@ -123,6 +126,59 @@ TEST(BallPictureTimer, ChangesThePictureOnEvery701stFrame) {
   EXPECT_EQ(field->ballPictureTimer, 0);
   for (int frame = 0; frame < 3 * 701; ++frame) field->AdvanceBallPictureTimer();
   EXPECT_EQ(field->ballPicture, 0);  // 1, 2, 3, then back to 0
+}
+
+class StarfieldLayerTest : public SceneDeviceTest {
+ protected:
+  void SetUp() override {
+    SceneDeviceTest::SetUp();
+    field = std::make_unique<Starfield>();
+    field->Seed(640, 480, SineTable, CosineTable);
+    field->count = 3;
+  }
+
+  std::unique_ptr<Starfield> field;
+};
+
+TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
+  field->stars[0] = Star{0.0f, 0.0f, 4.0f, 0, 3};    // depth 5 after the update: size 50 >> 3
+  field->stars[1] = Star{0.0f, 0.0f, 3.0f, 1, 0};    // depth 4: not drawn
+  field->stars[2] = Star{0.0f, 0.0f, 249.0f, 3, 0};  // depth 250: size 1, pivot 0, alpha 4
+  const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  DrawStarfield(*field, balls);
+  const std::vector<std::string> lines = TakeTrace();
+  ASSERT_EQ(lines.size(), 19u + 2u + 1u + 2u * 2u);
+  EXPECT_EQ(lines[0], "SetTextureStageState 0 COLOROP 4");
+  EXPECT_EQ(lines[19], "SetTextureStageState 0 MAGFILTER 2");
+  EXPECT_EQ(lines[21], "SetTexture 0 tex1");
+  const auto quads = Quads(lines);
+  ASSERT_EQ(quads.size(), 2u);
+  // Size 6, pivot 3 at the centre (320, 240); cell 0 of the picture.
+  EXPECT_EQ(quads[0][0].x, 316.5f);
+  EXPECT_EQ(quads[0][3].x, 322.5f);
+  EXPECT_EQ(quads[0][0].diffuse, 0xEDFFFFFFu);  // alpha 237
+  EXPECT_EQ(quads[0][0].u, 0.0f);
+  // Size 1, pivot 0; cell 3.
+  EXPECT_EQ(quads[1][0].x, 319.5f);
+  EXPECT_EQ(quads[1][3].x, 320.5f);
+  EXPECT_EQ(quads[1][0].diffuse, 0x04FFFFFFu);
+  EXPECT_EQ(quads[1][0].u, 0.75f);
+}
+
+// The picture changes after the stars have moved, so a star respawned on the 701st frame
+// still takes the old picture and the first new ones are born on frame 702.
+TEST_F(StarfieldLayerTest, PictureChangeOnThe701stFrameReachesStarsBornAfterIt) {
+  const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  field->ballPictureTimer = 700;
+  field->stars[0].z = 255.0f;
+  DrawStarfield(*field, balls);
+  EXPECT_EQ(field->ballPicture, 1);
+  EXPECT_EQ(field->stars[0].z, 1.0f);
+  EXPECT_EQ(field->stars[0].picture, 0);
+  field->stars[1].z = 255.0f;
+  DrawStarfield(*field, balls);
+  EXPECT_EQ(field->stars[1].z, 1.0f);
+  EXPECT_EQ(field->stars[1].picture, 1);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// text_ring.cpp -- placing and turning the ring's glyphs.
+#include "scene/text_ring.h"
+
+#include "app/sine_tables.h"
+#include "gfx/glyphs.h"
+#include "gfx/render_presets.h"
+
+const char ringText[kRingTextSize] = "KESTRAN - INTRO - DIVISION --- ";
+int32_t ringAngle = 0;
+
+namespace {
+
+constexpr int kRingGlyphs = 64;
+constexpr int kGlyphSpacing = 128;  // 11.25 degrees
+constexpr float kRadius = 256.0f;
+constexpr int kRingAlpha = 24;
+
+}  // namespace
+
+void DrawTextRing(const ImageTexture& font16) {
+  SetTextureFiltering(true);
+  for (int i = 0; i < kRingGlyphs; ++i) {
+    const int a = (ringAngle + kGlyphSpacing * i) & kAngleMask;
+    const int x = static_cast<int>(CosineTable[a] * kRadius + 320.0f);
+    const int y = static_cast<int>(SineTable[a] * kRadius + 240.0f);
+    // A quarter turn beyond the position angle stands the glyph with its top outwards.
+    DrawGlyph16(font16, x, y, ringText[i & (kRingTextSize - 1)], ringAngle + 1024 + kGlyphSpacing * i,
+                kRingAlpha);
+  }
+  ringAngle -= 4;
+}

@@ -1,0 +1,16 @@
+// text_ring.h -- a faint ring of 64 glyphs of the 16-px font, radius 256 about the screen
+// centre, tops outwards, turning counter-clockwise once in 1024 frames.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/image_texture.h"
+
+constexpr int kRingTextSize = 32;
+// Shown twice around the ring; the spaces and the closing NUL draw nothing.
+extern const char ringText[kRingTextSize];
+// The ring's turn in 1/4096 of a turn: -4 a frame, never wrapped.
+extern int32_t ringAngle;
+
+// The per-frame layer, drawn right after the starfield with its alpha blending.
+void DrawTextRing(const ImageTexture& font16);

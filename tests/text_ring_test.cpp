@@ -1,0 +1,112 @@
+// text_ring_test.cpp -- where the ring's glyphs stand on the first frame, which positions
+// draw nothing, and how the ring turns.
+#include "scene/text_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/glyphs.h"
+#include "gfx/sprite.h"
+#include "tests/scene_device_fixture.h"
+
+namespace {
+
+class TextRingTest : public SceneDeviceTest {
+ protected:
+  void SetUp() override {
+    SceneDeviceTest::SetUp();
+    ringAngle = 0;
+    font16 = &SolidPicture(640, 16, 0xFFFFFFFFu);
+  }
+
+  void TearDown() override {
+    ringAngle = 0;
+    SceneDeviceTest::TearDown();
+  }
+
+  // The quad DrawGlyph16 makes for `c` centred at (x, y) with `angle`.
+  void ExpectGlyph(const std::vector<TracedVertex>& quad, int x, int y, char c, int angle) {
+    SpriteVertex expected[4];
+    BuildSpriteVertices(*font16, static_cast<float>(x), static_cast<float>(y), 8, 24, 4, 12,
+                        FindGlyphCell(Font16Charset, c) * 16, 0, 15, 16, angle, 24, 0xFFFFFF, expected);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(quad[k].x, expected[k].x) << c << " corner " << k;
+      EXPECT_EQ(quad[k].y, expected[k].y) << c << " corner " << k;
+      EXPECT_EQ(quad[k].u, expected[k].u) << c << " corner " << k;
+      EXPECT_EQ(quad[k].diffuse, 0x18FFFFFFu);
+    }
+  }
+
+  const ImageTexture* font16 = nullptr;
+};
+
+TEST(RingText, HoldsThe31CharactersAndANul) {
+  EXPECT_EQ(std::string(ringText, 32), std::string("KESTRAN - INTRO - DIVISION --- \0", 32));
+}
+
+TEST_F(TextRingTest, FirstFrameDrawsTwoCopiesWithoutTheBlanks) {
+  DrawTextRing(*font16);
+  const std::vector<std::string> lines = TakeTrace();
+  EXPECT_EQ(lines[0], "SetTextureStageState 0 MAGFILTER 2");
+  EXPECT_EQ(lines[1], "SetTextureStageState 0 MINFILTER 2");
+  const auto quads = Quads(lines);
+  ASSERT_EQ(quads.size(), 50u);  // 64 glyphs less 2 x (six spaces and the NUL)
+
+  // Glyph i's quad, skipping the positions that draw nothing.
+  const int kBlank[] = {7, 9, 15, 17, 26, 30, 31};
+  std::vector<int> quadOfGlyph(64, -1);
+  int next = 0;
+  for (int i = 0; i < 64; ++i) {
+    bool blank = false;
+    for (int b : kBlank) blank = blank || (i & 31) == b;
+    if (!blank) quadOfGlyph[i] = next++;
+  }
+  struct Case {
+    int glyph;
+    int x, y;
+    char c;
+    int angle;
+  };
+  const Case kCases[] = {
+      {0, 576, 240, 'K', 1024},
+      {16, 64, static_cast<int>(SineTable[2048] * 256.0f + 240.0f), '-', 3072},
+      // Beyond the screen edges, under the bands: 496 below, -16 above.
+      {8, static_cast<int>(CosineTable[1024] * 256.0f + 320.0f), 496, '-', 2048},
+      {24, static_cast<int>(CosineTable[3072] * 256.0f + 320.0f), -16, 'O', 4096},
+      {32, 576, 240, 'K', 5120},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_GE(quadOfGlyph[c.glyph], 0);
+    ExpectGlyph(quads[quadOfGlyph[c.glyph]], c.x, c.y, c.c, c.angle);
+  }
+}
+
+TEST_F(TextRingTest, TurnsCounterClockwiseAndComesBackAfter1024Frames) {
+  DrawTextRing(*font16);
+  EXPECT_EQ(ringAngle, -4);
+  TakeTrace();
+  DrawTextRing(*font16);
+  const auto second = Quads(TakeTrace());
+  // Glyph 0 on the second frame stands at position angle 4092, just above the right end.
+  ExpectGlyph(second[0], static_cast<int>(CosineTable[4092] * 256.0f + 320.0f),
+              static_cast<int>(SineTable[4092] * 256.0f + 240.0f), 'K', -4 + 1024);
+  EXPECT_LT(static_cast<int>(SineTable[4092] * 256.0f + 240.0f), 240);
+
+  ringAngle = 0;
+  DrawTextRing(*font16);
+  const auto first = Quads(TakeTrace());
+  ringAngle = -4096;
+  DrawTextRing(*font16);
+  const auto turned = Quads(TakeTrace());
+  ASSERT_EQ(first.size(), turned.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(first[i][k].x, turned[i][k].x);
+      EXPECT_EQ(first[i][k].y, turned[i][k].y);
+    }
+  }
+}
+
+}  // namespace
