@@ -6,19 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/intro_app.h"
+#include "gfx/sprite.h"
 #include "platform/soft/soft_device.h"
 
 namespace {
-
-struct SpriteVertex {  // 0x142
-  float x, y, z;
-  uint32_t diffuse;
-  float u, v;
-};
-struct ScreenVertex {  // 0x44
-  float x, y, z, rhw;
-  uint32_t diffuse;
-};
 
 struct Quad {
   SpriteVertex v[4];
@@ -73,13 +65,7 @@ class Scene {
   Scene() {
     system_ = soft::CreateSoftwareRenderSystem(nullptr);
     system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device_);
-    dx::Matrix projection{};
-    projection.m[0][0] = 2.0f / 640.0f;
-    projection.m[1][1] = 2.0f / -480.0f;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f;
-    projection.m[3][1] = 1.0f;
-    projection.m[3][3] = 1.0f;
+    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     balls_ = MakeTexture(device_, 128, 32, true);
     logo_ = MakeTexture(device_, 500, 100, false);

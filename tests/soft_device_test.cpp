@@ -9,23 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "app/intro_app.h"
+#include "gfx/sprite.h"
 #include "platform/soft/pixel_lanes.h"
 
 namespace {
 
 using soft::kBackBufferHeight;
 using soft::kBackBufferWidth;
-
-struct SpriteVertex {  // 0x142
-  float x, y, z;
-  uint32_t diffuse;
-  float u, v;
-};
-struct ScreenVertex {  // 0x44
-  float x, y, z, rhw;
-  uint32_t diffuse;
-};
-static_assert(sizeof(SpriteVertex) == 24 && sizeof(ScreenVertex) == 20, "vertex layouts");
 
 constexpr uint32_t kBackground = 0xFF102030;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -69,14 +60,7 @@ class SoftDeviceTest : public ::testing::Test {
     ASSERT_EQ(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, &parameters, &device_), dx::S_OK);
     pixels_ = soft::SoftwareBackBuffer(device_);
     ASSERT_NE(pixels_, nullptr);
-    // The show's orthographic projection: x 0..640, y 0..480 downwards.
-    dx::Matrix projection{};
-    projection.m[0][0] = 2.0f / 640.0f;
-    projection.m[1][1] = 2.0f / -480.0f;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f;
-    projection.m[3][1] = 1.0f;
-    projection.m[3][3] = 1.0f;
+    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     SetStage(dx::D3DTOP_MODULATE, dx::D3DTEXF_POINT);
