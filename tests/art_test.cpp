@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/embedded_assets.h"
+#include "data/embedded_pictures.h"
 #include "gfx/glyphs.h"
 #include "tools/art_glyph_sheet.h"
 #include "tools/art_picture.h"
@@ -51,17 +51,11 @@ struct Expected {
   const char* name;
   int width, height, mode;
   uint32_t key;
-  const unsigned char* embedded;
-  const size_t* embeddedSize;
 };
 
 const Expected kExpected[] = {
-    {"logo", 448, 88, 3, 0x000000, kAsset_logo_gif, &kAsset_logo_gif_size},
-    {"balls", 256, 64, 3, 0x000000, kAsset_balls_gif, &kAsset_balls_gif_size},
-    {"font8", 512, 8, 2, 0x04045C, kAsset_font8_gif, &kAsset_font8_gif_size},
-    {"font12", 512, 12, 2, 0xA06C6C, kAsset_font12_gif, &kAsset_font12_gif_size},
-    {"font16", 640, 16, 1, 0x000000, kAsset_font16_gif, &kAsset_font16_gif_size},
-    {"signature", 40, 8, 2, 0x545C78, kAsset_signature_gif, &kAsset_signature_gif_size},
+    {"logo", 448, 88, 3, 0x000000},   {"balls", 256, 64, 3, 0x000000},  {"font8", 512, 8, 2, 0x04045C},
+    {"font12", 512, 12, 2, 0xA06C6C}, {"font16", 640, 16, 1, 0x000000}, {"signature", 40, 8, 2, 0x545C78},
 };
 
 TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
@@ -74,7 +68,8 @@ TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
     const std::vector<uint8_t> bytes = tools::EncodePicture(pictures_[i]);
     EXPECT_EQ(bytes, ReadBytes(std::string(INTRO_SOURCE_DIR) + "/data/assets/" + e.name + ".gif"))
         << "run makeart --out data/assets and commit the result";
-    EXPECT_EQ(bytes, std::vector<uint8_t>(e.embedded, e.embedded + *e.embeddedSize))
+    const EmbeddedPicture& embedded = kEmbeddedPictures[i];
+    EXPECT_EQ(bytes, std::vector<uint8_t>(embedded.data, embedded.data + *embedded.size))
         << "the build embeds stale pictures: re-run the cmake configure step";
   }
 }

@@ -39,12 +39,6 @@ uint32_t RampColour(const Ramp& ramp, int level) {
   return PackRgb(a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k);
 }
 
-float PowInt(float base, int exponent) {
-  float result = 1.0f;
-  for (int i = 0; i < exponent; ++i) result *= base;
-  return result;
-}
-
 // Lighting of the sphere point under pixel offset (dx, dy) from the centre, in radii.
 float Lighting(float dx, float dy) {
   const float nz = std::sqrt(std::max(0.0f, 1.0f - dx * dx - dy * dy));

@@ -44,12 +44,6 @@ float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-float PowInt(float base, int exponent) {
-  float result = 1.0f;
-  for (int i = 0; i < exponent; ++i) result *= base;
-  return result;
-}
-
 // Squared distance from every cell to the nearest cell of `set` (exact Euclidean distance
 // transform, one pass along rows and one along columns).
 std::vector<double> SquaredDistanceTo(const std::vector<uint8_t>& set, int width, int height) {

@@ -44,6 +44,13 @@ IndexedPicture ToIndexed(const ArtPicture& picture);
 
 // Clamps and packs float channels (0..255) into 0xRRGGBB, rounding to nearest.
 uint32_t PackRgb(float red, float green, float blue);
+// base to a whole power by repeated multiplication: exact and the same on every C library,
+// which keeps the generated files reproducible byte for byte.
+inline float PowInt(float base, int exponent) {
+  float result = 1.0f;
+  for (int i = 0; i < exponent; ++i) result *= base;
+  return result;
+}
 // Channel c (0 red, 1 green, 2 blue) of a packed colour.
 inline int Channel(uint32_t rgb, int c) { return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF); }
 

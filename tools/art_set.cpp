@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "data/embedded_pictures.h"
 #include "gfx/glyphs.h"
+#include "scene/colour_tables.h"
 #include "tools/art_balls.h"
 #include "tools/art_fonts.h"
 #include "tools/art_glyph_sheet.h"
@@ -39,6 +41,18 @@ bool BuildFontFromFile(const std::string& dir, const char* file, const FontLayou
   return true;
 }
 
+// The mode the show loads the picture with, from its own table.
+int ShowAlphaMode(const char* name) {
+  for (const EmbeddedPicture& picture : kEmbeddedPictures) {
+    if (std::strcmp(picture.name, name) == 0) return picture.alphaMode;
+  }
+  return -1;
+}
+
+GeneratedPicture Generated(const char* name, const ArtPicture& picture) {
+  return {name, ShowAlphaMode(name), ToIndexed(picture)};
+}
+
 }  // namespace
 
 bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPicture>* pictures,
@@ -52,16 +66,16 @@ bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPictur
     *error = "logo.txt: " + *error;
     return false;
   }
-  pictures->push_back({"logo", 3, ToIndexed(BuildLogo(design))});
-  pictures->push_back({"balls", 3, ToIndexed(BuildBalls())});
+  pictures->push_back(Generated("logo", BuildLogo(design)));
+  pictures->push_back(Generated("balls", BuildBalls()));
 
   ArtPicture font;
   if (!BuildFontFromFile(sourceDir, "font8.txt", kFont8Layout, BuildFont8, &font, error)) return false;
-  pictures->push_back({"font8", 2, ToIndexed(font)});
+  pictures->push_back(Generated("font8", font));
   if (!BuildFontFromFile(sourceDir, "font12.txt", kFont12Layout, BuildFont12, &font, error)) return false;
-  pictures->push_back({"font12", 2, ToIndexed(font)});
+  pictures->push_back(Generated("font12", font));
   if (!BuildFontFromFile(sourceDir, "font16.txt", kFont16Layout, BuildFont16, &font, error)) return false;
-  pictures->push_back({"font16", 1, ToIndexed(font)});
+  pictures->push_back(Generated("font16", font));
 
   if (!ReadSource(sourceDir, "signature.txt", &text, error)) return false;
   ArtPicture signature;
@@ -69,7 +83,7 @@ bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPictur
     *error = "signature.txt: " + *error;
     return false;
   }
-  pictures->push_back({"signature", 2, ToIndexed(signature)});
+  pictures->push_back(Generated("signature", signature));
   return true;
 }
 
@@ -119,16 +133,6 @@ const GeneratedPicture* Find(const std::vector<GeneratedPicture>& pictures, cons
     if (p.name == name) return &p;
   }
   return nullptr;
-}
-
-uint32_t Hue(int i) {
-  // A bright hue wheel for the mock-up scroller, six ramps of 42 steps.
-  const int ramp = (i / 42) % 6, k = (i % 42) * 6;
-  const int up = k, down = 252 - k;
-  const int rgb[6][3] = {{255, up, 0},   {down, 255, 0}, {0, 255, up},
-                         {0, down, 255}, {up, 0, 255},   {255, 0, down}};
-  return (static_cast<uint32_t>(rgb[ramp][0]) << 16) | (static_cast<uint32_t>(rgb[ramp][1]) << 8) |
-         static_cast<uint32_t>(rgb[ramp][2]);
 }
 
 // A still of the show's layers at their on-screen sizes (no rotation), to judge the art in place.
@@ -182,11 +186,15 @@ ArgbImage ShowMockup(const std::vector<GeneratedPicture>& pictures) {
     for (int px = 0; px < 640; ++px) frame.At(px, y) = 0xFF000000u;
   }
   DrawScaled(frame, logo, 0, 0, 448, 88, 320 - 224, 52 - 44, 448, 88, 0xFFFFFF, 255, false);
+  uint32_t rainbow[kColourTableSize];
+  BuildRainbowPalette(rainbow);
   const char* scroll = "HELLO WORLD FROM KESTRAN... 0123456789 <>*/\\,.'&-:+@";
   for (int i = 0; scroll[i]; ++i) {
     const int cell = FindGlyphCell(Font8Charset, scroll[i]);
     const int cx = 8 + (i % 26) * 24, cy = 410 + (i / 26) * 30;
-    if (cell > 0) DrawScaled(frame, font8, cell * 8, 0, 8, 8, cx, cy, 16, 16, Hue(cx / 4 * 3), 255, false);
+    if (cell > 0)
+      DrawScaled(frame, font8, cell * 8, 0, 8, 8, cx, cy, 16, 16, rainbow[((cx + 24) >> 2) & 255] & 0xFFFFFF,
+                 255, false);
   }
   DrawScaled(frame, signature, 4, 0, 32, 8, 560, 374, 64, 16, 0xFFFFFF, 255, false);
   return frame;

@@ -10,7 +10,7 @@ namespace tools {
 
 struct GeneratedPicture {
   std::string name;   // file name without ".gif"
-  int alphaMode = 0;  // the mode the show loads it with
+  int alphaMode = 0;  // the mode the show loads it with (from the show's picture table)
   IndexedPicture picture;
 };
 
