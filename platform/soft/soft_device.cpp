@@ -1,5 +1,10 @@
 // soft_device.cpp -- the software render system and device: device state, vertex fetch and
 // transformation, triangle strips handed to the rasterizer, clearing and presenting the back buffer.
+//
+// It knows only what the show asks of a device: stage 0 with MODULATE (texture x diffuse, alpha
+// following colour) or DISABLE, CLAMP addressing, POINT or LINEAR filters, and the blends ONE/ZERO,
+// SRCALPHA/INVSRCALPHA and SRCALPHA/ONE (any other pair draws as ONE/ZERO). MODULATE with no texture
+// bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
 #include <algorithm>
