@@ -1,5 +1,6 @@
-// introtool_show.cpp -- introtool show: the whole program on the software device, with a
-// scripted keyboard, no sound device, and optional trace and PNG output.
+// introtool_show.cpp -- introtool show: the whole program on the software device (on Windows
+// the Direct3D 8 device, in a real window), with a scripted keyboard, no sound device, and
+// optional trace and PNG output.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,11 @@
 #include "tools/key_script.h"
 #include "tools/png_writer.h"
 #include "tools/trace_device.h"
+
+#ifdef _WIN32
+#include "platform/win32/d3d8_render_system.h"
+#include "platform/win32/win32_window_system.h"
+#endif
 
 namespace tools {
 namespace {
@@ -53,8 +59,14 @@ struct ShowRun {
 };
 ShowRun showRun;
 
-dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t) {
+dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t sdkVersion) {
+#ifdef _WIN32
+  // The frames are read back from the real device after each Present.
+  dx::RenderSystem* system = win32::Direct3DCreate8WithFrameCopy(sdkVersion, showRun.presenter);
+#else
+  (void)sdkVersion;
   dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(showRun.presenter);
+#endif
   if (!showRun.trace) return system;
   const headless::HeadlessWindowSystem* window = showRun.window;
   return CreateTracingRenderSystem(system, showRun.trace, [window] { return window->CurrentPass(); });
@@ -103,7 +115,13 @@ int RunShowCommand(int argc, char** argv) {
   std::string error;
   if (!ParseKeyScript(keySpec, &keys, &error)) return Fail(error);
 
+#ifdef _WIN32
+  // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
+  win32::Win32WindowSystem realWindow(nullptr);
+  headless::HeadlessWindowSystem window(frames, keys, &realWindow);
+#else
   headless::HeadlessWindowSystem window(frames, keys);
+#endif
   PngPresenter presenter(window, pngDir, every);
   showRun.window = &window;
   showRun.presenter = &presenter;

@@ -5,15 +5,19 @@
 
 namespace headless {
 
-HeadlessWindowSystem::HeadlessWindowSystem(int64_t maxPasses, std::vector<KeyHold> keys)
-    : maxPasses_(maxPasses), keys_(std::move(keys)) {}
+HeadlessWindowSystem::HeadlessWindowSystem(int64_t maxPasses, std::vector<KeyHold> keys,
+                                           dx::WindowSystem* window)
+    : maxPasses_(maxPasses), keys_(std::move(keys)), real_(window) {}
 
-bool HeadlessWindowSystem::RegisterWindowClass(const char*, dx::WindowProcedure procedure) {
+bool HeadlessWindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure) {
   procedure_ = procedure;
+  if (real_) return real_->RegisterWindowClass(className, procedure);
   return procedure != nullptr;
 }
 
-dx::WindowHandle HeadlessWindowSystem::CreateMainWindow(const char*, const char*) { return &window_; }
+dx::WindowHandle HeadlessWindowSystem::CreateMainWindow(const char* className, const char* title) {
+  return real_ ? real_->CreateMainWindow(className, title) : &window_;
+}
 
 bool HeadlessWindowSystem::PeekMessage(dx::Message* message) {
   if (!queue_.empty()) {
@@ -21,6 +25,7 @@ bool HeadlessWindowSystem::PeekMessage(dx::Message* message) {
     queue_.pop_front();
     return true;
   }
+  if (real_ && real_->PeekMessage(message)) return true;
   // The queue is drained: the run loop goes on to draw, so the next pass begins here,
   // unless the limit has been reached, in which case the run ends as if asked to quit.
   if (maxPasses_ > 0 && pass_ >= maxPasses_) {
@@ -33,10 +38,18 @@ bool HeadlessWindowSystem::PeekMessage(dx::Message* message) {
 }
 
 void HeadlessWindowSystem::DispatchMessage(const dx::Message& message) {
-  if (procedure_) procedure_(message.window, message.message, message.wParam, message.lParam);
+  // Messages of the real window go back through its own system; those posted here do not.
+  if (real_ && message.window != &window_) {
+    real_->DispatchMessage(message);
+  } else if (procedure_) {
+    procedure_(message.window, message.message, message.wParam, message.lParam);
+  }
 }
 
-intptr_t HeadlessWindowSystem::DefWindowProc(dx::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t HeadlessWindowSystem::DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                             intptr_t lParam) {
+  return real_ ? real_->DefWindowProc(window, message, wParam, lParam) : 0;
+}
 
 void HeadlessWindowSystem::PostQuitMessage(int exitCode) {
   quitPosted_ = true;
@@ -52,7 +65,14 @@ int16_t HeadlessWindowSystem::GetAsyncKeyState(int virtualKey) {
   return 0;
 }
 
-int HeadlessWindowSystem::ShowCursor(bool show) { return show ? ++cursorCount_ : --cursorCount_; }
+int HeadlessWindowSystem::ShowCursor(bool show) {
+  const int count = show ? ++cursorCount_ : --cursorCount_;
+  return real_ ? real_->ShowCursor(show) : count;
+}
+
+void HeadlessWindowSystem::WaitMessage() {
+  if (real_ && queue_.empty()) real_->WaitMessage();
+}
 
 void HeadlessWindowSystem::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   queue_.push_back(dx::Message{&window_, message, wParam, lParam});

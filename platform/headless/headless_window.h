@@ -1,6 +1,8 @@
 // headless_window.h -- the window system without a window: a scripted keyboard and a pass
 // counter, for introtool and the tests. One "pass" is one pass of the shell's run loop;
-// it begins when the message queue has been drained.
+// it begins when the message queue has been drained. It can also sit over a real window
+// system (where the device needs a real window): the window and its messages are then
+// real, while the keys and the passes stay scripted.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,10 @@ struct KeyHold {
 class HeadlessWindowSystem final : public dx::WindowSystem {
  public:
   // Stops the run (posts the quit message) once `maxPasses` passes have run; 0 = no limit.
-  explicit HeadlessWindowSystem(int64_t maxPasses, std::vector<KeyHold> keys = {});
+  // With `window`, the class, the window, its messages, the default procedure and the cursor
+  // are that window system's (not owned).
+  explicit HeadlessWindowSystem(int64_t maxPasses, std::vector<KeyHold> keys = {},
+                                dx::WindowSystem* window = nullptr);
 
   // The pass in progress: 0 before the first, then 1, 2, ...
   int64_t CurrentPass() const { return pass_; }
@@ -38,7 +43,7 @@ class HeadlessWindowSystem final : public dx::WindowSystem {
   void PostQuitMessage(int exitCode) override;
   int16_t GetAsyncKeyState(int virtualKey) override;
   int ShowCursor(bool show) override;
-  void WaitMessage() override {}
+  void WaitMessage() override;
 
   // Lets a test send a window message (WM_SIZE, WM_DESTROY, ...) as the window system would.
   void Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -46,6 +51,7 @@ class HeadlessWindowSystem final : public dx::WindowSystem {
  private:
   int64_t maxPasses_;
   std::vector<KeyHold> keys_;
+  dx::WindowSystem* real_;
   std::deque<dx::Message> queue_;
   dx::WindowProcedure procedure_ = nullptr;
   int64_t pass_ = 0;

@@ -1,0 +1,26 @@
+// main_win32.cpp -- the show on Windows: a Win32 window and keyboard, the Direct3D 8 device,
+// DirectSound, and the shared entry function.
+// clang-format off
+// Our headers first: they name constants that the platform headers define as macros.
+#include "app/app_main.h"
+#include "platform/platform.h"
+#include "platform/win32/d3d8_render_system.h"
+#include "platform/win32/dsound_system.h"
+#include "platform/win32/win32_window_system.h"
+
+#include <windows.h>
+// clang-format on
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  win32::Win32WindowSystem windowSystem(instance);
+  dx::PlatformServices& platform = dx::Platform();
+  platform.window = &windowSystem;
+  platform.direct3DCreate8 = &win32::Direct3DCreate8;
+  platform.sound = win32::DirectSoundSystem();
+  // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
+  const int result = IntroEntry(instance);
+  platform.window = nullptr;
+  platform.direct3DCreate8 = nullptr;
+  platform.sound = nullptr;
+  return result;
+}
