@@ -25,6 +25,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Under LeakSanitizer: libdbus (which SDL talks to) keeps a read buffer until its own
+# shutdown, which nothing in the process calls.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -74,16 +79,34 @@ start_intro() {
   [ -n "$intro_window" ]
 }
 
-# Waits up to one second for the show to end; sets intro_status (or fails and stops it).
-expect_exit_within_a_second() {
-  local what=$1
-  if wait_for 1 eval '! kill -0 "$intro_pid" 2>/dev/null'; then
-    wait "$intro_pid"
-    intro_status=$?
-    if [ "$intro_status" -eq 0 ]; then pass "$what ends the show with status 0"; else fail "$what: status $intro_status"; fi
-  else
-    fail "$what: still running a second later"
+# The show has a second to end once the key or the close request is sent; a sanitizer build,
+# slower throughout and checking the whole heap at exit, gets a few. These hold for a machine
+# with a core to spare: on an oversubscribed one the limit grows with the load per core.
+exit_limit_ms=1000
+if ldd "$intro" 2>/dev/null | grep -qE 'lib(asan|tsan)'; then exit_limit_ms=4000; fi
+exit_limit_ms=$(awk -v limit="$exit_limit_ms" -v cores="$(nproc)" \
+  '{ per_core = $1 / cores; print int(limit * (per_core > 1 ? per_core : 1)) }' /proc/loadavg)
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits for the show to end (sent_ms: when the request went out); fails on a late or bad ending.
+expect_exit() {
+  local what=$1 sent_ms=$2
+  while kill -0 "$intro_pid" 2>/dev/null && (($(now_ms) - sent_ms < exit_limit_ms + 2000)); do sleep 0.02; done
+  local took=$(($(now_ms) - sent_ms))
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    fail "$what: still running $took ms later"
     kill "$intro_pid" 2>/dev/null
+    return
+  fi
+  wait "$intro_pid"
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$what: status $status"
+  elif ((took > exit_limit_ms)); then
+    fail "$what: the show took $took ms to end (at most $exit_limit_ms)"
+  else
+    pass "$what ends the show with status 0 (in $took ms)"
   fi
 }
 
@@ -103,9 +126,10 @@ if start_intro; then
   fi
   xdotool windowactivate --sync "$intro_window" 2>/dev/null
   xdotool keydown Escape
+  sent=$(now_ms)
   sleep 0.05
   xdotool keyup Escape
-  expect_exit_within_a_second "ESC"
+  expect_exit "ESC" "$sent"
 else
   fail "no window appeared (windows named DXapp: $(xdotool search --name '^DXapp$' | tr '\n' ' ')): $(cat "$work/intro.err")"
 fi
@@ -114,8 +138,9 @@ fi
 if start_intro; then
   sleep 0.5
   xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  sent=$(now_ms)
   xdotool key alt+F4
-  expect_exit_within_a_second "closing the window"
+  expect_exit "closing the window" "$sent"
 else
   fail "no window appeared on the second start: $(cat "$work/intro.err")"
 fi
@@ -124,8 +149,9 @@ fi
 if start_intro; then
   sleep 0.5
   xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  sent=$(now_ms)
   xdotool keydown --delay 0 Escape keyup --delay 0 Escape
-  expect_exit_within_a_second "an ESC tap shorter than a frame"
+  expect_exit "an ESC tap shorter than a frame" "$sent"
 else
   fail "no window appeared on the third start: $(cat "$work/intro.err")"
 fi

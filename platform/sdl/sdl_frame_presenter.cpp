@@ -5,6 +5,7 @@
 #include "platform/sdl/sdl_frame_presenter.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace {
 
 constexpr int kWidth = soft::kBackBufferWidth;
 constexpr int kHeight = soft::kBackBufferHeight;
+
+// Without a GPU device node no renderer can draw on a GPU; asking would only load a CPU
+// rasteriser (and the compiler behind it) to find that out.
+bool MayHaveGpu() { return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0; }
 
 // True when an OpenGL renderer runs on a CPU rasteriser rather than a GPU.
 bool RasterisesOnCpu(SDL_Renderer* renderer) {
@@ -44,7 +49,9 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool* vsync) {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (!requested || !*requested) {
-    SDL_Renderer* gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* gpu =
+        MayHaveGpu() ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+                     : nullptr;
     if (gpu && !RasterisesOnCpu(gpu)) {
       *vsync = true;
       return gpu;
