@@ -66,7 +66,7 @@ ArtPicture BuildBalls() {
         const float dx = (x + 0.5f - centre) / kRadius, dy = (y + 0.5f - centre) / kRadius;
         if (dx * dx + dy * dy > 1.0f) continue;
         const int level = static_cast<int>(Lighting(dx, dy) * (kLevels - 1) + 0.5f);
-        picture.At(ball * kBallCell + x, y) = RampColour(kRamps[ball], level);
+        picture.At(ball * kBallCell + x, y) = AvoidKey(RampColour(kRamps[ball], level), picture.key);
       }
     }
   }

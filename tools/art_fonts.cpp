@@ -47,9 +47,7 @@ bool BuildFont(const FontLayout& layout, const GlyphSheet& sheet, const InkShade
     for (int y = 0; y < sheet.height; ++y) {
       for (int x = 0; x < sheet.width; ++x) {
         if (ink(x, y)) {
-          uint32_t rgb = shade(x, y, ink);
-          if (rgb == layout.key) rgb ^= 1;
-          picture->At(left + x, y) = rgb;
+          picture->At(left + x, y) = AvoidKey(shade(x, y, ink), layout.key);
         } else if (halo) {
           bool touches = false;
           for (int dy = -1; dy <= 1; ++dy) {

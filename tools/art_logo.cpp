@@ -124,119 +124,140 @@ void AddGlint(const Glint& glint, ArtPicture* picture) {
         const float v = under == picture->key ? 0.0f : static_cast<float>(Channel(under, c));
         channel[c] = v + (255 - v) * light;
       }
-      uint32_t rgb = PackRgb(channel[0], channel[1], channel[2]);
-      if (rgb == picture->key) rgb = 0x010101;
-      picture->At(x, y) = rgb;
+      picture->At(x, y) = AvoidKey(PackRgb(channel[0], channel[1], channel[2]), picture->key);
     }
   }
 }
 
-}  // namespace
+// Where the word sits in the picture, in pixels.
+struct WordPlacement {
+  float left;
+  float top;
+  float bottom;
+};
 
-ArtPicture BuildLogo(const LogoDesign& design) {
-  const int width = kLogoWidth, height = kLogoHeight;
-  ArtPicture picture(width, height, 0x000000);
-
+WordPlacement PlaceWord(const LogoDesign& design) {
   float units = 0;
   for (size_t i = 0; i < design.word.size(); ++i) {
     units += design.letters.at(design.word[i]).width + (i ? design.spacing : 0.0f);
   }
   const float letterHeight = kLetterUnits * kUnit;
-  const float top = std::floor((height - letterHeight) * 0.5f);
-  const float bottom = top + letterHeight;
+  const float top = std::floor((kLogoHeight - letterHeight) * 0.5f);
   const float slantedWidth = units * kUnit + letterHeight * kSlant;
-  const float left = std::floor((width - slantedWidth) * 0.5f);
+  return {std::floor((kLogoWidth - slantedWidth) * 0.5f), top, top + letterHeight};
+}
 
-  // Letter samples, kSamples x kSamples per pixel.
-  const int sampleWidth = width * kSamples, sampleHeight = height * kSamples;
-  std::vector<uint8_t> letterSample(static_cast<size_t>(sampleWidth) * sampleHeight, 0);
-  std::vector<uint8_t> backgroundSample(letterSample.size(), 0);
+// Which of the kSamples x kSamples samples of every pixel lie on a letter.
+std::vector<uint8_t> SampleWord(const LogoDesign& design, const WordPlacement& place) {
+  const int sampleWidth = kLogoWidth * kSamples, sampleHeight = kLogoHeight * kSamples;
+  std::vector<uint8_t> covered(static_cast<size_t>(sampleWidth) * sampleHeight, 0);
   for (int sy = 0; sy < sampleHeight; ++sy) {
     for (int sx = 0; sx < sampleWidth; ++sx) {
       const float x = (sx + 0.5f) / kSamples, y = (sy + 0.5f) / kSamples;
-      const float ux = (x - left - (bottom - y) * kSlant) / kUnit;
-      const float uy = (y - top) / kUnit;
+      const float ux = (x - place.left - (place.bottom - y) * kSlant) / kUnit;
+      const float uy = (y - place.top) / kUnit;
       float start = 0;
-      bool covered = false;
       for (char c : design.word) {
         const LetterShape& letter = design.letters.at(c);
-        if (ux >= start && ux < start + letter.width && LetterCovers(letter, ux - start, uy)) covered = true;
+        if (ux >= start && ux < start + letter.width && LetterCovers(letter, ux - start, uy)) {
+          covered[static_cast<size_t>(sy) * sampleWidth + sx] = 1;
+        }
         start += letter.width + design.spacing;
       }
-      letterSample[static_cast<size_t>(sy) * sampleWidth + sx] = covered;
-      backgroundSample[static_cast<size_t>(sy) * sampleWidth + sx] = !covered;
     }
   }
-  // Distances in pixels, from the samples: smooth along slanted edges, where whole pixels
-  // would make stairs in the bevel's light.
-  const std::vector<double> toBackground = SquaredDistanceTo(backgroundSample, sampleWidth, sampleHeight);
-  const std::vector<double> toLetter = SquaredDistanceTo(letterSample, sampleWidth, sampleHeight);
+  return covered;
+}
 
-  Field coverage(width, height, 0), bevel(width, height, 0), depth(width, height, 0),
-      gap(width, height, 1e9f);
-  for (int py = 0; py < height; ++py) {
-    for (int px = 0; px < width; ++px) {
+// Per-pixel measures of the letters, gathered from the samples: smooth along slanted edges,
+// where whole pixels would make stairs in the bevel's light.
+struct LetterMeasures {
+  Field coverage{kLogoWidth, kLogoHeight, 0};  // share of the pixel on a letter
+  Field bevel{kLogoWidth, kLogoHeight, 0};     // height of the bevel, 0 at the edge to 1 on top
+  Field depth{kLogoWidth, kLogoHeight, 0};     // mean distance of the letter part to the edge
+  Field gap{kLogoWidth, kLogoHeight, 1e9f};    // distance to the nearest letter, 0 on one
+};
+
+LetterMeasures Measure(const std::vector<uint8_t>& covered) {
+  const int sampleWidth = kLogoWidth * kSamples, sampleHeight = kLogoHeight * kSamples;
+  std::vector<uint8_t> uncovered(covered.size());
+  for (size_t i = 0; i < covered.size(); ++i) uncovered[i] = !covered[i];
+  const std::vector<double> toBackground = SquaredDistanceTo(uncovered, sampleWidth, sampleHeight);
+  const std::vector<double> toLetter = SquaredDistanceTo(covered, sampleWidth, sampleHeight);
+
+  LetterMeasures m;
+  for (int py = 0; py < kLogoHeight; ++py) {
+    for (int px = 0; px < kLogoWidth; ++px) {
       int hits = 0;
       float rise = 0, inside = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const size_t i = static_cast<size_t>(py * kSamples + sy) * sampleWidth + px * kSamples + sx;
-          if (letterSample[i]) {
+          if (covered[i]) {
             ++hits;
             const float d = static_cast<float>(std::sqrt(toBackground[i])) / kSamples;
             inside += d;
             rise += std::min(d, kBevel) / kBevel;
           } else {
-            gap.At(px, py) = std::min(gap.At(px, py), static_cast<float>(std::sqrt(toLetter[i])) / kSamples);
+            const float d = static_cast<float>(std::sqrt(toLetter[i])) / kSamples;
+            m.gap.At(px, py) = std::min(m.gap.At(px, py), d);
           }
         }
       }
       const float samples = kSamples * kSamples;
-      coverage.At(px, py) = hits / samples;
-      bevel.At(px, py) = rise / samples;
-      depth.At(px, py) = hits ? inside / hits : 0.0f;
-      if (hits) gap.At(px, py) = 0;
+      m.coverage.At(px, py) = hits / samples;
+      m.bevel.At(px, py) = rise / samples;
+      m.depth.At(px, py) = hits ? inside / hits : 0.0f;
+      if (hits) m.gap.At(px, py) = 0;
     }
   }
+  return m;
+}
+
+// The chrome colour of a letter pixel, lit from the upper left.
+Vec3 ShadeLetter(const LetterMeasures& m, const WordPlacement& place, int x, int y) {
   const Vec3 light = Normalise({-0.55f, -0.8f, 0.9f});
   const Vec3 eye = {0, 0, 1};
+  const float gx = (m.bevel.At(x + 1, y) - m.bevel.At(x - 1, y)) * 0.5f;
+  const float gy = (m.bevel.At(x, y + 1) - m.bevel.At(x, y - 1)) * 0.5f;
+  const Vec3 normal = Normalise({-gx * 2.2f, -gy * 2.2f, 1.0f});
+  // Chrome reflects the horizon: the bevel's tilt moves the reflected horizon.
+  const float t = (y + 0.5f - place.top) / (place.bottom - place.top) + normal.y * 0.55f;
+  const Vec3 base = ChromeAt(t);
+  const float nl = Dot(normal, light);
+  const Vec3 reflected = {2 * nl * normal.x - light.x, 2 * nl * normal.y - light.y,
+                          2 * nl * normal.z - light.z};
+  const float specular = PowInt(std::max(0.0f, Dot(reflected, eye)), 24);
+  const float shade = 0.55f + 0.6f * std::max(0.0f, nl);
+  Vec3 colour = {base.x * shade + 204 * specular, base.y * shade + 204 * specular,
+                 base.z * shade + 204 * specular};
+  // A thin bright rim on the letters' top-left edges, a dark one on their bottom-right.
+  if (m.depth.At(x, y) < 1.5f) {
+    const float facing = -(normal.x + normal.y);
+    const float lift = facing > 0 ? 70.0f * facing : 40.0f * facing;
+    colour = {colour.x + lift, colour.y + lift, colour.z + lift};
+  }
+  return colour;
+}
 
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (gap.At(x, y) > kOutline) continue;
+}  // namespace
+
+ArtPicture BuildLogo(const LogoDesign& design) {
+  ArtPicture picture(kLogoWidth, kLogoHeight, 0x000000);
+  const WordPlacement place = PlaceWord(design);
+  const LetterMeasures m = Measure(SampleWord(design, place));
+  for (int y = 0; y < kLogoHeight; ++y) {
+    for (int x = 0; x < kLogoWidth; ++x) {
+      if (m.gap.At(x, y) > kOutline) continue;
       // Outline: deep blue, a little lighter towards the letters so it reads as a rim.
-      const float k = std::clamp((kOutline - gap.At(x, y)) / kOutline, 0.0f, 1.0f);
+      const float k = std::clamp((kOutline - m.gap.At(x, y)) / kOutline, 0.0f, 1.0f);
       const Vec3 rim = {Lerp(6, 40, k), Lerp(6, 34, k), Lerp(30, 92, k)};
-      const float cover = coverage.At(x, y);
-      if (cover == 0) {
-        picture.At(x, y) = PackRgb(rim.x, rim.y, rim.z);
-        continue;
-      }
-      const float gx = (bevel.At(x + 1, y) - bevel.At(x - 1, y)) * 0.5f;
-      const float gy = (bevel.At(x, y + 1) - bevel.At(x, y - 1)) * 0.5f;
-      const Vec3 normal = Normalise({-gx * 2.2f, -gy * 2.2f, 1.0f});
-      // Chrome reflects the horizon: the bevel's tilt moves the reflected horizon.
-      const float t = (y + 0.5f - top) / letterHeight + normal.y * 0.55f;
-      const Vec3 base = ChromeAt(t);
-      const float diffuse = std::max(0.0f, Dot(normal, light));
-      const float nl = Dot(normal, light);
-      const Vec3 reflected = {2 * nl * normal.x - light.x, 2 * nl * normal.y - light.y,
-                              2 * nl * normal.z - light.z};
-      const float specular = PowInt(std::max(0.0f, Dot(reflected, eye)), 24);
-      const float shade = 0.55f + 0.6f * diffuse;
-      Vec3 colour = {base.x * shade + 204 * specular, base.y * shade + 204 * specular,
-                     base.z * shade + 204 * specular};
-      // A thin bright rim on the letters' top-left edges, a dark one on their bottom-right.
-      if (depth.At(x, y) < 1.5f) {
-        const float facing = -(normal.x + normal.y);
-        const float lift = facing > 0 ? 70.0f * facing : 40.0f * facing;
-        colour = {colour.x + lift, colour.y + lift, colour.z + lift};
-      }
+      const float cover = m.coverage.At(x, y);
       // Edge pixels mix the letter with the outline by their coverage.
-      uint32_t rgb =
+      const Vec3 colour = cover > 0 ? ShadeLetter(m, place, x, y) : rim;
+      const uint32_t rgb =
           PackRgb(Lerp(rim.x, colour.x, cover), Lerp(rim.y, colour.y, cover), Lerp(rim.z, colour.z, cover));
-      if (rgb == picture.key) rgb = 0x010101;
-      picture.At(x, y) = rgb;
+      picture.At(x, y) = AvoidKey(rgb, picture.key);
     }
   }
   for (const Glint& glint : design.glints) AddGlint(glint, &picture);

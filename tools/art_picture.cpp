@@ -31,6 +31,10 @@ struct ColourCount {
 
 using Mean = std::array<double, 3>;
 
+Mean ToMean(uint32_t rgb) {
+  return {double(Channel(rgb, 0)), double(Channel(rgb, 1)), double(Channel(rgb, 2))};
+}
+
 int64_t Distance2(uint32_t a, const Mean& b) {
   int64_t sum = 0;
   for (int c = 0; c < 3; ++c) {
@@ -152,8 +156,7 @@ IndexedPicture ToIndexed(const ArtPicture& picture) {
   std::vector<Mean> entries;
   if (colours.size() <= 255) {
     for (const ColourCount& colour : colours) {
-      entries.push_back(
-          {double(Channel(colour.rgb, 0)), double(Channel(colour.rgb, 1)), double(Channel(colour.rgb, 2))});
+      entries.push_back(ToMean(colour.rgb));
     }
   } else {
     entries = MedianCut(colours, 255);
@@ -161,10 +164,10 @@ IndexedPicture ToIndexed(const ArtPicture& picture) {
 
   std::vector<uint32_t> packed;
   for (const Mean& entry : entries) {
-    uint32_t rgb =
+    // An averaged colour must never turn transparent.
+    const uint32_t rgb =
         PackRgb(static_cast<float>(entry[0]), static_cast<float>(entry[1]), static_cast<float>(entry[2]));
-    if (rgb == picture.key) rgb ^= 1;  // an averaged colour must never turn transparent
-    packed.push_back(rgb);
+    packed.push_back(AvoidKey(rgb, picture.key));
   }
   auto put = [&](int index, uint32_t rgb) {
     for (int c = 0; c < 3; ++c) out.palette[index * 3 + c] = static_cast<uint8_t>(Channel(rgb, c));
@@ -173,8 +176,7 @@ IndexedPicture ToIndexed(const ArtPicture& picture) {
   std::vector<Mean> exact;
   for (size_t i = 0; i < packed.size(); ++i) {
     put(static_cast<int>(i) + 1, packed[i]);
-    exact.push_back(
-        {double(Channel(packed[i], 0)), double(Channel(packed[i], 1)), double(Channel(packed[i], 2))});
+    exact.push_back(ToMean(packed[i]));
   }
 
   std::map<uint32_t, uint8_t> lookup;

@@ -44,6 +44,8 @@ IndexedPicture ToIndexed(const ArtPicture& picture);
 
 // Clamps and packs float channels (0..255) into 0xRRGGBB, rounding to nearest.
 uint32_t PackRgb(float red, float green, float blue);
+// A shape colour that happens to equal the key would turn transparent: move it by one step.
+inline uint32_t AvoidKey(uint32_t rgb, uint32_t key) { return rgb == key ? rgb ^ 1 : rgb; }
 // base to a whole power by repeated multiplication: exact and the same on every C library,
 // which keeps the generated files reproducible byte for byte.
 inline float PowInt(float base, int exponent) {

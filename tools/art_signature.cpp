@@ -58,11 +58,8 @@ bool BuildSignature(const std::string& text, ArtPicture* picture, std::string* e
   }
   if (static_cast<int>(rows.size()) != kSignatureHeight) return fail("picture needs 8 rows");
 
-  // A design colour equal to the key would turn transparent: move it by one step.
-  if (outline == kSignatureKey) outline ^= 1;
-  for (uint32_t& rgb : rowColours) {
-    if (rgb == kSignatureKey) rgb ^= 1;
-  }
+  outline = AvoidKey(outline, kSignatureKey);
+  for (uint32_t& rgb : rowColours) rgb = AvoidKey(rgb, kSignatureKey);
   *picture = ArtPicture(kSignatureWidth, kSignatureHeight, kSignatureKey);
   auto letter = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < kSignatureWidth && y < kSignatureHeight && rows[y][x] == '#';
