@@ -1,8 +1,9 @@
 // main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
-// presenting into that window, and the shared entry function.
+// presenting into that window, SDL2 audio for the music, and the shared entry function.
 #include "app/app_main.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_frame_presenter.h"
+#include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window_system.h"
 #include "platform/soft/soft_device.h"
 
@@ -24,10 +25,13 @@ int main() {
   dx::PlatformServices& platform = dx::Platform();
   platform.window = &windowSystem;
   platform.direct3DCreate8 = &Direct3DCreate8;
+  // Without an audio device the stream is simply not ready and the show runs silent.
+  platform.sound = sdl::SdlSoundSystem();
   // A failed start-up returns -1: the process ends with status 255.
   const int result = IntroEntry(nullptr);
   platform.window = nullptr;
   platform.direct3DCreate8 = nullptr;
+  platform.sound = nullptr;
   framePresenter = nullptr;
   return result;
 }
