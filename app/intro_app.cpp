@@ -3,8 +3,11 @@
 
 #include "app/sine_tables.h"
 #include "data/embedded_assets.h"
+#include "data/embedded_pictures.h"
 #include "gfx/device_handle.h"
 #include "menu/option_menu.h"
+#include "music/fc14_player.h"
+#include "music/music_control.h"
 #include "scene/colour_tables.h"
 #include "scene/raster_bars.h"
 
@@ -12,21 +15,10 @@ int32_t warmUpFrames = 0;
 
 namespace {
 
-struct PictureLoad {
-  ImageTexture IntroApp::*slot;
-  const unsigned char* data;
-  const std::size_t* size;
-  int alphaMode;
-};
-
-// The six pictures in load order, with their alpha modes.
-const PictureLoad kPictureLoads[] = {
-    {&IntroApp::logoTexture, kAsset_logo_gif, &kAsset_logo_gif_size, AlphaSoftEdge5x5},
-    {&IntroApp::ballTexture, kAsset_balls_gif, &kAsset_balls_gif_size, AlphaSoftEdge5x5},
-    {&IntroApp::font8Texture, kAsset_font8_gif, &kAsset_font8_gif_size, AlphaSoftEdge3x3},
-    {&IntroApp::font12Texture, kAsset_font12_gif, &kAsset_font12_gif_size, AlphaSoftEdge3x3},
-    {&IntroApp::font16Texture, kAsset_font16_gif, &kAsset_font16_gif_size, AlphaColourKey},
-    {&IntroApp::signatureTexture, kAsset_signature_gif, &kAsset_signature_gif_size, AlphaSoftEdge3x3},
+// The slots in the order of the embedded-picture table.
+ImageTexture IntroApp::*const kPictureSlots[kEmbeddedPictureCount] = {
+    &IntroApp::logoTexture,   &IntroApp::ballTexture,   &IntroApp::font8Texture,
+    &IntroApp::font12Texture, &IntroApp::font16Texture, &IntroApp::signatureTexture,
 };
 
 }  // namespace
@@ -64,8 +56,9 @@ dx::HResult IntroApp::InitScene() {
   scrollerHead = 0;
   for (int i = 0; i < kScrollerCellCount; ++i) scrollerCells[i] = ScrollerCell{24 * i, ' '};
   BuildSineTables();
-  for (const PictureLoad& load : kPictureLoads) {
-    if ((this->*load.slot).LoadFromGif(load.data, *load.size, load.alphaMode) != 0) {
+  for (int i = 0; i < kEmbeddedPictureCount; ++i) {
+    const EmbeddedPicture& picture = kEmbeddedPictures[i];
+    if ((this->*kPictureSlots[i]).LoadFromGif(picture.data, *picture.size, picture.alphaMode) != 0) {
       ReportError("Error creating texture");
       return dx::E_FAIL;
     }
@@ -74,6 +67,10 @@ dx::HResult IntroApp::InitScene() {
   BuildCopperGradient(CopperGradient);
   CopperTexture = CreateCopperTexture(CopperGradient);
   starfield.Seed(640, 480, SineTable, CosineTable);
+  // The sound calls are not examined: without a sound device the show runs silent.
+  MusicInit(windowHandle, 128);
+  MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
+  MusicStart();
   return 0;
 }
 
@@ -93,4 +90,7 @@ dx::HResult IntroApp::Render() {
   return 0;
 }
 
-dx::HResult IntroApp::Cleanup() { return 0; }
+dx::HResult IntroApp::Cleanup() {
+  MusicStop();
+  return 0;
+}
