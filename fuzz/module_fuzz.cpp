@@ -1,0 +1,30 @@
+// module_fuzz.cpp -- any bytes as a module, loaded without the check, then a few hundred ticks
+// mixed and converted: the player and the mixer stay inside their stores whatever they are fed.
+#include <cstddef>
+#include <cstdint>
+
+#include "music/fc14_player.h"
+#include "music/mixer.h"
+
+namespace {
+
+constexpr int kTicks = 300;
+int16_t output[kTickSamples];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PlayerClear();
+  MixerReset();
+  MixerSetMasterVolume(128);
+  MixerSetTickCallback(PlayerTick);
+  fc14Player.initialised.store(1);
+  MusicLoad(data, size);
+  fc14Player.playing.store(1);
+  MixerSetOutput(output);
+  for (int tick = 0; tick < kTicks; ++tick) {
+    MixTick();
+    ConvertTick();
+  }
+  return 0;
+}
