@@ -5,6 +5,7 @@
 
 #include "music/fc14_player.h"
 #include "music/mixer.h"
+#include "tests/fc14_fixture.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ int16_t output[kTickSamples];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  PlayerClear();
-  MixerReset();
-  MixerSetMasterVolume(128);
-  MixerSetTickCallback(PlayerTick);
-  fc14Player.initialised.store(1);
-  MusicLoad(data, size);
-  fc14Player.playing.store(1);
+  fc14test::StartPlayer(data, size);
   MixerSetOutput(output);
   for (int tick = 0; tick < kTicks; ++tick) {
     MixTick();
