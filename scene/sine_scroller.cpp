@@ -44,7 +44,8 @@ void DrawSineScroller(ScrollerCell (&cells)[kScrollerCellCount], int32_t& head, 
 
   int angle = static_cast<int>(SineTable[scrollerWobblePhase & kAngleMask] * kRockAmplitude);
   if (angle < 0) angle += kAngleSteps;
-  scrollerWobblePhase += kWobbleStep;
+  // Only the low 12 bits are ever used: let the phase wrap as two's complement, without overflow.
+  scrollerWobblePhase = static_cast<int32_t>(static_cast<uint32_t>(scrollerWobblePhase) + kWobbleStep);
 
   for (int i = 0; i < kScrollerCellCount; ++i) {
     const ScrollerCell& cell = cells[(head + i) % kScrollerCellCount];

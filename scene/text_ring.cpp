@@ -27,5 +27,6 @@ void DrawTextRing(const ImageTexture& font16) {
     DrawGlyph16(font16, x, y, ringText[i & (kRingTextSize - 1)], ringAngle + 1024 + kGlyphSpacing * i,
                 kRingAlpha);
   }
-  ringAngle -= 4;
+  // Every use masks the angle: let it wrap as two's complement, without overflow.
+  ringAngle = static_cast<int32_t>(static_cast<uint32_t>(ringAngle) - 4u);
 }

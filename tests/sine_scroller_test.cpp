@@ -18,20 +18,23 @@ class SineScrollerTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    scrollerTextPos = 0;
-    scrollerColourPhase = 0;
-    scrollerWobblePhase = 0;
-    head = 0;
-    for (int i = 0; i < kScrollerCellCount; ++i) cells[i] = ScrollerCell{24 * i, ' '};
+    ResetScroller();
     BuildRainbowPalette(palette);
     font8 = &SolidPicture(512, 8, 0xFFFFFFFFu);
   }
 
   void TearDown() override {
+    ResetScroller();
+    SceneDeviceTest::TearDown();
+  }
+
+  // The start-up state: empty cells 24 pixels apart from x = 0, all phases 0.
+  void ResetScroller() {
     scrollerTextPos = 0;
     scrollerColourPhase = 0;
     scrollerWobblePhase = 0;
-    SceneDeviceTest::TearDown();
+    head = 0;
+    for (int i = 0; i < kScrollerCellCount; ++i) cells[i] = ScrollerCell{24 * i, ' '};
   }
 
   // Composes one frame; returns the quads drawn.
@@ -93,11 +96,9 @@ TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
       {"two markers first", "rrAB", "rrrrrrrrrr"},
   };
   for (const Case& c : kCases) {
-    SetUp();
+    ResetScroller();
     EXPECT_EQ(Arrivals(c.text, 10), c.arrivals) << c.name;
-    TearDown();
   }
-  SetUp();  // the fixture tears down once more at the end
 }
 
 TEST_F(SineScrollerTest, MarkersAndMissingGlyphsLeaveBlankCells) {
