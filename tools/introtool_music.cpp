@@ -1,6 +1,7 @@
 // introtool_music.cpp -- introtool music: renders the embedded module (or a module file) offline
 // to a 44 100 Hz 16-bit stereo WAV, set up as the show's start-up does.
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,9 +24,13 @@ constexpr size_t kLargestModuleFile = 16u << 20;
 // The WAV header counts data bytes in 32 bits.
 constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (kTickSamples * 2);
 
-int Fail(const char* format, const char* detail) {
+// One line on stderr; the command's failure status.
+int Fail(const char* format, ...) {
   std::fprintf(stderr, "introtool music: ");
-  std::fprintf(stderr, format, detail);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
   std::fprintf(stderr, "\n");
   return 1;
 }
@@ -107,13 +112,13 @@ int RunMusicCommand(int argc, char** argv) {
     } else if (!std::strcmp(option, "--out")) {
       outPath = value;
     } else {
-      if (count) return Fail("give one of --ticks and --seconds, once%s", "");
+      if (count) return Fail("give one of --ticks and --seconds, once");
       count = value;
       countIsSeconds = !std::strcmp(option, "--seconds");
     }
   }
-  if (!count) return Fail("--ticks N or --seconds S is required%s", "");
-  if (!outPath) return Fail("--out FILE.wav is required%s", "");
+  if (!count) return Fail("--ticks N or --seconds S is required");
+  if (!outPath) return Fail("--out FILE.wav is required");
   uint64_t ticks = 0;
   if (!ParseTicks(count, countIsSeconds, &ticks) || ticks > kMostTicks) {
     return Fail("'%s' is not a length that fits one WAV file", count);
@@ -127,14 +132,10 @@ int RunMusicCommand(int argc, char** argv) {
     module = file.data();
     moduleSize = file.size();
   } else if (moduleSize == 0) {
-    return Fail("this build carries no embedded module (data/assets/song.fc14); use --module FILE%s", "");
+    return Fail("this build carries no embedded module (data/assets/song.fc14); use --module FILE");
   }
   const ModuleVerdict verdict = CheckModule(module, moduleSize);
-  if (!verdict.accepted) {
-    std::fprintf(stderr, "introtool music: %s: %s\n", modulePath ? modulePath : "embedded module",
-                 verdict.reason);
-    return 1;
-  }
+  if (!verdict.accepted) return Fail("%s: %s", modulePath ? modulePath : "embedded module", verdict.reason);
 
   WavWriter wav;
   const uint32_t frames = static_cast<uint32_t>(ticks * kTickFrames);
