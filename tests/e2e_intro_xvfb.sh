@@ -156,5 +156,24 @@ else
   fail "no window appeared on the third start: $(cat "$work/intro.err")"
 fi
 
+# --- Run 4: SPACE to the credits page, SPACE again: the exit fade (128 frames, about 2.1 s at
+# 60 Hz) ends the show by itself with status 0.
+if start_intro; then
+  sleep 1
+  xdotool windowactivate --sync "$intro_window" 2>/dev/null
+  xdotool keydown space
+  sleep 0.2
+  xdotool keyup space
+  sleep 0.5
+  xdotool keydown space
+  sleep 0.2
+  xdotool keyup space
+  # The fade's own 2.1 s come on top of the usual limit.
+  exit_limit_ms=$((exit_limit_ms + 2200 * (exit_limit_ms / 1000)))
+  expect_exit "SPACE on the menu, SPACE on the credits (the exit fade)" "$(now_ms)"
+else
+  fail "no window appeared on the fourth start: $(cat "$work/intro.err")"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"
