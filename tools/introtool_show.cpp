@@ -32,6 +32,12 @@ class PngPresenter final : public soft::FramePresenter {
   PngPresenter(const headless::HeadlessWindowSystem& window, std::string dir, int64_t every)
       : window_(window), dir_(std::move(dir)), every_(every) {}
 
+  // Whether PresentFrame would write this frame (lets a device skip reading it back).
+  bool WantsFrame() const {
+    const int64_t pass = window_.CurrentPass();
+    return pass != 0 && pass != lastPass_ && !dir_.empty() && pass % every_ == 0;
+  }
+
   void PresentFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override {
     const int64_t pass = window_.CurrentPass();
     if (pass == 0 || pass == lastPass_) return;
@@ -52,17 +58,34 @@ class PngPresenter final : public soft::FramePresenter {
   bool failed_ = false;
 };
 
+#ifdef _WIN32
+// The Direct3D 8 device reads a frame back only when the PNG presenter is going to write it.
+class PngFrameCopy final : public win32::FrameCopy {
+ public:
+  explicit PngFrameCopy(PngPresenter* presenter) : presenter_(presenter) {}
+  bool WantsFrame() override { return presenter_->WantsFrame(); }
+  void CopyFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override {
+    presenter_->PresentFrame(pixels, width, height, pitchBytes);
+  }
+
+ private:
+  PngPresenter* presenter_;
+};
+#endif
+
 struct ShowRun {
   headless::HeadlessWindowSystem* window = nullptr;
   PngPresenter* presenter = nullptr;
+#ifdef _WIN32
+  PngFrameCopy* frameCopy = nullptr;
+#endif
   std::FILE* trace = nullptr;
 };
 ShowRun showRun;
 
 dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t sdkVersion) {
 #ifdef _WIN32
-  // The frames are read back from the real device after each Present.
-  dx::RenderSystem* system = win32::Direct3DCreate8WithFrameCopy(sdkVersion, showRun.presenter);
+  dx::RenderSystem* system = win32::Direct3DCreate8WithFrameCopy(sdkVersion, showRun.frameCopy);
 #else
   (void)sdkVersion;
   dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(showRun.presenter);
@@ -125,8 +148,13 @@ int RunShowCommand(int argc, char** argv) {
   PngPresenter presenter(window, pngDir, every);
   showRun.window = &window;
   showRun.presenter = &presenter;
+#ifdef _WIN32
+  PngFrameCopy frameCopy(&presenter);
+  showRun.frameCopy = &frameCopy;
+#endif
   if (!tracePath.empty()) {
-    showRun.trace = std::fopen(tracePath.c_str(), "w");
+    // Binary: the lines end in a bare newline on every system.
+    showRun.trace = std::fopen(tracePath.c_str(), "wb");
     if (!showRun.trace) return Fail("cannot write " + tracePath);
   }
   dx::PlatformServices& platform = dx::Platform();

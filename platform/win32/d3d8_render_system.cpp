@@ -53,8 +53,7 @@ void ZeroLevel0(IDirect3DTexture8* texture, UINT width, UINT height) {
 
 class D3D8Device final : public dx::RenderDevice {
  public:
-  D3D8Device(IDirect3DDevice8* device, soft::FramePresenter* frameCopy)
-      : device_(device), frameCopy_(frameCopy) {}
+  D3D8Device(IDirect3DDevice8* device, FrameCopy* frameCopy) : device_(device), frameCopy_(frameCopy) {}
 
   dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float z,
                     uint32_t stencil) override {
@@ -64,7 +63,7 @@ class D3D8Device final : public dx::RenderDevice {
   dx::HResult EndScene() override { return device_->EndScene(); }
   dx::HResult Present(const void* src, const void* dst, dx::WindowHandle window, const void* dirty) override {
     // The back buffer's content is undefined once presented (discard swap effect): copy it first.
-    const bool copied = frameCopy_ && CopyBackBuffer();
+    const bool copied = frameCopy_ && frameCopy_->WantsFrame() && CopyBackBuffer();
     const HRESULT result = device_->Present(static_cast<const RECT*>(src), static_cast<const RECT*>(dst),
                                             static_cast<HWND>(window), static_cast<const RGNDATA*>(dirty));
     if (copied) HandOverCopy();
@@ -134,20 +133,19 @@ class D3D8Device final : public dx::RenderDevice {
   void HandOverCopy() {
     D3DLOCKED_RECT locked = {};
     if (FAILED(frameSurface_->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return;
-    frameCopy_->PresentFrame(static_cast<const uint32_t*>(locked.pBits), kFrameWidth, kFrameHeight,
-                             locked.Pitch);
+    frameCopy_->CopyFrame(static_cast<const uint32_t*>(locked.pBits), kFrameWidth, kFrameHeight,
+                          locked.Pitch);
     frameSurface_->UnlockRect();
   }
 
   IDirect3DDevice8* device_;
-  soft::FramePresenter* frameCopy_;
+  FrameCopy* frameCopy_;
   IDirect3DSurface8* frameSurface_ = nullptr;
 };
 
 class D3D8System final : public dx::RenderSystem {
  public:
-  D3D8System(IDirect3D8* direct3D, soft::FramePresenter* frameCopy)
-      : direct3D_(direct3D), frameCopy_(frameCopy) {}
+  D3D8System(IDirect3D8* direct3D, FrameCopy* frameCopy) : direct3D_(direct3D), frameCopy_(frameCopy) {}
 
   dx::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, dx::WindowHandle focusWindow,
                            uint32_t behaviourFlags, dx::PresentParameters* parameters,
@@ -183,12 +181,12 @@ class D3D8System final : public dx::RenderSystem {
   ~D3D8System() override = default;
 
   IDirect3D8* direct3D_;
-  soft::FramePresenter* frameCopy_;
+  FrameCopy* frameCopy_;
 };
 
 }  // namespace
 
-dx::RenderSystem* Direct3DCreate8WithFrameCopy(uint32_t sdkVersion, soft::FramePresenter* frameCopy) {
+dx::RenderSystem* Direct3DCreate8WithFrameCopy(uint32_t sdkVersion, FrameCopy* frameCopy) {
   IDirect3D8* direct3D = ::Direct3DCreate8(sdkVersion);
   return direct3D ? new D3D8System(direct3D, frameCopy) : nullptr;
 }
