@@ -226,34 +226,16 @@ fi
 
 # --- 3. introtool.exe on the real Direct3D 8 device against the Linux software device: the
 # same device calls byte for byte, and the same pixels within a small colour tolerance.
-mkdir -p "$work/d3d8" "$work/soft"
-run_both() { # $1 = frames, $2 = PNG interval, $3 = trace name
-  wine "$introtool_exe" show --frames "$1" --png-every "$2" --png-dir "$work/d3d8" \
-    --trace "$work/d3d8/$3" >"$work/introtool-exe.out" 2>&1 || {
-    fail "introtool.exe show --frames $1: $(tail -n 3 "$work/introtool-exe.out")"
-    return 1
-  }
-  "$introtool" show --frames "$1" --png-every "$2" --png-dir "$work/soft" --trace "$work/soft/$3" ||
-    fail "introtool show --frames $1 failed"
-  if cmp -s "$work/d3d8/$3" "$work/soft/$3"; then
-    pass "$1 frames: the device trace of introtool.exe equals the Linux one ($(wc -l <"$work/soft/$3") lines)"
-  else
-    fail "$1 frames: the device traces differ: $(cmp "$work/d3d8/$3" "$work/soft/$3" 2>&1 | head -n 1)"
-  fi
-}
-run_both 17 17 trace-17.txt
-run_both 1000 100 trace-1000.txt
-
 # Tolerance: 2 % (5 of 255 steps) per pixel. Beside it, the pixels that are black on one side
 # only: any beyond the tolerance would be a coverage difference, those within it are rounding.
 worst_pae=0
-for frame in 000017 000100 000200 000300 000400 000500 000600 000700 000800 000900 001000; do
-  a=$work/soft/frame-$frame.png
-  b=$work/d3d8/frame-$frame.png
+compare_frame() { # $1 = run name, $2 = frame number (six digits)
+  local a=$work/$1/soft/frame-$2.png b=$work/$1/d3d8/frame-$2.png
   if [ ! -f "$a" ] || [ ! -f "$b" ]; then
-    fail "frame $frame: missing picture"
-    continue
+    fail "$1, frame $2: missing picture"
+    return
   fi
+  local differing beyond pae psnr coverage steps summary
   differing=$(compare -metric AE "$a" "$b" null: 2>&1)
   beyond=$(compare -fuzz 2% -metric AE "$a" "$b" null: 2>&1)
   pae=$(compare -metric PAE "$a" "$b" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
@@ -263,21 +245,45 @@ for frame in 000017 000100 000200 000300 000400 000500 000600 000700 000800 0009
   coverage=$(compare -metric AE "$work/mask-a.png" "$work/mask-b.png" null: 2>&1)
   steps=$(awk -v p="$pae" 'BEGIN { printf "%d", p * 255 + 0.5 }')
   ((steps > worst_pae)) && worst_pae=$steps
-  summary="frame $frame: $differing pixels differ, worst by $steps/255, PSNR $psnr dB, black on one side only: $coverage"
+  summary="$1, frame $2: $differing pixels differ, worst by $steps/255, PSNR $psnr dB, black on one side only: $coverage"
   if [ "$beyond" = "0" ]; then
     pass "$summary"
   else
     fail "$summary, $beyond beyond the tolerance"
   fi
-done
+}
+# $1 = run name, $2 = frames, $3 = PNG interval, $4 = key script, then the frames to compare.
+run_both() {
+  local name=$1 frames=$2 every=$3 keys=$4
+  shift 4
+  mkdir -p "$work/$name/d3d8" "$work/$name/soft"
+  wine "$introtool_exe" show --frames "$frames" --keys "$keys" --png-every "$every" \
+    --png-dir "$work/$name/d3d8" --trace "$work/$name/d3d8.trace" >"$work/introtool-exe.out" 2>&1 || {
+    fail "$name: introtool.exe show failed: $(tail -n 3 "$work/introtool-exe.out")"
+    return
+  }
+  "$introtool" show --frames "$frames" --keys "$keys" --png-every "$every" --png-dir "$work/$name/soft" \
+    --trace "$work/$name/soft.trace" || fail "$name: the Linux introtool show failed"
+  if cmp -s "$work/$name/d3d8.trace" "$work/$name/soft.trace"; then
+    pass "$name: the device trace of introtool.exe equals the Linux one ($(wc -l <"$work/$name/soft.trace") lines)"
+  else
+    fail "$name: the device traces differ: $(cmp "$work/$name/d3d8.trace" "$work/$name/soft.trace" 2>&1)"
+  fi
+  for frame in "$@"; do compare_frame "$name" "$(printf %06d "$frame")"; done
+  rm -f "$work/$name"/*.trace
+}
+# The first composed frame; the show left alone; then the menu driven (a cursor move, an option
+# switched), the credits page's cross-fade and the exit fade that ends the run by itself.
+run_both first 17 17 "" 17
+run_both alone 1000 100 "" 100 200 300 400 500 600 700 800 900 1000
+run_both keys 400 10 "DOWN@30-31,RETURN@40,UP@60,SPACE@100-101,SPACE@180-182" 50 90 130 170 200 250 300
 echo "worst colour difference over the compared frames: $worst_pae/255"
 
 # INTRO_E2E_KEEP=DIR keeps the screenshots and both devices' frames for a look.
 if [ -n "${INTRO_E2E_KEEP:-}" ]; then
-  mkdir -p "$INTRO_E2E_KEEP/d3d8" "$INTRO_E2E_KEEP/soft"
+  mkdir -p "$INTRO_E2E_KEEP"
   cp "$work"/*.png "$INTRO_E2E_KEEP/" 2>/dev/null
-  cp "$work"/d3d8/*.png "$INTRO_E2E_KEEP/d3d8/" 2>/dev/null
-  cp "$work"/soft/*.png "$INTRO_E2E_KEEP/soft/" 2>/dev/null
+  for run in first alone keys; do cp -r "$work/$run" "$INTRO_E2E_KEEP/" 2>/dev/null; done
 fi
 
 if [ "$failures" -eq 0 ]; then
