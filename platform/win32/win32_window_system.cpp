@@ -81,7 +81,12 @@ intptr_t Win32WindowSystem::DefWindowProc(dx::WindowHandle window, uint32_t mess
 
 void Win32WindowSystem::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
-int16_t Win32WindowSystem::GetAsyncKeyState(int virtualKey) { return ::GetAsyncKeyState(virtualKey); }
+int16_t Win32WindowSystem::GetAsyncKeyState(int virtualKey) {
+  // Bit 0 says the key went down since the last query: a tap that began and ended between two
+  // frames then still reads as down once, as the seam promises.
+  const SHORT state = ::GetAsyncKeyState(virtualKey);
+  return static_cast<int16_t>((state & 1) ? (state | 0x8000) : state);
+}
 
 int Win32WindowSystem::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
