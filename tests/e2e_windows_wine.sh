@@ -22,6 +22,10 @@ skip() {
 }
 [ -f "$intro_exe" ] && [ -f "$introtool_exe" ] || skip "no Windows build in $windows_build (cmake --preset windows)"
 [ -x "$introtool" ] || skip "no Linux introtool in $linux_build"
+# The Windows programs are the same in every suite: they run once, against the plain build.
+if ldd "$introtool" 2>/dev/null | grep -qE 'lib(asan|tsan|ubsan)'; then
+  skip "the Linux reference is a sanitizer build; the Wine test runs with the plain build"
+fi
 for tool in wine wineboot wineserver Xvfb xdotool import compare convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer build, and a
-# short run of every libFuzzer target. Ends with one summary line.
+# Installs what is missing, then builds and runs every test: the Windows cross build (run
+# under Wine by the normal suite), the normal build, the AddressSanitizer +
+# UndefinedBehaviorSanitizer build, the ThreadSanitizer build, and a short run of every
+# libFuzzer target. Ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh || exit 1
@@ -33,6 +34,13 @@ run_suite() {
   passed=$((passed + total - bad))
   failed=$((failed + bad))
 }
+
+# The Windows programs, cross-built, so the default suite can run them under Wine.
+echo "=== windows: build"
+if ! { cmake --preset windows >/dev/null && cmake --build --preset windows; }; then
+  echo "=== windows: BUILD FAILED"
+  failed=$((failed + 1))
+fi
 
 run_suite default
 run_suite asan
