@@ -104,7 +104,7 @@ void MusicLoad(const uint8_t* moduleBytes, size_t size) {
     voice.volumeStepSpeed = 1;
     voice.volumeStepCounter = 1;
     voice.voiceIndex = static_cast<uint8_t>(i);
-    voice.volumeProgram = kEndBlock;
+    voice.volumeProgram = kEndVolumeProgram;
     voice.frequencyProgram = kEndBlock;
   }
 }

@@ -22,6 +22,9 @@ constexpr uint32_t kSequenceEntrySize = 13;
 constexpr uint32_t kPatternEnd = 64;  // pattern position past the last row
 constexpr uint8_t kPatternEndMarker = 0x49;
 constexpr uint32_t kVolumeProgramStart = 5;  // the volume program follows a 5-byte header
+// Where a voice with nothing to play reads its volume program: the end block's first byte, not
+// byte kVolumeProgramStart of block 255 as an instrument numbered 255 would.
+constexpr uint16_t kEndVolumeProgram = kEndBlock * kBlockSize;
 
 // Program command bytes.
 constexpr uint8_t kCmdLoop = 0xE0;
@@ -57,8 +60,9 @@ struct SoundRecord {
   uint16_t loopLength;  // words
 };
 
-// A voice's references into the block stores are block numbers; the volume program begins at
-// byte kVolumeProgramStart of its block and its position counts from there.
+// The pattern and the frequency program are block numbers; the volume program is the byte offset
+// in its store where the program begins (kVolumeProgramStart into an instrument's block, or
+// kEndVolumeProgram), and its position counts from there.
 struct PlayerVoice {
   uint8_t pattern;
   uint32_t patternPosition;  // 0, 2 ... 62; kPatternEnd past the end
@@ -72,7 +76,7 @@ struct PlayerVoice {
   uint8_t portamentoToggle;  // 0x00 / 0xFF
   uint8_t volumeStepSpeed;
   uint8_t volumeStepCounter;
-  uint8_t volumeProgram;
+  uint16_t volumeProgram;
   uint16_t volumePosition;
   uint8_t frequencyProgram;
   uint16_t frequencyPosition;

@@ -58,7 +58,7 @@ void StartInstrument(PlayerVoice& voice, uint8_t instrument) {
     voice.vibratoSpeed = 0;
     voice.vibratoDepth = 0;
     voice.vibratoDelay = 0;
-    voice.volumeProgram = kEndBlock;
+    voice.volumeProgram = kEndVolumeProgram;
     voice.frequencyProgram = kEndBlock;
     return;
   }
@@ -73,7 +73,7 @@ void StartInstrument(PlayerVoice& voice, uint8_t instrument) {
   voice.vibratoDepth = header[3];
   voice.vibratoValue = header[3];
   voice.vibratoDelay = header[4];
-  voice.volumeProgram = instrument;
+  voice.volumeProgram = static_cast<uint16_t>(instrument * kBlockSize + kVolumeProgramStart);
   voice.frequencyProgram = frequencySequence;
 }
 

@@ -29,8 +29,7 @@ uint8_t FrequencyByte(const PlayerVoice& voice, uint32_t ahead) {
 
 uint8_t VolumeByte(const PlayerVoice& voice, uint32_t ahead) {
   return BlockStoreByte(fc14Player.stores.volumeSequences,
-                        voice.volumeProgram * kBlockSize + kVolumeProgramStart + voice.volumePosition + ahead,
-                        kCmdEnd);
+                        uint32_t{voice.volumeProgram} + voice.volumePosition + ahead, kCmdEnd);
 }
 
 const int8_t* SampleAt(uint32_t offset) {

@@ -92,7 +92,7 @@ TEST(Fc14Loader, ReadsTheShowShapedModule) {
     EXPECT_EQ(voice.patternPosition, 64u);
     EXPECT_EQ(voice.volumeStepSpeed, 1);
     EXPECT_EQ(voice.volumeStepCounter, 1);
-    EXPECT_EQ(voice.volumeProgram, kEndBlock);
+    EXPECT_EQ(voice.volumeProgram, kEndVolumeProgram);
     EXPECT_EQ(voice.frequencyProgram, kEndBlock);
     EXPECT_EQ(voice.note, 0);
   }
@@ -375,11 +375,14 @@ TEST(Fc14Sequencer, TheLastRowTakesItsPortamentoFromTheNextBlock) {
   EXPECT_EQ(fc14Player.voices[0].portamento, 0x2A);
 }
 
+// The volume program of an instrument: its block after the header.
+constexpr uint16_t ProgramOf(int instrument) { return static_cast<uint16_t>(instrument * 64 + 5); }
+
 struct InstrumentCase {
   const char* name;
   uint8_t info;  // instrument number in bits 0-5
   int8_t soundTranspose;
-  uint8_t wantVolumeProgram;
+  uint16_t wantVolumeProgram;
   uint8_t wantFrequencyProgram;
   uint8_t wantStepSpeed;
 };
@@ -387,13 +390,15 @@ struct InstrumentCase {
 TEST(Fc14Sequencer, NotesLoadTheirInstrument) {
   // Three volume sequences; the third names frequency sequence 9, which does not exist.
   const InstrumentCase cases[] = {
-      {"instrument 1", 1, 0, 1, 1, 4},
-      {"the sound transpose is added", 0, 1, 1, 1, 4},
-      {"a missing frequency sequence becomes the last", 2, 0, 2, 1, 6},
-      {"instruments from the count to 127 silence", 3, 0, kEndBlock, kEndBlock, 0},
-      {"transposed to 127", 0x3F, 64, kEndBlock, kEndBlock, 0},
-      {"128 and up read as negative and are accepted", 0x3F, 65, 128, 0, 0},
-      {"255 is the end block", 0x3F, static_cast<int8_t>(0xC0), kEndBlock, 0, kCmdEnd},
+      {"instrument 1", 1, 0, ProgramOf(1), 1, 4},
+      {"the sound transpose is added", 0, 1, ProgramOf(1), 1, 4},
+      {"a missing frequency sequence becomes the last", 2, 0, ProgramOf(2), 1, 6},
+      {"instruments from the count to 127 silence", 3, 0, kEndVolumeProgram, kEndBlock, 0},
+      {"transposed to 127", 0x3F, 64, kEndVolumeProgram, kEndBlock, 0},
+      {"128 and up read as negative and are accepted", 0x3F, 65, ProgramOf(128), 0, 0},
+      // Its header is the end block's first bytes, its program starts after them.
+      {"255 reads the end block as an instrument", 0x3F, static_cast<int8_t>(0xC0), ProgramOf(255), 0,
+       kCmdEnd},
   };
   for (const InstrumentCase& c : cases) {
     ModuleBuilder m;
@@ -414,11 +419,11 @@ TEST(Fc14Sequencer, NotesLoadTheirInstrument) {
     EXPECT_EQ(voice.volumeProgram, c.wantVolumeProgram) << c.name;
     EXPECT_EQ(voice.frequencyProgram, c.wantFrequencyProgram) << c.name;
     EXPECT_EQ(voice.volumeStepSpeed, c.wantStepSpeed) << c.name;
-    if (c.wantVolumeProgram < 3) {
+    if (c.wantVolumeProgram <= ProgramOf(2)) {
       EXPECT_EQ(voice.vibratoSpeed, 3) << c.name;
       EXPECT_EQ(voice.vibratoDepth, 4) << c.name;
       EXPECT_EQ(voice.vibratoDelay, 4) << c.name;  // 5, less this tick's
-    } else if (c.wantVolumeProgram == kEndBlock && c.wantFrequencyProgram == kEndBlock) {
+    } else if (c.wantVolumeProgram == kEndVolumeProgram) {
       EXPECT_EQ(voice.vibratoDepth, 0) << c.name;
       EXPECT_EQ(voice.vibratoValue, 99) << c.name;  // not among the fields cleared
     }

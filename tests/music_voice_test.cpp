@@ -269,11 +269,26 @@ TEST(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
   EXPECT_EQ(Voice().volumePosition, 252);
 }
 
+TEST(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
+  // A note on a missing instrument points the voice at the end block, whose first byte ends the
+  // program at once: the volume of the note before stays, however long the wait (a step speed of
+  // 0 lets 256 ticks pass before the first step). Voices with no note yet hold there from the load.
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}, {kNote, 5}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, {}, 255)
+          .Build());
+  Ticks(255);
+  EXPECT_EQ(Voice().volume, 0x30);
+  Ticks(1 + 300);
+  EXPECT_EQ(Voice().volume, 0x30);
+  EXPECT_EQ(Voice().volumePosition, 0);
+  EXPECT_EQ(fc14Player.voices[1].volumePosition, 0);
+}
+
 TEST(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
-  // The end block's program starts at byte 5 of block 255: a loop there to position 251 is past the store.
+  // Instrument 255's program starts at byte 5 of block 255: a loop there to position 251 is past the store.
   ModuleBuilder m = OneVoiceModule({}, {{kCmdEnd}}, {kCmdEnd});  // no note to reset the voice
   StartPlayer(m.Build());
-  fc14Player.voices[0].volumeProgram = kEndBlock;
+  fc14Player.voices[0].volumeProgram = 255 * 64 + 5;
   fc14Player.voices[0].volumePosition = 251;
   fc14Player.voices[0].volume = 9;
   Ticks(3);
@@ -383,7 +398,7 @@ TEST(Fc14Modulation, SlidesAndBendsRunOnIntoANewNote) {
   EXPECT_EQ(Voice().volume, 4);
   EXPECT_EQ(Voice().pitchOffset, -2);
   Ticks(1);  // the new note: pitch offset cleared, bend and slide running
-  EXPECT_EQ(Voice().volumeProgram, 1);
+  EXPECT_EQ(Voice().volumeProgram, 1 * 64 + 5);
   EXPECT_EQ(Voice().pitchOffset, 0);
   EXPECT_EQ(Voice().volume, 4);
   Ticks(1);
