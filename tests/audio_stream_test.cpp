@@ -201,7 +201,9 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
     if (step.refilled) ++expectedLocks;
     EXPECT_EQ(audioStream.writeHalf, step.writeHalfAfter) << "cursor " << step.cursor;
     EXPECT_EQ(buffer().locks, expectedLocks) << "cursor " << step.cursor;
-    if (step.refilled) EXPECT_EQ(buffer().lastLockOffset, step.writeHalfAfter * kStreamHalfBytes);
+    if (step.refilled) {
+      EXPECT_EQ(buffer().lastLockOffset, step.writeHalfAfter * kStreamHalfBytes);
+    }
   }
   // The first refill rendered the song's first row: half 0 is no longer silent.
   EXPECT_FALSE(HalfIsSilent(0));
