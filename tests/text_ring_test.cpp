@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,29 @@ TEST_F(TextRingTest, TurnsCounterClockwiseAndComesBackAfter1024Frames) {
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(first[i][k].x, turned[i][k].x);
       EXPECT_EQ(first[i][k].y, turned[i][k].y);
+    }
+  }
+}
+
+// After 2^29 frames the angle steps from the lowest 32-bit value to the highest; the ring
+// carries on from where it stood, without any arithmetic leaving the 32-bit range.
+TEST_F(TextRingTest, KeepsTurningWhenTheAngleWrapsAroundTheIntegerRange) {
+  ringAngle = -4;
+  DrawTextRing(*font16);
+  const auto expected = Quads(TakeTrace());
+
+  ringAngle = INT32_MIN;
+  DrawTextRing(*font16);
+  EXPECT_EQ(ringAngle, INT32_MAX - 3);
+  TakeTrace();
+  DrawTextRing(*font16);
+  const auto wrapped = Quads(TakeTrace());
+
+  ASSERT_EQ(expected.size(), wrapped.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(expected[i][k].x, wrapped[i][k].x) << "quad " << i;
+      EXPECT_EQ(expected[i][k].y, wrapped[i][k].y) << "quad " << i;
     }
   }
 }
