@@ -30,10 +30,10 @@ bool ParsePass(const std::string& text, int64_t* pass) {
 
 }  // namespace
 
-bool ParseKeyScript(const std::string& spec, std::vector<headless::KeyHold>* keys, std::string* error) {
+bool ParseKeyScript(const std::string& script, std::vector<headless::KeyHold>* keys, std::string* error) {
   keys->clear();
-  if (spec.empty()) return true;
-  std::stringstream items(spec);
+  if (script.empty()) return true;
+  std::stringstream items(script);
   std::string item;
   while (std::getline(items, item, ',')) {
     const size_t at = item.find('@');

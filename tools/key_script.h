@@ -8,8 +8,8 @@
 
 namespace tools {
 
-// KEY is ESC, UP, DOWN, RETURN or SPACE; passes count from 1. An empty spec holds nothing.
-// False with a one-line reason for a malformed spec.
-bool ParseKeyScript(const std::string& spec, std::vector<headless::KeyHold>* keys, std::string* error);
+// KEY is ESC, UP, DOWN, RETURN or SPACE; passes count from 1. An empty script holds nothing.
+// False with a one-line reason for a malformed script.
+bool ParseKeyScript(const std::string& script, std::vector<headless::KeyHold>* keys, std::string* error);
 
 }  // namespace tools
