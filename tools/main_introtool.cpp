@@ -8,7 +8,7 @@ namespace {
 
 void PrintUsage() {
   std::fprintf(stderr,
-               "usage: introtool show --frames N [--keys SPEC] [--trace FILE] [--png-dir DIR] [--png-every K]\n"
+               "usage: introtool show --frames N [--keys SCRIPT] [--trace FILE] [--png-dir DIR] [--png-every K]\n"
                "       introtool music [--module FILE] (--ticks N | --seconds S) --out FILE.wav\n"
                "       introtool assets --out DIR\n");
 }
