@@ -7,10 +7,11 @@
 namespace {
 
 void PrintUsage() {
-  std::fprintf(stderr,
-               "usage: introtool show --frames N [--keys SCRIPT] [--trace FILE] [--png-dir DIR] [--png-every K]\n"
-               "       introtool music [--module FILE] (--ticks N | --seconds S) --out FILE.wav\n"
-               "       introtool assets --out DIR\n");
+  std::fprintf(
+      stderr,
+      "usage: introtool show --frames N [--keys SCRIPT] [--trace FILE] [--png-dir DIR] [--png-every K]\n"
+      "       introtool music [--module FILE] (--ticks N | --seconds S) --out FILE.wav\n"
+      "       introtool assets --out DIR\n");
 }
 
 }  // namespace
