@@ -101,7 +101,13 @@ dx::WindowHandle SdlWindowSystem::CreateMainWindow(const char* className, const 
     Shutdown();
     return nullptr;
   }
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+  // Made at the desktop's own size and place: a window manager turns it into a full-screen
+  // window, and on an X server without one (where nobody carries out that request) it covers
+  // the screen all the same instead of staying 640x480 while SDL draws for the whole desktop.
+  SDL_Rect desktop = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight};
+  if (SDL_GetDisplayBounds(0, &desktop) != 0)
+    desktop = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight};
+  window_ = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
   if (!window_ || (presenter_ && !presenter_->Open(window_))) {
     std::fprintf(stderr, "intro: cannot open the window on the \"%s\" display (%s)\n", driver,
