@@ -25,7 +25,6 @@ void ResetStreamState() {
   s.device = nullptr;
   s.primaryBuffer = nullptr;
   s.secondaryBuffer = nullptr;
-  s.threadId = 0;
   s.stopFlag.store(0);
   s.threadEnded.store(0);
   s.threadCreated = false;

@@ -19,7 +19,6 @@ struct AudioStream {
   dx::SoundDevice* device;
   dx::SoundBuffer* primaryBuffer;
   dx::SoundBuffer* secondaryBuffer;
-  uint32_t threadId;
   std::thread thread;
   std::atomic<uint8_t> stopFlag;
   std::atomic<uint8_t> threadEnded;
