@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/screen.h"
 #include "gfx/device_handle.h"
 #include "platform/platform.h"
 
@@ -21,8 +22,8 @@ dx::WindowSystem& Window() { return *dx::Platform().window; }
 
 AppShell::AppShell() : direct3D(nullptr), device(nullptr) {
   std::memset(&presentParameters, 0, sizeof(presentParameters));
-  presentParameters.BackBufferWidth = 640;
-  presentParameters.BackBufferHeight = 480;
+  presentParameters.BackBufferWidth = kScreenWidth;
+  presentParameters.BackBufferHeight = kScreenHeight;
   presentParameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
   presentParameters.BackBufferCount = 1;
   presentParameters.MultiSampleType = dx::D3DMULTISAMPLE_NONE;

@@ -1,9 +1,11 @@
 // intro_app.cpp -- the application object's lifecycle: scene start, frames, clean-up.
 #include "app/intro_app.h"
 
-#include "app/sine_tables.h"
+#include "core/projection.h"
+#include "core/screen.h"
+#include "core/sine_tables.h"
 #include "data/embedded_assets.h"
-#include "data/embedded_pictures.h"
+#include "gfx/show_pictures.h"
 #include "gfx/device_handle.h"
 #include "menu/option_menu.h"
 #include "music/fc14_player.h"
@@ -34,20 +36,8 @@ IntroApp::~IntroApp() {
   logoTexture.ReleaseTexture();
 }
 
-dx::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf) {
-  dx::Matrix m = {};
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  m.m[3][3] = 1.0f;
-  return m;
-}
-
 void IntroApp::SetProjection() {
-  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
   deviceHandle->SetTransform(dx::D3DTS_PROJECTION, &projection);
 }
 
@@ -66,7 +56,7 @@ dx::HResult IntroApp::InitScene() {
   BuildRainbowPalette(RainbowPalette);
   BuildCopperGradient(CopperGradient);
   CopperTexture = CreateCopperTexture(CopperGradient);
-  starfield.Seed(640, 480, SineTable, CosineTable);
+  starfield.Seed(kScreenWidth, kScreenHeight, SineTable, CosineTable);
   // The sound calls are not examined: without a sound device the show runs silent.
   MusicInit(windowHandle, 128);
   MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);

@@ -44,9 +44,6 @@ class IntroApp : public AppShell {
   uint32_t CopperGradient[256];
 };
 
-// A 4x4 orthographic projection in the row-vector convention.
-dx::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf);
-
 extern IntroApp introApp;
 // Counts the black frames after start-up; the scene is first drawn in the 17th frame.
 extern int32_t warmUpFrames;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/intro_app.h"
+#include "core/projection.h"
 #include "gfx/sprite.h"
 #include "platform/soft/soft_device.h"
 

@@ -1,7 +1,7 @@
 // sprite.cpp -- sprite quads: corner and texture arithmetic, then one strip to the device.
 #include "gfx/sprite.h"
 
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/device_handle.h"
 
 void BuildSpriteVertices(const ImageTexture& target, float x, float y, int width, int height, int pivotX,

@@ -2,7 +2,7 @@
 #include "menu/pages.h"
 
 #include "app/intro_app.h"
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"
 #include "menu/option_menu.h"

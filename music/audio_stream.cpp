@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/thread_priority.h"
+#include "platform/threads/thread_priority.h"
 
 AudioStream audioStream;
 

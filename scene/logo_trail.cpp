@@ -1,7 +1,7 @@
 // logo_trail.cpp -- the logo's breathing and its two taps into the size history.
 #include "scene/logo_trail.h"
 
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/device_handle.h"
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"

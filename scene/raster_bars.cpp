@@ -1,6 +1,7 @@
 // raster_bars.cpp -- the bands, the copper texture and the copper lines.
 #include "scene/raster_bars.h"
 
+#include "core/screen.h"
 #include "gfx/device_handle.h"
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
@@ -10,7 +11,6 @@ int copperOffset = 0;
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr int kScreenWidth = 640;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // sine_scroller.cpp -- drawing, colouring, rocking and feeding the scroller's cells.
 #include "scene/sine_scroller.h"
 
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/device_handle.h"
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gfx/image_texture.h"
-#include "scene/lcg_random.h"
+#include "core/lcg_random.h"
 
 struct Star {
   float x;        // across the screen plane, integral, -width/2 .. width/2 - 1

@@ -1,7 +1,7 @@
 // text_ring.cpp -- placing and turning the ring's glyphs.
 #include "scene/text_ring.h"
 
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"
 

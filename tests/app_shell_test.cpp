@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app/intro_app.h"
-#include "app/sine_tables.h"
+#include "core/projection.h"
+#include "core/sine_tables.h"
 #include "gfx/device_handle.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
-#include "tools/trace_device.h"
+#include "tools/common/trace_device.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "data/embedded_pictures.h"
+#include "gfx/show_pictures.h"
 #include "gfx/glyphs.h"
-#include "tools/art_glyph_sheet.h"
-#include "tools/art_picture.h"
-#include "tools/art_preview.h"
-#include "tools/art_set.h"
-#include "tools/art_shapes.h"
+#include "tools/makeart/glyph_sheet.h"
+#include "tools/makeart/picture.h"
+#include "tools/makeart/preview.h"
+#include "tools/makeart/picture_set.h"
+#include "tools/makeart/shapes.h"
 
 namespace {
 

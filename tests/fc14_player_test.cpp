@@ -8,7 +8,7 @@
 
 #include "data/embedded_assets.h"
 #include "music/mixer.h"
-#include "tests/fc14_fixture.h"
+#include "testing/fc14_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/embedded_assets.h"
-#include "tests/gif_reference.h"
-#include "tools/gif_writer.h"
+#include "testing/gif_reference.h"
+#include "tools/common/gif_writer.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // gif_writer_test.cpp -- the GIF writer produces exactly the file layout the show's decoder reads.
-#include "tools/gif_writer.h"
+#include "tools/common/gif_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "tests/gif_reference.h"
+#include "testing/gif_reference.h"
 
 namespace {
 

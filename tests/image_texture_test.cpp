@@ -14,8 +14,8 @@
 
 #include "data/embedded_assets.h"
 #include "gfx/device_handle.h"
-#include "tools/gif_writer.h"
-#include "tools/introtool_commands.h"
+#include "tools/common/gif_writer.h"
+#include "tools/introtool/commands.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scene_device_fixture.h"
+#include "testing/scene_device_fixture.h"
 
 namespace {
 

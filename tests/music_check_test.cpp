@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "music/module_check.h"
-#include "tests/fc14_fixture.h"
+#include "testing/fc14_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fc14_fixture.h"
-#include "tools/wav_writer.h"
+#include "testing/fc14_fixture.h"
+#include "tools/common/wav_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "music/fc14_player.h"
 #include "music/mixer.h"
-#include "tests/fc14_fixture.h"
+#include "testing/fc14_fixture.h"
 
 namespace {
 

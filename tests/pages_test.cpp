@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/intro_app.h"
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/device_handle.h"
 #include "gfx/glyphs.h"
 #include "gfx/sprite.h"

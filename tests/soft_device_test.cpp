@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/intro_app.h"
+#include "core/projection.h"
 #include "gfx/sprite.h"
 #include "platform/soft/pixel_lanes.h"
 

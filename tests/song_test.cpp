@@ -11,9 +11,9 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 #include "music/module_check.h"
-#include "tests/fc14_fixture.h"
-#include "tools/module_builder.h"
-#include "tools/song_source.h"
+#include "testing/fc14_fixture.h"
+#include "tools/makesong/module_builder.h"
+#include "tools/makesong/song_source.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/sine_tables.h"
+#include "core/sine_tables.h"
 #include "gfx/render_presets.h"
-#include "tests/scene_device_fixture.h"
+#include "testing/scene_device_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sine_tables.h"
-#include "tests/scene_device_fixture.h"
+#include "core/sine_tables.h"
+#include "testing/scene_device_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "gfx/glyphs.h"
 #include "gfx/sprite.h"
-#include "tests/scene_device_fixture.h"
+#include "testing/scene_device_fixture.h"
 
 namespace {
 

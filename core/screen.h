@@ -1,0 +1,6 @@
+// screen.h -- the show's one screen size: the back buffer, the projection and every layer
+// that spans the screen use these.
+#pragma once
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
