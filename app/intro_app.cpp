@@ -5,8 +5,8 @@
 #include "core/screen.h"
 #include "core/sine_tables.h"
 #include "data/embedded_assets.h"
-#include "gfx/show_pictures.h"
 #include "gfx/device_handle.h"
+#include "gfx/show_pictures.h"
 #include "menu/option_menu.h"
 #include "music/fc14_player.h"
 #include "music/music_control.h"
@@ -37,7 +37,8 @@ IntroApp::~IntroApp() {
 }
 
 void IntroApp::SetProjection() {
-  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                     static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
   deviceHandle->SetTransform(dx::D3DTS_PROJECTION, &projection);
 }
 

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,6 @@
 #include "data/embedded_assets.h"
 #include "gfx/device_handle.h"
 #include "tools/common/gif_writer.h"
-#include "tools/introtool/commands.h"
 
 namespace {
 
@@ -259,10 +259,7 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
   };
   const std::string dir = ::testing::TempDir() + "intro_assets_export";
   std::filesystem::remove_all(dir);
-  std::string out = dir;
-  char outFlag[] = "--out";
-  char* argv[] = {outFlag, out.data()};
-  ASSERT_EQ(tools::RunAssetsCommand(2, argv), 0);
+  ASSERT_EQ(std::system((std::string(INTROTOOL_PATH) + " assets --out " + dir).c_str()), 0);
   for (const Picture& p : pictures) {
     if (p.size == 0) continue;
     SCOPED_TRACE(p.name);

@@ -3,24 +3,27 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/embedded_assets.h"
-#include "gfx/show_pictures.h"
 #include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
 #include "menu/text_block.h"
 #include "tools/common/gif_writer.h"
-#include "tools/introtool/commands.h"
 #include "tools/common/png_writer.h"
+#include "tools/introtool/commands.h"
 
 namespace tools {
 
 namespace {
 
+constexpr char kPrefix[] = "introtool assets";
+
 bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t size) {
   if (WriteFile(path, std::vector<uint8_t>(data, data + size))) return true;
-  std::fprintf(stderr, "introtool: cannot write %s\n", path.c_str());
+  Fail(kPrefix, "cannot write '%s'", path.c_str());
   return false;
 }
 
@@ -31,43 +34,24 @@ bool ExportPicture(const EmbeddedPicture& picture, const std::string& dir) {
   ImageTexture texture;
   std::vector<uint32_t> texels;
   if (texture.LoadPixels(picture.data, *picture.size, picture.alphaMode, &texels) != 0) {
-    std::fprintf(stderr, "introtool: the embedded %s.gif does not decode\n", picture.name);
+    Fail(kPrefix, "the embedded %s.gif does not decode", picture.name);
     return false;
   }
   if (!WritePng(base + ".png", texture.width, texture.height, texels.data(), texture.width, true)) {
-    std::fprintf(stderr, "introtool: cannot write %s.png\n", base.c_str());
+    Fail(kPrefix, "cannot write '%s.png'", base.c_str());
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-int RunAssetsCommand(int argc, char** argv) {
-  std::string dir;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-      dir = argv[++i];
-    } else {
-      std::fprintf(stderr, "introtool: assets: unexpected argument '%s'\n", argv[i]);
-      return 2;
-    }
-  }
-  if (dir.empty()) {
-    std::fprintf(stderr, "introtool: assets needs --out DIR\n");
-    return 2;
-  }
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    std::fprintf(stderr, "introtool: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
-    return 1;
-  }
+int RunAssets(const std::string& dir) {
+  std::string error;
+  if (!MakeOutputFolder(dir, &error)) return Fail(kPrefix, "%s", error.c_str());
 
   bool ok = true;
   for (const EmbeddedPicture& picture : kEmbeddedPictures) {
     if (*picture.size == 0) {
-      std::fprintf(stderr, "introtool: warning: no %s picture is embedded; skipped\n", picture.name);
+      Warn(kPrefix, "no %s picture is embedded; skipped", picture.name);
       continue;
     }
     ok = ExportPicture(picture, dir) && ok;
@@ -75,13 +59,29 @@ int RunAssetsCommand(int argc, char** argv) {
   if (kAsset_song_fc14_size > 0) {
     ok = WriteBytes(dir + "/song.fc14", kAsset_song_fc14, kAsset_song_fc14_size) && ok;
   } else {
-    std::fprintf(stderr, "introtool: warning: no module is embedded; skipped\n");
+    Warn(kPrefix, "no module is embedded; skipped");
   }
 
   // The text block as stored in the program, before start-up normalises its names.
   ok = WriteBytes(dir + "/textblock.bin", PristineTextBlock(), kTextBlockSize) && ok;
 
-  return ok ? 0 : 1;
+  return ok ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace
+
+Command AddAssetsCommand(CLI::App& root) {
+  auto dir = std::make_shared<std::string>();
+  CLI::App* app = root.add_subcommand(
+      "assets",
+      "Writes what the program carries inside it: the pictures (as stored, and as the textures the "
+      "show makes of them), the module and the text block.");
+  app->add_option("--out", *dir, "The folder to write into (created when missing)")
+      ->required()
+      ->type_name("DIR")
+      ->check(CheckOutputFolder);
+  app->footer("Example:\n  introtool assets --out assets");
+  return Command{app, [dir] { return RunAssets(*dir); }};
 }
 
 }  // namespace tools

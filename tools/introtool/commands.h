@@ -1,11 +1,13 @@
-// commands.h -- the subcommands of introtool, one source file each.
+// commands.h -- the subcommands of introtool, one source file each. Each adds its CLI11 node
+// to the root and says what runs when it is chosen.
 #pragma once
+
+#include "tools/common/cli.h"
 
 namespace tools {
 
-// Each takes the arguments after the subcommand name and returns the process exit status.
-int RunShowCommand(int argc, char** argv);
-int RunMusicCommand(int argc, char** argv);
-int RunAssetsCommand(int argc, char** argv);
+Command AddShowCommand(CLI::App& root);
+Command AddMusicCommand(CLI::App& root);
+Command AddAssetsCommand(CLI::App& root);
 
 }  // namespace tools

@@ -10,7 +10,9 @@
 namespace tools {
 namespace {
 
-int VirtualKeyNamed(const std::string& name) {
+int VirtualKeyNamed(std::string name) {
+  // Key names are read in any case: "space" is SPACE.
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (name == "ESC") return dx::VK_ESCAPE;
   if (name == "UP") return dx::VK_UP;
   if (name == "DOWN") return dx::VK_DOWN;
@@ -39,7 +41,8 @@ bool ParseKeyScript(const std::string& script, std::vector<headless::KeyHold>* k
     const size_t at = item.find('@');
     const int key = at == std::string::npos ? 0 : VirtualKeyNamed(item.substr(0, at));
     if (key == 0) {
-      *error = "bad key in --keys: '" + item + "' (use ESC, UP, DOWN, RETURN or SPACE, e.g. SPACE@100-102)";
+      *error =
+          "bad key in --keys: '" + item + "' (keys are ESC, UP, DOWN, RETURN and SPACE, as in SPACE@100-102)";
       return false;
     }
     const std::string range = item.substr(at + 1);
@@ -51,7 +54,8 @@ bool ParseKeyScript(const std::string& script, std::vector<headless::KeyHold>* k
                               ParsePass(range.substr(dash + 1), &hold.lastPass) &&
                               hold.lastPass >= hold.firstPass;
     if (!ok) {
-      *error = "bad pass range in --keys: '" + item + "' (passes count from 1, FROM-TO with FROM <= TO)";
+      *error = "bad pass range in --keys: '" + item +
+               "' (frames count from 1: KEY@FRAME or KEY@FROM-TO with FROM <= TO)";
       return false;
     }
     keys->push_back(hold);

@@ -8,7 +8,7 @@
 
 namespace tools {
 
-// KEY is ESC, UP, DOWN, RETURN or SPACE; passes count from 1. An empty script holds nothing.
+// KEY is ESC, UP, DOWN, RETURN or SPACE in any case; passes count from 1. An empty script holds nothing.
 // False with a one-line reason for a malformed script.
 bool ParseKeyScript(const std::string& script, std::vector<headless::KeyHold>* keys, std::string* error);
 

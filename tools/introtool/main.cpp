@@ -1,35 +1,33 @@
-// main.cpp -- the headless runner: the show's code without a window or sound card.
-#include <cstdio>
-#include <cstring>
+// main.cpp -- introtool, the headless runner: the show's own code without a window or a sound
+// card, for previews, traces, music export and the embedded assets.
+#include <vector>
 
 #include "tools/introtool/commands.h"
 
-namespace {
-
-void PrintUsage() {
-  std::fprintf(
-      stderr,
-      "usage: introtool show --frames N [--keys SCRIPT] [--trace FILE] [--png-dir DIR] [--png-every K]\n"
-      "       introtool music [--module FILE] (--ticks N | --seconds S) --out FILE.wav\n"
-      "       introtool assets --out DIR\n");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    PrintUsage();
-    return 2;
+  CLI::App app{
+      "introtool: the intro's own code, headless. Frames to PNG, a device trace, the music to WAV,\n"
+      "the embedded pictures, module and text block to files.",
+      "introtool"};
+  tools::UseToolHelpFormat(app);
+  app.footer(
+      "Examples:\n"
+      "  introtool show --frames 600 --png-dir out --png-every 60\n"
+      "  introtool show --frames 400 --keys SPACE@30,SPACE@120 --trace trace.txt\n"
+      "  introtool music --seconds 60 --out song.wav\n"
+      "  introtool assets --out assets\n"
+      "\n"
+      "'introtool COMMAND --help' describes each command.");
+  app.require_subcommand(1);
+  const std::vector<tools::Command> commands = {
+      tools::AddShowCommand(app),
+      tools::AddMusicCommand(app),
+      tools::AddAssetsCommand(app),
+  };
+  const int parsed = tools::ParseCommandLine(app, argc, argv);
+  if (parsed >= 0) return parsed;
+  for (const tools::Command& command : commands) {
+    if (command.app->parsed()) return command.run();
   }
-  const char* command = argv[1];
-  if (std::strcmp(command, "show") == 0) return tools::RunShowCommand(argc - 2, argv + 2);
-  if (std::strcmp(command, "music") == 0) return tools::RunMusicCommand(argc - 2, argv + 2);
-  if (std::strcmp(command, "assets") == 0) return tools::RunAssetsCommand(argc - 2, argv + 2);
-  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-    PrintUsage();
-    return 0;
-  }
-  std::fprintf(stderr, "introtool: unknown command '%s'\n", command);
-  PrintUsage();
-  return 2;
+  return tools::kExitUsage;
 }

@@ -1,9 +1,10 @@
 // music_command.cpp -- introtool music: renders the embedded module (or a module file) offline
 // to a 44 100 Hz 16-bit stereo WAV, set up as the show's start-up does.
+#include <cerrno>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 #include "music/module_check.h"
-#include "tools/introtool/commands.h"
 #include "tools/common/wav_writer.h"
+#include "tools/introtool/commands.h"
 
 namespace tools {
 
@@ -24,16 +25,7 @@ constexpr size_t kLargestModuleFile = 16u << 20;
 // The WAV header counts data bytes in 32 bits.
 constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (kTickSamples * 2);
 
-// One line on stderr; the command's failure status.
-int Fail(const char* format, ...) {
-  std::fprintf(stderr, "introtool music: ");
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fprintf(stderr, "\n");
-  return 1;
-}
+constexpr char kPrefix[] = "introtool music";
 
 // A whole number, or with --seconds a decimal number of seconds, as ticks.
 bool ParseTicks(const char* text, bool seconds, uint64_t* ticks) {
@@ -42,7 +34,8 @@ bool ParseTicks(const char* text, bool seconds, uint64_t* ticks) {
   if (!*p) return false;
   for (; *p >= '0' && *p <= '9'; ++p) {
     whole = whole * 10 + static_cast<uint64_t>(*p - '0');
-    if (whole > kMostTicks) return false;
+    // Past the limit the value only needs to stay past it.
+    if (whole > kMostTicks) whole = kMostTicks + 1;
   }
   if (!seconds) {
     *ticks = whole;
@@ -59,24 +52,33 @@ bool ParseTicks(const char* text, bool seconds, uint64_t* ticks) {
     }
   }
   if (*p != '\0' || p == text) return false;
-  *ticks = whole * kTicksPerSecond + fraction * kTicksPerSecond / scale;
+  *ticks = whole > kMostTicks ? whole : whole * kTicksPerSecond + fraction * kTicksPerSecond / scale;
   return true;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
+// The whole file, refused when larger than any module could be (a device such as /dev/zero
+// never ends). False with a one-line reason.
+bool ReadModuleFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
   uint8_t chunk[65536];
   size_t got;
   bool ok = true;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
     if (bytes->size() + got > kLargestModuleFile) {
+      *error = "'" + path + "' is larger than 16 MiB: not a module";
       ok = false;
       break;
     }
     bytes->insert(bytes->end(), chunk, chunk + got);
   }
-  ok = ok && !std::ferror(file);
+  if (ok && std::ferror(file)) {
+    *error = "cannot read '" + path + "': " + std::strerror(errno);
+    ok = false;
+  }
   std::fclose(file);
   return ok;
 }
@@ -93,53 +95,57 @@ void StartPlayer(const uint8_t* module, size_t size) {
   fc14Player.playing.store(1);
 }
 
-}  // namespace
+struct MusicOptions {
+  std::string modulePath;
+  std::string outPath;
+  std::string ticks;
+  std::string seconds;
+};
 
-int RunMusicCommand(int argc, char** argv) {
-  const char* modulePath = nullptr;
-  const char* outPath = nullptr;
-  const char* count = nullptr;
-  bool countIsSeconds = false;
-  for (int i = 0; i < argc; ++i) {
-    const char* option = argv[i];
-    const bool known = !std::strcmp(option, "--module") || !std::strcmp(option, "--out") ||
-                       !std::strcmp(option, "--ticks") || !std::strcmp(option, "--seconds");
-    if (!known) return Fail("unknown argument '%s'", option);
-    if (i + 1 >= argc) return Fail("%s needs a value", option);
-    const char* value = argv[++i];
-    if (!std::strcmp(option, "--module")) {
-      modulePath = value;
-    } else if (!std::strcmp(option, "--out")) {
-      outPath = value;
-    } else {
-      if (count) return Fail("give one of --ticks and --seconds, once");
-      count = value;
-      countIsSeconds = !std::strcmp(option, "--seconds");
-    }
+int RunMusic(const MusicOptions& options) {
+  if (options.ticks.empty() && options.seconds.empty()) {
+    return Usage(kPrefix, "give the length as --ticks N or --seconds S");
   }
-  if (!count) return Fail("--ticks N or --seconds S is required");
-  if (!outPath) return Fail("--out FILE.wav is required");
+  const bool inSeconds = !options.seconds.empty();
+  const std::string& count = inSeconds ? options.seconds : options.ticks;
   uint64_t ticks = 0;
-  if (!ParseTicks(count, countIsSeconds, &ticks) || ticks > kMostTicks) {
-    return Fail("'%s' is not a length that fits one WAV file", count);
+  if (!ParseTicks(count.c_str(), inSeconds, &ticks)) {
+    return Usage(kPrefix, "%s '%s' is not %s", inSeconds ? "--seconds" : "--ticks", count.c_str(),
+                 inSeconds ? "a number of seconds (such as 60 or 2.5)" : "a whole number of ticks");
+  }
+  if (ticks > kMostTicks) {
+    return Usage(kPrefix, "%s %s is too long for one WAV file (at most %llu s)",
+                 inSeconds ? "--seconds" : "--ticks", count.c_str(),
+                 static_cast<unsigned long long>(kMostTicks / kTicksPerSecond));
+  }
+  if (ticks == 0) {
+    return Usage(kPrefix, "%s %s is shorter than one tick (1/50 s): the WAV would be empty",
+                 inSeconds ? "--seconds" : "--ticks", count.c_str());
   }
 
   std::vector<uint8_t> file;
   const uint8_t* module = kAsset_song_fc14;
   size_t moduleSize = kAsset_song_fc14_size;
-  if (modulePath) {
-    if (!ReadFile(modulePath, &file)) return Fail("cannot read module file '%s'", modulePath);
+  if (!options.modulePath.empty()) {
+    std::string error;
+    if (!ReadModuleFile(options.modulePath, &file, &error)) return Fail(kPrefix, "%s", error.c_str());
     module = file.data();
     moduleSize = file.size();
   } else if (moduleSize == 0) {
-    return Fail("this build carries no embedded module (data/assets/song.fc14); use --module FILE");
+    return Fail(kPrefix, "this build carries no embedded module (data/assets/song.fc14); use --module FILE");
   }
   const ModuleVerdict verdict = CheckModule(module, moduleSize);
-  if (!verdict.accepted) return Fail("%s: %s", modulePath ? modulePath : "embedded module", verdict.reason);
+  if (!verdict.accepted) {
+    return Fail(kPrefix, "%s: not a module the player can play: %s",
+                options.modulePath.empty() ? "the embedded module" : options.modulePath.c_str(),
+                verdict.reason);
+  }
 
   WavWriter wav;
   const uint32_t frames = static_cast<uint32_t>(ticks * kTickFrames);
-  if (!wav.Open(outPath, frames, 2, kOutputRate)) return Fail("cannot create '%s'", outPath);
+  if (!wav.Open(options.outPath.c_str(), frames, 2, kOutputRate)) {
+    return Fail(kPrefix, "cannot create '%s': %s", options.outPath.c_str(), std::strerror(errno));
+  }
 
   StartPlayer(module, moduleSize);
   static int16_t samples[kTickSamples];
@@ -150,8 +156,34 @@ int RunMusicCommand(int argc, char** argv) {
     if (!wav.Append(samples, kTickSamples)) break;
   }
   PlayerClear();
-  if (!wav.Close()) return Fail("writing '%s' failed", outPath);
-  return 0;
+  if (!wav.Close()) return Fail(kPrefix, "writing '%s' failed", options.outPath.c_str());
+  return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddMusicCommand(CLI::App& root) {
+  auto options = std::make_shared<MusicOptions>();
+  CLI::App* app =
+      root.add_subcommand("music", "Renders the music offline to a WAV file (44 100 Hz, 16-bit, stereo).");
+  app->add_option("--module", options->modulePath, "Plays this module file instead of the embedded song")
+      ->type_name("FILE");
+  CLI::Option* ticks =
+      app->add_option("--ticks", options->ticks, "Length in ticks of the player (50 a second)")
+          ->type_name("N");
+  CLI::Option* seconds =
+      app->add_option("--seconds", options->seconds, "Length in seconds (decimals allowed)")->type_name("S");
+  ticks->excludes(seconds);
+  seconds->excludes(ticks);
+  app->add_option("--out", options->outPath, "The WAV file to write")->required()->type_name("FILE.wav");
+  app->footer(
+      "Give exactly one of --ticks and --seconds. The first tick is the song's first row: the\n"
+      "render starts with no lead-in silence, set up as the show's start-up does.\n"
+      "\n"
+      "Examples:\n"
+      "  introtool music --seconds 60 --out song.wav\n"
+      "  introtool music --module mysong.fc14 --ticks 500 --out first-ten-seconds.wav");
+  return Command{app, [options] { return RunMusic(*options); }};
 }
 
 }  // namespace tools

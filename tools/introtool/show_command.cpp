@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,10 @@
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
-#include "tools/introtool/commands.h"
-#include "tools/introtool/key_script.h"
 #include "tools/common/png_writer.h"
 #include "tools/common/trace_device.h"
+#include "tools/introtool/commands.h"
+#include "tools/introtool/key_script.h"
 
 #ifdef _WIN32
 #include "platform/win32/d3d8_render_system.h"
@@ -95,67 +96,53 @@ dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t sdkVersion) {
   return CreateTracingRenderSystem(system, showRun.trace, [window] { return window->CurrentPass(); });
 }
 
-bool ParseCount(const char* text, int64_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long parsed = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || parsed < 1) return false;
-  *value = parsed;
-  return true;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "introtool show: %s\n", message.c_str());
-  return 2;
-}
-
-}  // namespace
-
-int RunShowCommand(int argc, char** argv) {
+struct ShowOptions {
   int64_t frames = 0;
   int64_t every = 1;
-  std::string keySpec, tracePath, pngDir;
-  for (int i = 0; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (i + 1 >= argc) return Fail("missing value after " + option);
-    const char* value = argv[++i];
-    if (option == "--frames") {
-      if (!ParseCount(value, &frames)) return Fail("--frames takes a whole number of at least 1");
-    } else if (option == "--png-every") {
-      if (!ParseCount(value, &every)) return Fail("--png-every takes a whole number of at least 1");
-    } else if (option == "--keys") {
-      keySpec = value;
-    } else if (option == "--trace") {
-      tracePath = value;
-    } else if (option == "--png-dir") {
-      pngDir = value;
-    } else {
-      return Fail("unknown option " + option);
-    }
-  }
-  if (frames == 0) return Fail("--frames N is required");
+  std::string keys;
+  std::string tracePath;
+  std::string pngDir;
+};
+
+constexpr char kPrefix[] = "introtool show";
+
+int RunShow(const ShowOptions& options, const CLI::App& command) {
   std::vector<headless::KeyHold> keys;
   std::string error;
-  if (!ParseKeyScript(keySpec, &keys, &error)) return Fail(error);
+  if (!ParseKeyScript(options.keys, &keys, &error)) {
+    return Usage(kPrefix, "%s", error.c_str());
+  }
+  for (const headless::KeyHold& hold : keys) {
+    if (hold.firstPass > options.frames) {
+      Warn(kPrefix, "a key held from frame %lld does nothing: the run ends after frame %lld",
+           static_cast<long long>(hold.firstPass), static_cast<long long>(options.frames));
+    }
+  }
+  if (command.count("--png-every") > 0 && options.pngDir.empty()) {
+    Warn(kPrefix, "--png-every does nothing without --png-dir");
+  }
+  if (!options.pngDir.empty() && !MakeOutputFolder(options.pngDir, &error))
+    return Fail(kPrefix, "%s", error.c_str());
 
 #ifdef _WIN32
   // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
   win32::Win32WindowSystem realWindow(nullptr);
-  headless::HeadlessWindowSystem window(frames, keys, &realWindow);
+  headless::HeadlessWindowSystem window(options.frames, keys, &realWindow);
 #else
-  headless::HeadlessWindowSystem window(frames, keys);
+  headless::HeadlessWindowSystem window(options.frames, keys);
 #endif
-  PngPresenter presenter(window, pngDir, every);
+  PngPresenter presenter(window, options.pngDir, options.every);
   showRun.window = &window;
   showRun.presenter = &presenter;
 #ifdef _WIN32
   PngFrameCopy frameCopy(&presenter);
   showRun.frameCopy = &frameCopy;
 #endif
-  if (!tracePath.empty()) {
+  if (!options.tracePath.empty()) {
     // Binary: the lines end in a bare newline on every system.
-    showRun.trace = std::fopen(tracePath.c_str(), "wb");
-    if (!showRun.trace) return Fail("cannot write " + tracePath);
+    showRun.trace = std::fopen(options.tracePath.c_str(), "wb");
+    if (!showRun.trace)
+      return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
   dx::PlatformServices& platform = dx::Platform();
   platform.window = &window;
@@ -163,11 +150,48 @@ int RunShowCommand(int argc, char** argv) {
   platform.sound = nullptr;
 
   const int result = IntroEntry(nullptr);
-  if (showRun.trace && std::fclose(showRun.trace) != 0) return Fail("cannot write " + tracePath);
+  const bool traceClosed = !showRun.trace || std::fclose(showRun.trace) == 0;
   showRun.trace = nullptr;
-  if (result != 0) return Fail("the show could not start (the render device or a picture could not be made)");
-  if (presenter.failed()) return Fail("cannot write PNG files into " + pngDir);
-  return 0;
+  if (!traceClosed) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
+  if (result != 0)
+    return Fail(kPrefix, "the show could not start (the render device or a picture could not be made)");
+  if (presenter.failed()) return Fail(kPrefix, "cannot write PNG files into '%s'", options.pngDir.c_str());
+  return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddShowCommand(CLI::App& root) {
+  auto options = std::make_shared<ShowOptions>();
+  CLI::App* app = root.add_subcommand("show", "Runs the whole show headless: frames to PNG, a device trace.");
+  app->add_option("--frames", options->frames,
+                  "How many frames to run (one frame = one pass of the show's loop, 1/60 s); the run ends "
+                  "earlier when the show quits by itself")
+      ->required()
+      ->type_name("N")
+      ->check(CheckCount);
+  app->add_option("--keys", options->keys, "The key script: which keys are held in which frames (see below)")
+      ->type_name("SCRIPT");
+  app->add_option("--trace", options->tracePath, "Writes the render device trace to FILE")->type_name("FILE");
+  app->add_option("--png-dir", options->pngDir,
+                  "Writes frames as DIR/frame-NNNNNN.png (the folder is created)")
+      ->type_name("DIR")
+      ->check(CheckOutputFolder);
+  app->add_option("--png-every", options->every, "With --png-dir: writes every K-th frame only (default 1)")
+      ->type_name("K")
+      ->check(CheckCount);
+  app->footer(
+      "Frames count from 1; the show draws its first picture in frame 17 (16 black frames first).\n"
+      "\n"
+      "Key script: comma-separated items KEY@FRAME or KEY@FROM-TO (inclusive); KEY is ESC, UP, DOWN,\n"
+      "RETURN or SPACE, in any case. The key counts as held down in those frames and up in all\n"
+      "others; holding a menu key longer makes it repeat as it does at the keyboard.\n"
+      "\n"
+      "Examples:\n"
+      "  introtool show --frames 600 --png-dir out --png-every 60\n"
+      "  introtool show --frames 400 --keys SPACE@30,SPACE@120 --trace trace.txt\n"
+      "  introtool show --frames 300 --keys DOWN@40-60,RETURN@80 --png-dir menu --png-every 100");
+  return Command{app, [options, app] { return RunShow(*options, *app); }};
 }
 
 }  // namespace tools

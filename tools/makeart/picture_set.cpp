@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/show_pictures.h"
 #include "gfx/glyphs.h"
+#include "gfx/show_pictures.h"
 #include "scene/colour_tables.h"
+#include "tools/common/gif_writer.h"
 #include "tools/makeart/balls.h"
 #include "tools/makeart/fonts.h"
 #include "tools/makeart/glyph_sheet.h"
@@ -14,7 +15,6 @@
 #include "tools/makeart/preview.h"
 #include "tools/makeart/shapes.h"
 #include "tools/makeart/signature.h"
-#include "tools/common/gif_writer.h"
 
 namespace tools {
 

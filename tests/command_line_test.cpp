@@ -1,0 +1,158 @@
+// command_line_test.cpp -- the tools' command lines as a user meets them: help on standard
+// output, one clear line for every mistake, and the exit codes 0 success, 1 failure, 2 usage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = fs::path(INTROTOOL_PATH).parent_path().string();
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs "BUILD/PROGRAM ARGUMENTS" in `dir` through the shell.
+Outcome RunTool(const std::string& program, const std::string& arguments, const fs::path& dir) {
+  const std::string command = "cd '" + dir.string() + "' && '" + kBuild + "/" + program + "' " + arguments +
+                              " >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stdout.txt"), ReadText(dir / "stderr.txt")};
+  fs::remove(dir / "stdout.txt");
+  fs::remove(dir / "stderr.txt");
+  return outcome;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // ctest runs the cases in parallel: one folder each.
+    dir_ = fs::path(::testing::TempDir()) /
+           (std::string("intro_command_line_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "short.fc14") << "F";
+    std::ofstream big(dir_ / "big.fc14", std::ios::binary);
+    big.seekp((17 << 20) - 1);
+    big.put('\0');
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(CommandLineTest, HelpGoesToStandardOutputWithExamples) {
+  struct Case {
+    const char* program;
+    const char* arguments;
+    const char* mentions;  // something the help must explain
+  };
+  const Case cases[] = {
+      {"introtool", "--help", "Examples:"},
+      {"introtool", "-h", "show"},
+      {"introtool", "show --help", "Key script: comma-separated items KEY@FRAME or KEY@FROM-TO"},
+      {"introtool", "show --help", "1/60 s"},
+      {"introtool", "music --help", "--seconds"},
+      {"introtool", "assets --help", "--out"},
+      {"makeart", "--help", "Example:"},
+      {"makesong", "--help", "Example:"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTool(c.program, c.arguments, dir_);
+    EXPECT_EQ(o.status, 0) << c.program << " " << c.arguments << ": " << o.err;
+    EXPECT_NE(o.out.find(c.mentions), std::string::npos) << c.program << " " << c.arguments << ":\n" << o.out;
+    EXPECT_EQ(o.err, "") << c.program << " " << c.arguments;
+  }
+}
+
+TEST_F(CommandLineTest, EveryMistakeGetsOneClearLineAndItsExitCode) {
+  struct Case {
+    const char* program;
+    const char* arguments;
+    int status;
+    const char* says;  // the line on standard error contains this
+  };
+  const Case cases[] = {
+      {"introtool", "", 2, "introtool: "},
+      {"introtool", "bogus", 2, "bogus"},
+      {"introtool", "show", 2, "--frames is required"},
+      {"introtool", "show --frames 3 --bogus", 2, "--bogus"},
+      {"introtool", "show --frames 0", 2, "introtool show: --frames"},
+      {"introtool", "show --frames three", 2, "three"},
+      {"introtool", "show --frames 3 --frames 4", 2, "--frames"},
+      {"introtool", "show --frames 3 --keys JUMP@1", 2, "bad key in --keys: 'JUMP@1'"},
+      {"introtool", "show --frames 3 --keys SPACE@5-2", 2, "FROM <= TO"},
+      {"introtool", "show --frames 3 --png-dir short.fc14", 2, "is not a folder"},
+      {"introtool", "music --out x.wav", 2, "--ticks N or --seconds S"},
+      {"introtool", "music --seconds abc --out x.wav", 2, "'abc' is not a number of seconds"},
+      {"introtool", "music --ticks 5 --seconds 1 --out x.wav", 2, "excludes"},
+      {"introtool", "music --seconds 0 --out x.wav", 2, "shorter than one tick"},
+      {"introtool", "music --seconds 99999999 --out x.wav", 2, "too long for one WAV file"},
+      {"introtool", "music --ticks 5", 2, "--out is required"},
+      {"introtool", "music --module missing.fc14 --ticks 5 --out x.wav", 1, "cannot open 'missing.fc14'"},
+      {"introtool", "music --module big.fc14 --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
+      {"introtool", "music --module /dev/zero --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
+      {"introtool", "music --module short.fc14 --ticks 5 --out x.wav", 1, "not a module the player can play"},
+      {"introtool", "music --ticks 5 --out no/such/folder/x.wav", 1, "cannot create 'no/such/folder/x.wav'"},
+      {"introtool", "assets", 2, "--out is required"},
+      {"makeart", "", 2, "--out is required"},
+      {"makeart", "--out art --src nowhere", 2, "nowhere"},
+      {"makesong", "", 2, "makesong: "},
+      {"makesong", "missing.txt --out song.fc14", 2, "missing.txt"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTool(c.program, c.arguments, dir_);
+    const std::string what = std::string(c.program) + " " + c.arguments;
+    EXPECT_EQ(o.status, c.status) << what << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << what << ": " << o.err;
+    EXPECT_EQ(o.err.rfind(c.program, 0), 0u) << what << ": one prefix, the program's name";
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << what << ": one line, not " << o.err;
+  }
+}
+
+TEST_F(CommandLineTest, OptionsThatWouldDoNothingAreWarnedAbout) {
+  struct Case {
+    const char* arguments;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"show --frames 3 --png-every 2", "warning: --png-every does nothing without --png-dir"},
+      {"show --frames 3 --keys SPACE@10", "warning: a key held from frame 10 does nothing"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTool("introtool", c.arguments, dir_);
+    EXPECT_EQ(o.status, 0) << c.arguments << ": " << o.err;
+    EXPECT_NE(o.err.find(c.warning), std::string::npos) << c.arguments << ": " << o.err;
+  }
+}
+
+TEST_F(CommandLineTest, NameEqualsValueAndNewOutputFolders) {
+  const Outcome show = RunTool("introtool", "show --frames=20 --png-every=10 --png-dir=new/frames", dir_);
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.err, "");
+  EXPECT_TRUE(fs::exists(dir_ / "new/frames/frame-000010.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "new/frames/frame-000020.png"));
+
+  const Outcome music = RunTool("introtool", "music --ticks=2 --out=song.wav", dir_);
+  EXPECT_EQ(music.status, 0) << music.err;
+  EXPECT_EQ(fs::file_size(dir_ / "song.wav"), 44u + 2 * 882 * 4);
+
+  const Outcome assets = RunTool("introtool", "assets --out=a/b", dir_);
+  EXPECT_EQ(assets.status, 0) << assets.err;
+  EXPECT_TRUE(fs::exists(dir_ / "a/b/textblock.bin"));
+}
+
+}  // namespace

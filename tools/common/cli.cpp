@@ -1,0 +1,134 @@
+// cli.cpp -- the tools' shared command-line conventions over CLI11.
+#include "tools/common/cli.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace tools {
+namespace {
+
+void Print(const std::string& prefix, const char* kind, const char* format, va_list args) {
+  std::fprintf(stderr, "%s: %s", prefix.c_str(), kind);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+// The deepest subcommand the user chose, for naming it in a usage error.
+const CLI::App* ChosenCommand(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) return ChosenCommand(*sub);
+  return &app;
+}
+
+class ToolFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    return CLI::Formatter::make_usage(app, CommandName(*app));
+  }
+};
+
+}  // namespace
+
+void UseToolHelpFormat(CLI::App& app) {
+  auto formatter = std::make_shared<ToolFormatter>();
+  formatter->column_width(28);
+  app.formatter(formatter);
+}
+
+int Fail(const std::string& prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Print(prefix, "", format, args);
+  va_end(args);
+  return kExitFailure;
+}
+
+int Usage(const std::string& prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fprintf(stderr, "%s: ", prefix.c_str());
+  std::vfprintf(stderr, format, args);
+  std::fprintf(stderr, " (see '%s --help')\n", prefix.c_str());
+  va_end(args);
+  return kExitUsage;
+}
+
+void Warn(const std::string& prefix, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Print(prefix, "warning: ", format, args);
+  va_end(args);
+}
+
+std::string CommandName(const CLI::App& app) {
+  std::string name = app.get_name();
+  for (const CLI::App* parent = app.get_parent(); parent != nullptr; parent = parent->get_parent()) {
+    name = parent->get_name() + " " + name;
+  }
+  return name;
+}
+
+int ParseCommandLine(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(ChosenCommand(app)->help().c_str(), stdout);
+    return kExitSuccess;
+  } catch (const CLI::CallForAllHelp&) {
+    std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return kExitSuccess;
+  } catch (const CLI::ParseError& error) {
+    const CLI::App* chosen = ChosenCommand(app);
+    std::string message = error.what();
+    const std::vector<std::string> extras = chosen->remaining();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) && !extras.empty()) {
+      message = (extras.front().rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                extras.front() + "'";
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) &&
+               message.find("At Most 1") != std::string::npos) {
+      message = message.substr(0, message.find(':')) + " is given more than once";
+    }
+    // A missing or misspelt command: name the ones there are.
+    const std::vector<const CLI::App*> known = chosen->get_subcommands({});
+    if (!known.empty() && chosen->get_subcommands().empty()) {
+      std::string names;
+      for (const CLI::App* sub : known) names += (names.empty() ? "" : ", ") + sub->get_name();
+      const std::vector<std::string> rest = chosen->remaining();
+      message = !rest.empty() && !rest.front().empty() && rest.front()[0] != '-'
+                    ? "unknown command '" + rest.front() + "' (the commands are " + names + ")"
+                    : "give a command: " + names;
+    }
+    return Usage(CommandName(*chosen), "%s", message.c_str());
+  }
+  return -1;
+}
+
+std::string CheckCount(const std::string& text) {
+  int64_t value = 0;
+  if (!CLI::detail::lexical_cast(text, value) || value < 1)
+    return "takes a whole number of at least 1, not '" + text + "'";
+  return {};
+}
+
+std::string CheckOutputFolder(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
+    return "'" + path + "' exists and is not a folder";
+  }
+  return {};
+}
+
+bool MakeOutputFolder(const std::string& path, std::string* error) {
+  std::error_code code;
+  std::filesystem::create_directories(path, code);
+  if (code) {
+    *error = "cannot create the folder '" + path + "': " + code.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tools
