@@ -11,3 +11,15 @@ int IntroEntry(void* instance) {
   introApp.Run();
   return 0;
 }
+
+int IntroStart(void* instance) {
+  if (introApp.Create(instance) < 0) return -1;
+  introApp.BeginRun();
+  return 0;
+}
+
+bool IntroStep() {
+  if (introApp.RunPass()) return true;
+  introApp.Teardown();
+  return false;
+}

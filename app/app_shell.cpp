@@ -62,31 +62,32 @@ dx::HResult AppShell::Create(void* instance) {
 }
 
 dx::HResult AppShell::Run() {
-  dx::WindowSystem& window = Window();
-  window.ShowCursor(false);
-  for (;;) {
-    dx::Message message;
-    bool quit = false;
-    while (window.PeekMessage(&message)) {
-      if (message.message == dx::WM_QUIT) {
-        quit = true;
-        break;
-      }
-      window.DispatchMessage(message);
-    }
-    if (quit) break;
-    if (Minimised) {
-      // Nothing is drawn while minimised; sleep until the window system has news instead
-      // of spinning a core.
-      window.WaitMessage();
-      continue;
-    }
-    if (window.GetAsyncKeyState(dx::VK_ESCAPE) & 0x8000) window.PostQuitMessage(0);
-    FrameMove();
-    Render();
+  BeginRun();
+  while (RunPass()) {
   }
   Teardown();
   return 0;
+}
+
+void AppShell::BeginRun() { Window().ShowCursor(false); }
+
+bool AppShell::RunPass() {
+  dx::WindowSystem& window = Window();
+  dx::Message message;
+  while (window.PeekMessage(&message)) {
+    if (message.message == dx::WM_QUIT) return false;
+    window.DispatchMessage(message);
+  }
+  if (Minimised) {
+    // Nothing is drawn while minimised; sleep until the window system has news instead
+    // of spinning a core.
+    window.WaitMessage();
+    return true;
+  }
+  if (window.GetAsyncKeyState(dx::VK_ESCAPE) & 0x8000) window.PostQuitMessage(0);
+  FrameMove();
+  Render();
+  return true;
 }
 
 void AppShell::PresentBlackFrames() {

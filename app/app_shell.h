@@ -26,6 +26,11 @@ class AppShell {
   dx::HResult Create(void* instance);
   // Pumps messages and drives frames until the quit message, then tears down; returns 0.
   dx::HResult Run();
+  // Run in steps, for hosts that cannot block (the web page): BeginRun once, then RunPass
+  // until it returns false (the quit message was taken), then Teardown.
+  void BeginRun();
+  // One pass of the run loop: the waiting messages, then one frame (none while minimised).
+  bool RunPass();
   // Three cleared, presented frames with no scene around them.
   void PresentBlackFrames();
   // PresentBlackFrames, Cleanup, then the device and the render system are released.
