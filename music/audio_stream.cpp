@@ -61,6 +61,8 @@ void JoinThread(int timeoutMs) {
 
 void StreamEnableThreadForTesting(bool enabled) { threadEnabled = enabled; }
 
+void StreamSetPolledByHost() { threadEnabled = false; }
+
 void StreamInit(void (*fillCallback)(), dx::WindowHandle window) {
   ResetStreamState();
   AudioStream& s = audioStream;

@@ -53,5 +53,8 @@ void StreamThread();
 // playback has entered the half that was filled last.
 void StreamPoll();
 
+// Hosts without threads (the web page) call StreamPoll themselves whenever their sound output
+// has played on; StreamStart then starts no thread.
+void StreamSetPolledByHost();
 // Tests drive StreamPoll themselves: with the thread disabled, StreamStart does not start it.
 void StreamEnableThreadForTesting(bool enabled);
