@@ -3,6 +3,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+// A web page has one thread and no priorities.
 #else
 #include <pthread.h>
 #include <sched.h>
@@ -16,6 +18,8 @@ namespace dx {
 bool RaiseCurrentThreadPriority() {
 #ifdef _WIN32
   return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
+#elif defined(__EMSCRIPTEN__)
+  return false;
 #else
   // Real-time scheduling first (granted with CAP_SYS_NICE or an RLIMIT_RTPRIO), then the
   // lowest nice value the RLIMIT_NICE allows; an unprivileged user usually gets neither.
