@@ -1,0 +1,24 @@
+// web_page.h -- the WebAssembly module inside the show's web page (intro.html): found, decoded,
+// and put back after it was changed. The page keeps the module's bytes as standard base64 on
+// one line in the element <script id="intro-wasm" type="application/octet-stream">.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// True when the bytes look like the show's page (they hold the module's element).
+bool IsWebPage(const std::vector<uint8_t>& file);
+
+// The module's bytes. False with a one-line reason when the element is missing, repeated, or
+// its contents are not base64 of a WebAssembly module.
+bool ExtractPageModule(const std::vector<uint8_t>& page, std::vector<uint8_t>* module, std::string* error);
+
+// The page with the element's contents replaced by the base64 of `module`; everything else
+// stays byte for byte. False with a one-line reason when the page has no single element.
+bool ReplacePageModule(const std::vector<uint8_t>& page, const std::vector<uint8_t>& module,
+                       std::vector<uint8_t>* result, std::string* error);
+
+}  // namespace tools
