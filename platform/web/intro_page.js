@@ -102,7 +102,9 @@
   function onDisplayFrame(now) {
     if (!running) return;
     if (origin === null) origin = now;
-    let due = Math.floor((now - origin) / FRAME_MS) + 1 - test.composed;
+    // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
+    // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
+    let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - test.composed;
     if (due > MAX_FRAMES_PER_DISPLAY_FRAME) {
       due = MAX_FRAMES_PER_DISPLAY_FRAME;
       origin = now - (test.composed + due - 1) * FRAME_MS;
