@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the Windows cross build (run
-# under Wine by the normal suite), the normal build, the AddressSanitizer +
+# under Wine by the normal suite), the web page (opened in Chromium by the normal suite), the
+# normal build with the quality gate (formatting, clang-tidy), the AddressSanitizer +
 # UndefinedBehaviorSanitizer build, the ThreadSanitizer build, and a short run of every
 # libFuzzer target. Ends with one summary line.
 set -uo pipefail
@@ -11,11 +12,11 @@ passed=0
 failed=0
 log=$(mktemp)
 
-# Runs one ctest suite and adds its counts to the totals.
+# Runs one ctest suite and adds its counts to the totals. The CI builds treat warnings as errors.
 run_suite() {
   local preset=$1
   echo "=== $preset: build"
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; }; then
+  if ! { cmake --preset "$preset" -DINTRO_WERROR=ON >/dev/null && cmake --build --preset "$preset"; }; then
     echo "=== $preset: BUILD FAILED"
     failed=$((failed + 1))
     return
@@ -42,7 +43,19 @@ if ! { cmake --preset windows >/dev/null && cmake --build --preset windows; }; t
   failed=$((failed + 1))
 fi
 
+# The web page, so the plain suite can open it in Chromium.
+echo "=== web: build"
+if ! { cmake --preset web >/dev/null && cmake --build --preset web &&
+       (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null); }; then
+  echo "=== web: BUILD FAILED"
+  failed=$((failed + 1))
+fi
+
 run_suite default
+
+# The quality gate: formatting and clang-tidy over the plain build's compile commands.
+echo "=== lint"
+if bash scripts/lint.sh build/default; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 run_suite asan
 TSAN_OPTIONS="halt_on_error=1" run_suite tsan
 
