@@ -1,10 +1,18 @@
-// app_main.cpp -- the global objects and the entry function.
+// app_main.cpp -- the program's two process-wide objects and the entry function.
 #include "app/app_main.h"
 
 #include "app/intro_app.h"
+#include "gfx/gif/gif_decoder.h"
 
+namespace {
+
+// Defined in this order in one file, so the decoder is made before the application and
+// destroyed after it: the application loads its pictures through it.
+GifDecoder gifDecoder;
 // The one application object. Its destructor releases the picture textures at exit.
-IntroApp introApp;
+IntroApp introApp(gifDecoder);
+
+}  // namespace
 
 int IntroEntry(void* instance) {
   if (introApp.Create(instance) < 0) return -1;

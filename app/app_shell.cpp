@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/screen.h"
-#include "gfx/device_handle.h"
 #include "platform/platform.h"
 
 void* instanceHandle = nullptr;
@@ -16,7 +15,7 @@ namespace {
 constexpr char kWindowClass[] = "DXclass";
 constexpr char kWindowTitle[] = "DXapp";
 
-dx::WindowSystem& Window() { return *dx::Platform().window; }
+dx::WindowSystem& PlatformWindow() { return *dx::Platform().window; }
 
 }  // namespace
 
@@ -51,7 +50,6 @@ dx::HResult AppShell::Create(void* instance) {
       direct3D->CreateDevice(dx::D3DADAPTER_DEFAULT, dx::D3DDEVTYPE_HAL, windowHandle,
                              dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentParameters, &device);
   if (result < 0) return result;
-  deviceHandle = device;
   PresentBlackFrames();
   const dx::HResult sceneResult = InitScene();
   if (sceneResult < 0) {
@@ -103,7 +101,6 @@ void AppShell::Teardown() {
   if (device) {
     device->Release();
     device = nullptr;
-    deviceHandle = nullptr;
   }
   if (direct3D) {
     direct3D->Release();
@@ -113,8 +110,10 @@ void AppShell::Teardown() {
 
 void AppShell::ReportError(const char*) {}
 
+dx::WindowSystem& AppShell::Window() const { return PlatformWindow(); }
+
 intptr_t AppShell::WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  dx::WindowSystem& system = Window();
+  dx::WindowSystem& system = PlatformWindow();
   switch (message) {
     case dx::WM_DESTROY:
       system.PostQuitMessage(0);

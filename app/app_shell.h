@@ -7,6 +7,7 @@
 
 #include "platform/dx_types.h"
 #include "platform/render_device.h"
+#include "platform/window_system.h"
 
 class AppShell {
  public:
@@ -41,6 +42,9 @@ class AppShell {
   static intptr_t WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
  protected:
+  // The window system the shell runs on.
+  dx::WindowSystem& Window() const;
+
   dx::PresentParameters presentParameters;
   dx::RenderSystem* direct3D;
   dx::RenderDevice* device;

@@ -1,19 +1,14 @@
 // intro_app.cpp -- the application object's lifecycle: scene start, frames, clean-up.
 #include "app/intro_app.h"
 
+#include <cstdio>
+
 #include "core/projection.h"
 #include "core/screen.h"
-#include "core/sine_tables.h"
 #include "data/embedded_assets.h"
-#include "gfx/device_handle.h"
 #include "gfx/show_pictures.h"
-#include "menu/option_menu.h"
 #include "music/fc14_player.h"
 #include "music/music_control.h"
-#include "scene/colour_tables.h"
-#include "scene/raster_bars.h"
-
-int32_t warmUpFrames = 0;
 
 namespace {
 
@@ -25,7 +20,7 @@ ImageTexture IntroApp::*const kPictureSlots[kEmbeddedPictureCount] = {
 
 }  // namespace
 
-IntroApp::IntroApp() : layout(sceneLayout) {}
+IntroApp::IntroApp(GifDecoder& decoder) : gifDecoder(decoder) {}
 
 IntroApp::~IntroApp() {
   signatureTexture.ReleaseTexture();
@@ -39,25 +34,28 @@ IntroApp::~IntroApp() {
 void IntroApp::SetProjection() {
   const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
                                                      static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
-  deviceHandle->SetTransform(dx::D3DTS_PROJECTION, &projection);
+  device->SetTransform(dx::D3DTS_PROJECTION, &projection);
 }
 
 dx::HResult IntroApp::InitScene() {
-  InitOptionMenu();
-  scrollerHead = 0;
-  for (int i = 0; i < kScrollerCellCount; ++i) scrollerCells[i] = ScrollerCell{24 * i, ' '};
-  BuildSineTables();
+  // The scroller cells and the sine tables are ready from construction.
+  pages.optionMenu.Init(texts);
   for (int i = 0; i < kEmbeddedPictureCount; ++i) {
     const EmbeddedPicture& picture = kEmbeddedPictures[i];
-    if ((this->*kPictureSlots[i]).LoadFromGif(picture.data, *picture.size, picture.alphaMode) != 0) {
-      ReportError("Error creating texture");
+    const PictureError error =
+        (this->*kPictureSlots[i])
+            .LoadFromGif(device, gifDecoder, picture.data, *picture.size, picture.alphaMode);
+    if (error != PictureError::None) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%s: %s", picture.name, PictureErrorText(error));
+      ReportError(text);
       return dx::E_FAIL;
     }
   }
-  BuildRainbowPalette(RainbowPalette);
-  BuildCopperGradient(CopperGradient);
-  CopperTexture = CreateCopperTexture(CopperGradient);
-  starfield.Seed(kScreenWidth, kScreenHeight, SineTable, CosineTable);
+  BuildRainbowPalette(colours.RainbowPalette);
+  BuildCopperGradient(colours.CopperGradient);
+  rasterBars.CreateCopperTexture(*device, colours.CopperGradient);
+  starfield.Seed(kScreenWidth, kScreenHeight, tables);
   // The sound calls are not examined: without a sound device the show runs silent.
   MusicInit(windowHandle, 128);
   MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
@@ -67,17 +65,17 @@ dx::HResult IntroApp::InitScene() {
 
 dx::HResult IntroApp::Render() {
   SetProjection();
-  deviceHandle->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  if (deviceHandle->BeginScene() >= 0) {
-    if (warmUpFrames <= 15) {
+  device->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  if (device->BeginScene() >= 0) {
+    if (warmUpFrames < kWarmUpFrames) {
       ++warmUpFrames;
     } else {
       ComposeScene();
     }
-    deviceHandle->EndScene();
+    device->EndScene();
   }
-  deviceHandle->SetTexture(0, nullptr);
-  deviceHandle->Present(nullptr, nullptr, nullptr, nullptr);
+  device->SetTexture(0, nullptr);
+  device->Present(nullptr, nullptr, nullptr, nullptr);
   return 0;
 }
 

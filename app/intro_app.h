@@ -1,24 +1,32 @@
-// intro_app.h -- the one application object: owns every resource of the show, builds
-// them in InitScene, draws each frame in Render and stops the music in Cleanup.
+// intro_app.h -- the one application object: owns every layer of the show and what they draw
+// with, builds them in InitScene, draws each frame in Render and stops the music in Cleanup.
 #pragma once
 
 #include <cstdint>
 
 #include "app/app_shell.h"
+#include "core/sine_tables.h"
+#include "gfx/draw_context.h"
+#include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
+#include "menu/pages.h"
+#include "menu/text_block.h"
+#include "scene/colour_tables.h"
+#include "scene/exit_fade.h"
+#include "scene/logo_trail.h"
+#include "scene/raster_bars.h"
 #include "scene/scene_layout.h"
+#include "scene/sine_scroller.h"
 #include "scene/starfield.h"
+#include "scene/text_ring.h"
 
-struct ScrollerCell {
-  int32_t x;   // screen x of the glyph's centre
-  char glyph;  // the character shown in this cell
-};
-
-constexpr int kScrollerCellCount = 28;
+// The black frames after start-up: the scene is first drawn in the frame after them.
+constexpr int kWarmUpFrames = 16;
 
 class IntroApp : public AppShell {
  public:
-  IntroApp();
+  // The pictures are decoded by `decoder`, which must outlive the application.
+  explicit IntroApp(GifDecoder& decoder);
   ~IntroApp();
 
   dx::HResult InitScene() override;
@@ -29,21 +37,24 @@ class IntroApp : public AppShell {
   // The body of every visible frame: the layers back to front, then the keyboard.
   dx::HResult ComposeScene();
 
-  ScrollerCell scrollerCells[kScrollerCellCount];
-  int32_t scrollerHead;
-  SceneLayout& layout;
+  GifDecoder& gifDecoder;
+  SineTables tables;
+  SceneLayout layout = kSceneLayout;
+  TextBlock texts{textBlock};
   ImageTexture logoTexture;
   ImageTexture ballTexture;
   ImageTexture font8Texture;
   ImageTexture font12Texture;
   ImageTexture font16Texture;
   ImageTexture signatureTexture;
+  ColourTables colours;
   Starfield starfield;
-  dx::RenderTexture* CopperTexture;
-  uint32_t RainbowPalette[256];
-  uint32_t CopperGradient[256];
+  TextRing textRing;
+  RasterBars rasterBars;
+  Pages pages;
+  LogoTrail logoTrail;
+  SineScroller scroller;
+  ExitFade exitFade;
+  // Counts the black frames after start-up, up to kWarmUpFrames.
+  int32_t warmUpFrames = 0;
 };
-
-extern IntroApp introApp;
-// Counts the black frames after start-up; the scene is first drawn in the 17th frame.
-extern int32_t warmUpFrames;

@@ -1,12 +1,9 @@
-// sine_tables.cpp -- the sine and cosine tables.
+// sine_tables.cpp -- building the sine and cosine tables.
 #include "core/sine_tables.h"
 
 #include <cmath>
 
-float SineTable[kAngleSteps];
-float CosineTable[kAngleSteps];
-
-void BuildSineTables() {
+SineTables::SineTables() {
   // The angle is a single-precision value: each step is added and the sum rounded to float,
   // so the error accumulates (CosineTable[1024] ends up near -0.000004, not 0), and the
   // truncating callers can see that.

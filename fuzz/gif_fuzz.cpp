@@ -15,6 +15,8 @@ constexpr size_t kMaxPixels = size_t{1} << 16;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Made once: its tables are reused from one input to the next, as in the show.
+  static GifDecoder gifDecoder;
   int width = 0, height = 0;
   if (gifDecoder.ReadHeader(data, size, &width, &height) != 0) return 0;
   const size_t pixelCount = static_cast<size_t>(width) * height;
@@ -34,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int mode = static_cast<int>(data[11] % 8) - 1;  // -1..6: both ends lie outside the table
   const int pitch = width + data[12] % 4;
   std::vector<uint32_t> texels(static_cast<size_t>(pitch) * height);
-  picture.FillTexels(decoded.data(), texels.data(), pitch, mode);
+  picture.FillTexels(decoded.data(), texels.data(), pitch, static_cast<AlphaMode>(mode));
   return 0;
 }

@@ -1,7 +1,6 @@
 // glyphs.cpp -- the character lists of the three fonts and the glyph quads.
 #include "gfx/glyphs.h"
 
-#include "gfx/device_handle.h"
 #include "gfx/sprite.h"
 
 const char Font16Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
@@ -21,22 +20,45 @@ int FindGlyphCell(const char* charset, char c) {
   return -1;
 }
 
-int DrawGlyph16(const ImageTexture& font16, int x, int y, char c, int angle, int alpha) {
+void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, int y, char c, int angle,
+                 int alpha) {
   const int cell = FindGlyphCell(Font16Charset, c);
-  if (cell < 0) return 0;
-  deviceHandle->SetTexture(0, font16.texture);
+  if (cell < 0) return;
+  context.device.SetTexture(0, font16.texture);
   // The 16th column of a cell is never sampled; the glyph is squeezed into 8 x 24.
-  DrawSprite(font16, static_cast<float>(x), static_cast<float>(y), 8, 24, 4, 12, cell * 16, 0, 15, 16, angle,
-             alpha, 0xFFFFFF);
-  return 0;
+  SpriteQuad quad;
+  quad.x = static_cast<float>(x);
+  quad.y = static_cast<float>(y);
+  quad.width = kGlyphQuadWidth;
+  quad.height = kGlyphQuadHeight;
+  quad.pivotX = kGlyphQuadWidth / 2;
+  quad.pivotY = kGlyphQuadHeight / 2;
+  quad.srcX = cell * 16;
+  quad.srcWidth = 15;
+  quad.srcHeight = 16;
+  quad.angle = angle;
+  quad.alpha = alpha;
+  DrawSprite(context, font16, quad);
 }
 
-int DrawGlyph12(const ImageTexture& font12, int x, int y, char c, int angle, int rgb, int alpha) {
+void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
+                 uint32_t rgb, int alpha) {
   const int cell = FindGlyphCell(Font12Charset, c);
-  if (cell < 0) return 0;
-  deviceHandle->SetTexture(0, font12.texture);
+  if (cell < 0) return;
+  context.device.SetTexture(0, font12.texture);
   // Cells are 9 pixels apart; the blank 9th column is left out and the glyph doubled in height.
-  DrawSprite(font12, static_cast<float>(x), static_cast<float>(y), 8, 24, 4, 12, cell * 9, 0, 8, 12, angle,
-             alpha, rgb);
-  return 0;
+  SpriteQuad quad;
+  quad.x = static_cast<float>(x);
+  quad.y = static_cast<float>(y);
+  quad.width = kGlyphQuadWidth;
+  quad.height = kGlyphQuadHeight;
+  quad.pivotX = kGlyphQuadWidth / 2;
+  quad.pivotY = kGlyphQuadHeight / 2;
+  quad.srcX = cell * 9;
+  quad.srcWidth = 8;
+  quad.srcHeight = 12;
+  quad.angle = angle;
+  quad.alpha = alpha;
+  quad.rgb = rgb;
+  DrawSprite(context, font12, quad);
 }

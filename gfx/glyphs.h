@@ -2,6 +2,9 @@
 // the character-to-cell lookup and the 16-px and 12-px glyph operations.
 #pragma once
 
+#include <cstdint>
+
+#include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
 // Position i of a list is cell i of its font picture; position 0 (a space) is the blank cell.
@@ -13,8 +16,14 @@ extern const char Font8Charset[];   // 50 characters, 8-pixel cells
 // not in the list (no case folding: lower-case letters are not drawn).
 int FindGlyphCell(const char* charset, char c);
 
+// Every glyph quad on screen is 8 x 24 pixels, whichever font it comes from.
+constexpr int kGlyphQuadWidth = 8;
+constexpr int kGlyphQuadHeight = 24;
+
 // Both draw an 8 x 24 quad centred on (x, y), turned about that centre by `angle`; they bind
 // the font's texture on stage 0 on every call that draws. A character without a cell makes
-// no device call at all. Always 0. Note the order of rgb and alpha in DrawGlyph12.
-int DrawGlyph16(const ImageTexture& font16, int x, int y, char c, int angle, int alpha);
-int DrawGlyph12(const ImageTexture& font12, int x, int y, char c, int angle, int rgb, int alpha);
+// no device call at all. Note the order of rgb and alpha in DrawGlyph12.
+void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, int y, char c, int angle,
+                 int alpha);
+void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
+                 uint32_t rgb, int alpha);

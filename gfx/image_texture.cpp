@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "gfx/device_handle.h"
 #include "gfx/gif/gif_decoder.h"
 
 namespace {
@@ -25,21 +24,44 @@ std::unique_ptr<uint32_t[]> AllocatePixels(int width, int height) {
 
 }  // namespace
 
-int ImageTexture::LoadFromGif(const uint8_t* data, size_t size, int mode) {
-  if (!data) return -1;
-  if (gifDecoder.ReadHeader(data, size, &width, &height) == -1) return -1;
-  if (!deviceHandle) return -1;
-  if (deviceHandle->CreateTexture(width, height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED, &texture) !=
-      0)
-    return -1;
+const char* PictureErrorText(PictureError error) {
+  switch (error) {
+    case PictureError::None:
+      return "no error";
+    case PictureError::NoData:
+      return "no picture data";
+    case PictureError::NotGif:
+      return "not a GIF picture";
+    case PictureError::NoDevice:
+      return "no render device";
+    case PictureError::TextureNotMade:
+      return "the texture could not be made";
+    case PictureError::OutOfMemory:
+      return "out of memory";
+    case PictureError::DoesNotDecode:
+      return "the image data does not decode";
+    case PictureError::TextureNotLocked:
+      return "the texture could not be locked";
+  }
+  return "unknown error";
+}
+
+PictureError ImageTexture::LoadFromGif(dx::RenderDevice* device, GifDecoder& decoder, const uint8_t* data,
+                                       size_t size, AlphaMode mode) {
+  if (!data) return PictureError::NoData;
+  if (decoder.ReadHeader(data, size, &width, &height) == -1) return PictureError::NotGif;
+  if (!device) return PictureError::NoDevice;
+  if (device->CreateTexture(width, height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED, &texture) != 0)
+    return PictureError::TextureNotMade;
   std::unique_ptr<uint32_t[]> decoded = AllocatePixels(width, height);
-  if (!decoded) return -1;
-  if (gifDecoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0) return -1;
+  if (!decoded) return PictureError::OutOfMemory;
+  if (decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0)
+    return PictureError::DoesNotDecode;
   dx::LockedRect locked = {};
-  if (texture->LockRect(0, &locked, nullptr, 0) < 0) return -1;
+  if (texture->LockRect(0, &locked, nullptr, 0) < 0) return PictureError::TextureNotLocked;
   FillTexels(decoded.get(), static_cast<uint32_t*>(locked.pBits), locked.Pitch / 4, mode);
   texture->UnlockRect(0);
-  return 0;
+  return PictureError::None;
 }
 
 void ImageTexture::ReleaseTexture() {
@@ -47,18 +69,20 @@ void ImageTexture::ReleaseTexture() {
   texture = nullptr;
 }
 
-int ImageTexture::LoadPixels(const uint8_t* data, size_t size, int mode, std::vector<uint32_t>* texels) {
-  if (!data || !texels) return -1;
-  if (gifDecoder.ReadHeader(data, size, &width, &height) == -1) return -1;
+PictureError ImageTexture::LoadPixels(GifDecoder& decoder, const uint8_t* data, size_t size, AlphaMode mode,
+                                      std::vector<uint32_t>* texels) {
+  if (!data || !texels) return PictureError::NoData;
+  if (decoder.ReadHeader(data, size, &width, &height) == -1) return PictureError::NotGif;
   std::unique_ptr<uint32_t[]> decoded = AllocatePixels(width, height);
-  if (!decoded) return -1;
-  if (gifDecoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0) return -1;
+  if (!decoded) return PictureError::OutOfMemory;
+  if (decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0)
+    return PictureError::DoesNotDecode;
   texels->assign(static_cast<size_t>(width) * height, 0);  // what a new texture holds
   FillTexels(decoded.get(), texels->data(), width, mode);
-  return 0;
+  return PictureError::None;
 }
 
-void ImageTexture::FillTexels(const uint32_t* decoded, uint32_t* texels, int pitch, int mode) const {
+void ImageTexture::FillTexels(const uint32_t* decoded, uint32_t* texels, int pitch, AlphaMode mode) const {
   if (mode < AlphaOpaque || mode > AlphaFromInverseLuminance || width <= 0 || height <= 0) return;
   const uint32_t key = decoded[0];
   for (int y = 0; y < height; ++y) {

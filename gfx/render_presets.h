@@ -2,15 +2,19 @@
 // every frame starts from, the blend mode, and point or bilinear sampling.
 #pragma once
 
-enum BlendMode { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
+#include "platform/render_device.h"
+
+enum BlendMode : int { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
+
+enum class TextureFilter { Point, Linear };
 
 // Textured quads modulated by the vertex colour, clamped addressing, no lighting, depth or
 // fog, counter-clockwise triangles culled, ordinary alpha blending. Leaves the filters alone.
-void ApplyBaseRenderStates();
+void ApplyBaseRenderStates(dx::RenderDevice& device);
 
-// Sets alpha blending on or off and its two factors; a value outside 0..2 changes nothing.
-void SetBlendMode(int mode);
+// Sets alpha blending on or off and its two factors; a value outside the enum changes nothing.
+void SetBlendMode(dx::RenderDevice& device, BlendMode mode);
 
 // Bilinear (linear) or nearest-texel (point) sampling on stage 0, magnification then
 // minification.
-void SetTextureFiltering(bool linear);
+void SetTextureFiltering(dx::RenderDevice& device, TextureFilter filter);

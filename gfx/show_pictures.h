@@ -4,11 +4,13 @@
 
 #include <cstddef>
 
+#include "gfx/image_texture.h"
+
 struct EmbeddedPicture {
   const char* name;
   const unsigned char* data;
   const std::size_t* size;
-  int alphaMode;
+  AlphaMode alphaMode;
 };
 
 constexpr int kEmbeddedPictureCount = 6;

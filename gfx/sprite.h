@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/sine_tables.h"
+#include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
 // One corner of a textured quad, untransformed (format XYZ | DIFFUSE | TEX1, 0x142).
@@ -27,14 +29,29 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 20, "the device reads 20-byte screen vertices");
 
+// One quad of DrawSprite, by name. (x, y) is the pivot on screen, (pivotX, pivotY) the pivot
+// measured from the quad's unrotated top-left corner; the source rectangle is in texels of the
+// picture; angle turns clockwise on screen in 1/4096 of a turn; rgb tints (0x00RRGGBB).
+struct SpriteQuad {
+  float x = 0.0f;
+  float y = 0.0f;
+  int width = 0;
+  int height = 0;
+  int pivotX = 0;
+  int pivotY = 0;
+  int srcX = 0;
+  int srcY = 0;
+  int srcWidth = 0;
+  int srcHeight = 0;
+  int angle = 0;
+  int alpha = 255;
+  uint32_t rgb = 0xFFFFFF;
+};
+
 // The arithmetic of DrawSprite without the device: corners in strip order top-left,
 // top-right, bottom-left, bottom-right. Reads only target.width and target.height.
-void BuildSpriteVertices(const ImageTexture& target, float x, float y, int width, int height, int pivotX,
-                         int pivotY, int srcX, int srcY, int srcWidth, int srcHeight, int angle, int alpha,
-                         int rgb, SpriteVertex out[4]);
+void BuildSpriteVertices(const SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
+                         SpriteVertex out[4]);
 
 // Draws one quad with the picture bound on stage 0 by the caller; needs an open scene.
-// (x, y) is the pivot on screen, (pivotX, pivotY) the pivot measured from the quad's
-// unrotated top-left corner; angle turns clockwise on screen. Always returns 0.
-int DrawSprite(const ImageTexture& target, float x, float y, int width, int height, int pivotX, int pivotY,
-               int srcX, int srcY, int srcWidth, int srcHeight, int angle, int alpha, int rgb);
+void DrawSprite(const DrawContext& context, const ImageTexture& target, const SpriteQuad& quad);

@@ -1,110 +1,99 @@
 // option_menu.cpp -- the option list model, its keyboard handling and the page flow.
 #include "menu/option_menu.h"
 
-#include "menu/text_block.h"
 #include "platform/dx_types.h"
-#include "platform/platform.h"
-
-OptionMenu optionMenu = {};
 
 namespace {
 
-bool KeyDown(int virtualKey) { return (dx::Platform().window->GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+bool KeyDown(dx::WindowSystem& window, int virtualKey) {
+  return (window.GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+}
 
 }  // namespace
 
-void InitOptionMenu() {
-  OptionMenu& menu = optionMenu;
-  menu = OptionMenu{};
-  menu.optionCount = OptionCount() & 31;
-  StoreOptionCount(menu.optionCount);
-  menu.longestNameLength = 0;
+void OptionMenu::Init(TextBlock& block) {
+  *this = OptionMenu{};
+  optionCount = block.OptionCount() & (kOptionNameSlots - 1);
+  block.StoreOptionCount(optionCount);
   for (int k = 0; k < kOptionNameSlots; ++k) {
-    menu.optionFlags[k] = 0;
-    const int length = TrimOptionName(k);
-    if (length > menu.longestNameLength) menu.longestNameLength = length;
+    const int length = block.TrimOptionName(k);
+    if (length > longestNameLength) longestNameLength = length;
   }
-  menu.visibleRows = menu.optionCount + 1 < kMaxVisibleRows ? menu.optionCount + 1 : kMaxVisibleRows;
+  visibleRows = optionCount + 1 < kMaxVisibleRows ? optionCount + 1 : kMaxVisibleRows;
 }
 
-void MoveUp() {
-  OptionMenu& menu = optionMenu;
-  if (menu.cursorRow > 0) {
-    --menu.cursorRow;
-  } else if (menu.scrollTop > 0) {
-    --menu.scrollTop;
+void OptionMenu::MoveUp() {
+  if (cursorRow > 0) {
+    --cursorRow;
+  } else if (scrollTop > 0) {
+    --scrollTop;
   }
 }
 
-void MoveDown() {
-  OptionMenu& menu = optionMenu;
-  if (menu.cursorRow < menu.visibleRows - 1) {
-    ++menu.cursorRow;
-  } else if (menu.scrollTop + menu.visibleRows < menu.optionCount + 1) {
-    ++menu.scrollTop;
+void OptionMenu::MoveDown() {
+  if (cursorRow < visibleRows - 1) {
+    ++cursorRow;
+  } else if (scrollTop + visibleRows < optionCount + 1) {
+    ++scrollTop;
   }
 }
 
-void SelectRow() {
-  OptionMenu& menu = optionMenu;
-  const int row = menu.scrollTop + menu.cursorRow;
-  if (row == menu.optionCount) {
+void OptionMenu::SelectRow() {
+  const int row = scrollTop + cursorRow;
+  if (row == optionCount) {
     NextPage();
   } else {
-    menu.optionFlags[row] ^= 1;
+    optionFlags[row] ^= 1;
   }
 }
 
-void NextPage() {
-  OptionMenu& menu = optionMenu;
-  ++menu.page;
-  if (menu.page >= 2) menu.exitRequested = 1;
+void OptionMenu::NextPage() {
+  ++page;
+  if (page >= 2) exitRequested = 1;
 }
 
-void HandleNavKey(int kind) {
-  OptionMenu& menu = optionMenu;
-  if (menu.repeatDelay != 0) {
-    --menu.repeatDelay;
+void OptionMenu::HandleNavKey(NavKey key) {
+  if (repeatDelay != 0) {
+    --repeatDelay;
     return;
   }
-  switch (kind) {
+  switch (key) {
     case NavUp:
       MoveUp();
-      menu.repeatDelay = kMoveRepeatDelay;
+      repeatDelay = kMoveRepeatDelay;
       break;
     case NavDown:
       MoveDown();
-      menu.repeatDelay = kMoveRepeatDelay;
+      repeatDelay = kMoveRepeatDelay;
       break;
     case NavSelect:
       SelectRow();
-      menu.repeatDelay = kSelectRepeatDelay;
+      repeatDelay = kSelectRepeatDelay;
       break;
     default:
       break;
   }
 }
 
-bool PollMenuKeys() {
-  OptionMenu& menu = optionMenu;
-  if (menu.page == 0) {
-    if (KeyDown(dx::VK_UP)) {
+bool OptionMenu::PollKeys(dx::WindowSystem& window) {
+  if (page == 0) {
+    if (KeyDown(window, dx::VK_UP)) {
       HandleNavKey(NavUp);
-    } else if (KeyDown(dx::VK_DOWN)) {
+    } else if (KeyDown(window, dx::VK_DOWN)) {
       HandleNavKey(NavDown);
-    } else if (KeyDown(dx::VK_RETURN)) {
+    } else if (KeyDown(window, dx::VK_RETURN)) {
       HandleNavKey(NavSelect);
     } else {
-      menu.repeatDelay = 0;
+      repeatDelay = 0;
     }
   }
-  if (menu.exitRequested) return true;
-  const bool spaceDown = KeyDown(dx::VK_SPACE);
-  if (spaceDown && (menu.spaceLatch & 1) == 0) {
-    menu.spaceLatch = 1;
+  if (exitRequested) return true;
+  const bool spaceDown = KeyDown(window, dx::VK_SPACE);
+  if (spaceDown && (spaceLatch & 1) == 0) {
+    spaceLatch = 1;
     NextPage();
-  } else if (!spaceDown && (menu.spaceLatch & 1) != 0) {
-    menu.spaceLatch = 2;
+  } else if (!spaceDown && (spaceLatch & 1) != 0) {
+    spaceLatch = 2;
   }
   return false;
 }

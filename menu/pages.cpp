@@ -1,17 +1,9 @@
 // pages.cpp -- the menu and credits pages and their cross-fade.
 #include "menu/pages.h"
 
-#include "app/intro_app.h"
 #include "core/sine_tables.h"
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"
-#include "menu/option_menu.h"
-#include "menu/text_block.h"
-#include "scene/scene_layout.h"
-
-int32_t fadeSelector = 0;
-int32_t cursorPhase = 0;
-int32_t promptBlink = 0;
 
 namespace {
 
@@ -34,93 +26,95 @@ constexpr int kPromptShownCalls = 40;  // shown while the incremented counter is
 
 }  // namespace
 
-int PageAlpha() { return fadeSelector == 0 ? sceneLayout.pageFade : 255 - sceneLayout.pageFade; }
-
-void DrawTextCell(int col, int row, float dx, float dy, char ch, int angle, uint32_t rgb) {
+void DrawTextCell(const PagePen& pen, int col, int row, float dx, float dy, char ch, int angle,
+                  uint32_t rgb) {
   const int x = static_cast<int>(static_cast<float>(col * kGridColumnWidth) + dx);
   const int y = static_cast<int>(static_cast<float>(row * kGridRowHeight) + dy);
-  DrawGlyph12(introApp.font12Texture, x, y, ch, angle, static_cast<int>(rgb & 0xFFFFFFu), PageAlpha());
+  DrawGlyph12(pen.context, pen.font12, x, y, ch, angle, rgb & 0xFFFFFFu, pen.alpha);
 }
 
-void DrawTextRun(int col, int row, float dx, float dy, std::string_view text, int angle, uint32_t rgb) {
+void DrawTextRun(const PagePen& pen, int col, int row, float dx, float dy, std::string_view text, int angle,
+                 uint32_t rgb) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    DrawTextCell(col + static_cast<int>(i), row, dx, dy, text[i], angle, rgb);
+    DrawTextCell(pen, col + static_cast<int>(i), row, dx, dy, text[i], angle, rgb);
   }
 }
 
-void DrawCentredText(int row, std::string_view text, int angle, uint32_t rgb) {
+void DrawCentredText(const PagePen& pen, int row, std::string_view text, int angle, uint32_t rgb) {
   // An arithmetic shift: a text wider than the grid starts left of column 0.
   const int col = (kGridColumns - static_cast<int>(text.size())) >> 1;
-  DrawTextRun(col, row, 0.0f, 0.0f, text, angle, rgb);
+  DrawTextRun(pen, col, row, 0.0f, 0.0f, text, angle, rgb);
 }
 
-void DrawOptionRow(int colBase, int row, int index, int flag, bool isCursor) {
+void Pages::DrawOptionRow(const PagePen& pen, const TextBlock& block, int colBase, int row, int index,
+                          int flag, bool isCursor) const {
   const OptionMenu& menu = optionMenu;
   float dx = 0.0f;
   int angle = 0;
   if (isCursor) {
-    const float s = SineTable[cursorPhase & kAngleMask];
+    const float s = pen.context.tables.SineTable[cursorPhase & kAngleMask];
     dx = s * 16.0f;
     angle = static_cast<int>(s * 200.0f);
   }
   if (index < menu.optionCount) {
-    const std::string_view name = OptionName(index);
+    const std::string_view name = block.OptionName(index);
     const int length = static_cast<int>(name.size());
-    DrawTextRun(colBase, row, dx, kListRowDrop, name, angle, kWhite);
+    DrawTextRun(pen, colBase, row, dx, kListRowDrop, name, angle, kWhite);
     // Dots from one column after the name up to column colBase + longestNameLength + 7.
     for (int i = 0; i <= menu.longestNameLength - length + 6; ++i) {
-      DrawTextCell(colBase + length + 1 + i, row, dx, kListRowDrop, '.', angle, kWhite);
+      DrawTextCell(pen, colBase + length + 1 + i, row, dx, kListRowDrop, '.', angle, kWhite);
     }
-    DrawTextRun(colBase + menu.longestNameLength + 9, row, dx, kListRowDrop, flag != 0 ? "YES" : "NO", angle,
-                kWhite);
+    DrawTextRun(pen, colBase + menu.longestNameLength + 9, row, dx, kListRowDrop, flag != 0 ? "YES" : "NO",
+                angle, kWhite);
   } else {
     // "START GAME" ends in column colBase + longestNameLength, under the names' right edge.
     constexpr std::string_view kStartGame = "START GAME";
-    DrawTextRun(colBase + menu.longestNameLength + 1 - static_cast<int>(kStartGame.size()), row, dx,
+    DrawTextRun(pen, colBase + menu.longestNameLength + 1 - static_cast<int>(kStartGame.size()), row, dx,
                 kListRowDrop, kStartGame, angle, kWhite);
   }
 }
 
-void DrawMenuPage() {
+void Pages::DrawMenuPage(const PagePen& pen, const TextBlock& block) {
   const OptionMenu& menu = optionMenu;
-  DrawCentredText(kTitleRow, Title(), 0, 0xFF000000u | TitleColour());
+  DrawCentredText(pen, kTitleRow, block.Title(), 0, 0xFF000000u | block.TitleColour());
   // Centres a full row of longestNameLength + 12 columns on the grid.
   const int colBase = (68 - menu.longestNameLength) >> 1;
   for (int i = 0; i < menu.visibleRows; ++i) {
     const int index = menu.scrollTop + i;
-    DrawOptionRow(colBase, kFirstListRow + i, index, menu.optionFlags[index], menu.cursorRow == i);
+    DrawOptionRow(pen, block, colBase, kFirstListRow + i, index, menu.optionFlags[index],
+                  menu.cursorRow == i);
   }
   cursorPhase = (cursorPhase + kCursorPhaseStep) & kAngleMask;
 }
 
-void DrawCreditsPage(bool showPrompt) {
-  DrawTextRun(kCreditsColumn, kCreditsRow, 0.0f, 0.0f, CreditLine(0), 0, kHeadingColour);
+void Pages::DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool showPrompt) {
+  DrawTextRun(pen, kCreditsColumn, kCreditsRow, 0.0f, 0.0f, block.CreditLine(0), 0, kHeadingColour);
   for (int k = 1; k <= 5; ++k) {
-    DrawTextRun(kCreditsColumn, kCreditsRow + k, 0.0f, kCreditLineDrop, CreditLine(k), 0, kWhite);
+    DrawTextRun(pen, kCreditsColumn, kCreditsRow + k, 0.0f, kCreditLineDrop, block.CreditLine(k), 0, kWhite);
   }
   if (showPrompt) {
     ++promptBlink;
     if (promptBlink < kPromptShownCalls) {
-      DrawTextRun(kCreditsColumn, kPromptRow, 0.0f, 0.0f, CreditLine(kPromptLine), 0, kPromptColour);
+      DrawTextRun(pen, kCreditsColumn, kPromptRow, 0.0f, 0.0f, block.CreditLine(kPromptLine), 0,
+                  kPromptColour);
     }
     promptBlink &= 63;
   }
 }
 
-void DrawPages() {
-  SetTextureFiltering(true);
-  SetBlendMode(BlendAdditive);
-  int32_t& pageFade = sceneLayout.pageFade;
+void Pages::Draw(const DrawContext& context, const ImageTexture& font12, const TextBlock& block,
+                 int32_t& pageFade) {
+  SetTextureFiltering(context.device, TextureFilter::Linear);
+  SetBlendMode(context.device, BlendAdditive);
   if (optionMenu.page == 0) {
-    DrawMenuPage();
+    DrawMenuPage(PagePen{context, font12, pageFade}, block);
   } else if (pageFade > 0) {
-    fadeSelector = 0;
-    DrawMenuPage();
-    fadeSelector = 1;
-    DrawCreditsPage(false);
+    DrawMenuPage(PagePen{context, font12, pageFade}, block);
+    DrawCreditsPage(PagePen{context, font12, 255 - pageFade}, block, false);
     pageFade -= kPageFadeStep;
     if (pageFade < 0) pageFade = 0;
   } else {
-    DrawCreditsPage(optionMenu.exitRequested == 0);
+    // The cross-fade has run down to 0: the credits at full strength.
+    DrawCreditsPage(PagePen{context, font12, 255 - pageFade}, block, optionMenu.exitRequested == 0);
   }
 }

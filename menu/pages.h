@@ -6,31 +6,48 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gfx/draw_context.h"
+#include "gfx/image_texture.h"
+#include "menu/option_menu.h"
+#include "menu/text_block.h"
+
 constexpr int kGridColumns = 80;
 constexpr int kGridColumnWidth = 8;
 constexpr int kGridRowHeight = 24;
 
-// 0 while the menu page is drawn at pageFade; 1 from the first cross-fade frame on, when the
-// credits are drawn at 255 - pageFade.
-extern int32_t fadeSelector;
-// Phase of the highlighted row's sway, 0..4095; advances while the menu is drawn.
-extern int32_t cursorPhase;
-// The prompt's blink counter, 0..63: shown on 39 calls of every 64.
-extern int32_t promptBlink;
-
-// The alpha of every page glyph: pageFade, or 255 - pageFade once the credits fade in.
-int PageAlpha();
+// What page text is written with: the device and tables, the 12-px font, and the alpha every
+// glyph of the page gets.
+struct PagePen {
+  const DrawContext& context;
+  const ImageTexture& font12;
+  int alpha;
+};
 
 // One glyph centred on grid point (col * 8 + dx, row * 24 + dy), truncated toward zero.
 // The alpha byte of rgb is not used.
-void DrawTextCell(int col, int row, float dx, float dy, char ch, int angle, uint32_t rgb);
+void DrawTextCell(const PagePen& pen, int col, int row, float dx, float dy, char ch, int angle, uint32_t rgb);
 // One cell per character; spaces and characters missing from the font take their cell.
-void DrawTextRun(int col, int row, float dx, float dy, std::string_view text, int angle, uint32_t rgb);
+void DrawTextRun(const PagePen& pen, int col, int row, float dx, float dy, std::string_view text, int angle,
+                 uint32_t rgb);
 // Centred on the 80-column grid: starts at column (80 - length) >> 1.
-void DrawCentredText(int row, std::string_view text, int angle, uint32_t rgb);
-// One list row: name, dotted leader and YES/NO, or "START GAME" on the row after the options.
-void DrawOptionRow(int colBase, int row, int index, int flag, bool isCursor);
-void DrawMenuPage();
-void DrawCreditsPage(bool showPrompt);
-// The per-frame step of the scene composition: additive, linear-filtered text.
-void DrawPages();
+void DrawCentredText(const PagePen& pen, int row, std::string_view text, int angle, uint32_t rgb);
+
+class Pages {
+ public:
+  // One list row: name, dotted leader and YES/NO, or "START GAME" on the row after the options.
+  void DrawOptionRow(const PagePen& pen, const TextBlock& block, int colBase, int row, int index, int flag,
+                     bool isCursor) const;
+  void DrawMenuPage(const PagePen& pen, const TextBlock& block);
+  void DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool showPrompt);
+  // The per-frame step of the scene composition: additive, linear-filtered text. The menu is
+  // drawn at pageFade; once the credits are reached they cross-fade in at 255 - pageFade while
+  // pageFade counts down to 0.
+  void Draw(const DrawContext& context, const ImageTexture& font12, const TextBlock& block,
+            int32_t& pageFade);
+
+  OptionMenu optionMenu;
+  // Phase of the highlighted row's sway, 0..4095; advances while the menu is drawn.
+  int32_t cursorPhase = 0;
+  // The prompt's blink counter, 0..63: shown on 39 calls of every 64.
+  int32_t promptBlink = 0;
+};

@@ -63,22 +63,6 @@ struct PristineCopy {
   PristineCopy() { std::memcpy(bytes, textBlock, kTextBlockSize); }
 };
 
-// A text starting at `offset` up to its first NUL, never past `limit` bytes nor the block.
-std::string_view TextAt(int offset, int limit) {
-  const char* start = reinterpret_cast<const char*>(textBlock) + offset;
-  const std::size_t span = static_cast<std::size_t>(std::min(limit, kTextBlockSize - offset));
-  const void* nul = std::memchr(start, 0, span);
-  return std::string_view(start,
-                          nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : span);
-}
-
-// The block's numbers are little-endian whatever the machine.
-uint32_t ReadWord(int offset) {
-  const unsigned char* p = textBlock + offset;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 alignas(16) unsigned char textBlock[kTextBlockSize] = TB_DEFAULT_BYTES;
@@ -89,31 +73,47 @@ const PristineCopy pristineCopy;
 
 const unsigned char* PristineTextBlock() { return pristineCopy.bytes; }
 
-uint32_t TitleColour() { return ReadWord(kTitleColourOffset); }
+std::string_view TextBlock::TextAt(int offset, int limit) const {
+  const char* start = reinterpret_cast<const char*>(bytes_) + offset;
+  const std::size_t span = static_cast<std::size_t>(std::min(limit, kTextBlockSize - offset));
+  const void* nul = std::memchr(start, 0, span);
+  return std::string_view(start,
+                          nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : span);
+}
 
-int32_t OptionCount() { return static_cast<int32_t>(ReadWord(kOptionCountOffset)); }
+uint32_t TextBlock::ReadWord(int offset) const {
+  const unsigned char* p = bytes_ + offset;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
 
-void StoreOptionCount(int32_t count) {
+uint32_t TextBlock::TitleColour() const { return ReadWord(kTitleColourOffset); }
+
+int32_t TextBlock::OptionCount() const { return static_cast<int32_t>(ReadWord(kOptionCountOffset)); }
+
+void TextBlock::StoreOptionCount(int32_t count) {
   const uint32_t value = static_cast<uint32_t>(count);
   for (int i = 0; i < 4; ++i) {
-    textBlock[kOptionCountOffset + i] = static_cast<unsigned char>(value >> (8 * i));
+    bytes_[kOptionCountOffset + i] = static_cast<unsigned char>(value >> (8 * i));
   }
 }
 
-std::string_view Title() { return TextAt(kTitleOffset, kTextBlockSize); }
+std::string_view TextBlock::Title() const { return TextAt(kTitleOffset, kTextBlockSize); }
 
-std::string_view CreditLine(int k) {
+std::string_view TextBlock::CreditLine(int k) const {
   return TextAt(kCreditLinesOffset + kCreditLineSize * k, kTextBlockSize);
 }
 
-std::string_view OptionName(int k) {
+std::string_view TextBlock::OptionName(int k) const {
   return TextAt(kOptionNamesOffset + kOptionNameSize * k, kOptionNameSize);
 }
 
-const char* ScrollerText() { return reinterpret_cast<const char*>(textBlock) + kScrollerTextOffset; }
+const char* TextBlock::ScrollerText() const {
+  return reinterpret_cast<const char*>(bytes_) + kScrollerTextOffset;
+}
 
-int TrimOptionName(int k) {
-  unsigned char* name = textBlock + kOptionNamesOffset + kOptionNameSize * k;
+int TextBlock::TrimOptionName(int k) {
+  unsigned char* name = bytes_ + kOptionNamesOffset + kOptionNameSize * k;
   int length = kOptionNameSize;
   while (length > 0 && name[length - 1] == ' ') name[--length] = 0;
   return length;

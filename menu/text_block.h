@@ -24,31 +24,46 @@ constexpr int kScrollerTextSize = 512;
 constexpr int kSeparatorSize = 128;
 constexpr int kSeparatorOffsets[] = {0x008, 0x0D8, 0x568, 0x720, 0x9B0};
 
-// The live block. A rewriter finds it by its separators; the option names and the count are
-// normalised in place at start-up (InitOptionMenu), nothing else is ever written.
+// The live block, the program's one copy: a rewriter finds it by its separators in the built
+// program, so it stays a plain array in initialised data. The option names and the count are
+// normalised in place at start-up (OptionMenu::Init), nothing else is ever written.
 extern unsigned char textBlock[kTextBlockSize];
 
 // The block as it was in the program image before start-up normalised it (for export).
 const unsigned char* PristineTextBlock();
 
-// 0x00RRGGBB; the top byte is not used.
-uint32_t TitleColour();
-// The stored count, as stored (unmasked).
-int32_t OptionCount();
-void StoreOptionCount(int32_t count);
+// The fields of a block of kTextBlockSize bytes, read and written in place.
+class TextBlock {
+ public:
+  explicit TextBlock(unsigned char* bytes) : bytes_(bytes) {}
 
-// Texts read in place. Each ends at its first NUL, or at the end of the block when a rewritten
-// block lacks one, so no reader ever leaves the block.
-std::string_view Title();
-std::string_view CreditLine(int k);
-// Name k up to its first NUL and at most its 32-byte slot.
-std::string_view OptionName(int k);
-// The scroller text from its first byte; its readers stop at the first NUL or lowercase 'r'.
-// In a rewritten block without either, the zero gaps after the field end it; ScrollerTextLimit
-// is the number of bytes from its start to the end of the block.
-const char* ScrollerText();
-constexpr int ScrollerTextLimit() { return kTextBlockSize - kScrollerTextOffset; }
+  // 0x00RRGGBB; the top byte is not used.
+  uint32_t TitleColour() const;
+  // The stored count, as stored (unmasked).
+  int32_t OptionCount() const;
+  void StoreOptionCount(int32_t count);
 
-// Replaces the trailing spaces of name k by NULs and returns the length that remains (a NUL
-// counts as a non-space, so a NUL-padded name keeps length 32). Touches only name k's slot.
-int TrimOptionName(int k);
+  // Texts read in place. Each ends at its first NUL, or at the end of the block when a
+  // rewritten block lacks one, so no reader ever leaves the block.
+  std::string_view Title() const;
+  std::string_view CreditLine(int k) const;
+  // Name k up to its first NUL and at most its 32-byte slot.
+  std::string_view OptionName(int k) const;
+  // The scroller text from its first byte; its readers stop at the first NUL or lowercase 'r'.
+  // In a rewritten block without either, the zero gaps after the field end it;
+  // ScrollerTextLimit is the number of bytes from its start to the end of the block.
+  const char* ScrollerText() const;
+  static constexpr int ScrollerTextLimit() { return kTextBlockSize - kScrollerTextOffset; }
+
+  // Replaces the trailing spaces of name k by NULs and returns the length that remains (a NUL
+  // counts as a non-space, so a NUL-padded name keeps length 32). Touches only name k's slot.
+  int TrimOptionName(int k);
+
+ private:
+  // A text starting at `offset` up to its first NUL, never past `limit` bytes nor the block.
+  std::string_view TextAt(int offset, int limit) const;
+  // The block's numbers are little-endian whatever the machine.
+  uint32_t ReadWord(int offset) const;
+
+  unsigned char* bytes_;
+};

@@ -16,3 +16,10 @@ void BuildRainbowPalette(uint32_t palette[kColourTableSize]);
 // Black up to light orange at entry 128 and back down, from two single-precision running
 // sums; the per-step rounding of the sums shows in the entries.
 void BuildCopperGradient(uint32_t gradient[kColourTableSize]);
+
+// The two tables the application builds once at scene start and hands to the scroller and the
+// raster bars.
+struct ColourTables {
+  uint32_t RainbowPalette[kColourTableSize];
+  uint32_t CopperGradient[kColourTableSize];
+};

@@ -4,16 +4,18 @@
 
 #include <cstdint>
 
-// Alpha of the black overlay: 0, 2, ..., 254 on the fade's 128 frames, then 256.
-extern int32_t fadeLevel;
+#include "platform/render_device.h"
+#include "platform/window_system.h"
 
 // Blends every pixel of the screen with black, alpha/255 being black's weight (low 8 bits).
-void DrawFadeOverlay(int alpha);
+void DrawFadeOverlay(dx::RenderDevice& device, int alpha);
 
-// One frame of the fade: the overlay at fadeLevel, or, once the level has passed 254, the quit
-// request (PostQuitMessage(0)) and no overlay.
-void ExitFadeStep();
+class ExitFade {
+ public:
+  // One frame of the fade: the overlay at fadeLevel, or, once the level has passed 254, the
+  // quit request (PostQuitMessage(0) on `window`) and no overlay.
+  void Step(dx::RenderDevice& device, dx::WindowSystem& window);
 
-// The last step of the scene composition: the menu keys, then SPACE, or in SPACE's place the
-// exit-fade step once the exit has been requested (so the fade starts the frame after).
-void PollKeysOrExitFade();
+  // Alpha of the black overlay: 0, 2, ..., 254 on the fade's 128 frames, then 256.
+  int32_t fadeLevel = 0;
+};

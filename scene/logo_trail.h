@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 #include "scene/scene_layout.h"
 
@@ -17,13 +18,19 @@ struct TrailEntry {
 
 constexpr int kLogoTrailLength = 16;
 
-// The size history; only the entries one and nine frames old are ever read.
-extern TrailEntry logoTrail[kLogoTrailLength];
-extern int32_t trailIndex;  // the entry written next, 0..15
-extern int32_t swingPhase;  // phase of the width swing's amplitude, 0..4095, +4 a frame
-extern float widthPhase;    // +28 a frame, never reduced; its integer part indexes the sine
-extern float heightPhase;   // +16 a frame, from a quarter turn
+class LogoTrail {
+ public:
+  // Every history entry starts as the logo at rest: 448 x 88 about (320, 52).
+  LogoTrail();
 
-// The per-frame layer: computes this frame's size into the history, then draws the logo
-// from the entry written last frame and the echo from nine frames back.
-void DrawLogoTrail(const ImageTexture& logo, const SceneLayout& layout);
+  // The per-frame layer: computes this frame's size into the history, then draws the logo
+  // from the entry written last frame and the echo from nine frames back.
+  void Draw(const DrawContext& context, const ImageTexture& logo, const SceneLayout& layout);
+
+  // The size history; only the entries one and nine frames old are ever read.
+  TrailEntry logoTrail[kLogoTrailLength];
+  int32_t trailIndex = 0;       // the entry written next, 0..15
+  int32_t swingPhase = 0;       // phase of the width swing's amplitude, 0..4095, +4 a frame
+  float widthPhase = 0.0f;      // +28 a frame, never reduced; its integer part indexes the sine
+  float heightPhase = 1024.0f;  // +16 a frame, from a quarter turn
+};

@@ -2,11 +2,8 @@
 #include "scene/raster_bars.h"
 
 #include "core/screen.h"
-#include "gfx/device_handle.h"
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
-
-int copperOffset = 0;
 
 namespace {
 
@@ -14,12 +11,12 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 }  // namespace
 
-dx::RenderTexture* CreateCopperTexture(const uint32_t gradient[kColourTableSize]) {
+void RasterBars::CreateCopperTexture(dx::RenderDevice& device, const uint32_t gradient[kColourTableSize]) {
   dx::RenderTexture* texture = nullptr;
-  deviceHandle->CreateTexture(kCopperTextureWidth, kCopperTextureHeight, 1, 0, dx::D3DFMT_A8R8G8B8,
-                              dx::D3DPOOL_MANAGED, &texture);
+  device.CreateTexture(kCopperTextureWidth, kCopperTextureHeight, 1, 0, dx::D3DFMT_A8R8G8B8,
+                       dx::D3DPOOL_MANAGED, &texture);
   FillCopperTexture(texture, gradient, 0);
-  return texture;
+  CopperTexture = texture;
 }
 
 void FillCopperTexture(dx::RenderTexture* texture, const uint32_t gradient[kColourTableSize], int offset) {
@@ -27,11 +24,12 @@ void FillCopperTexture(dx::RenderTexture* texture, const uint32_t gradient[kColo
   dx::LockedRect locked = {};
   if (texture->LockRect(0, &locked, nullptr, 0) < 0) return;
   uint32_t* row = static_cast<uint32_t*>(locked.pBits);
-  for (int i = 0; i < kCopperTextureWidth; ++i) row[i] = gradient[(i + offset) & 255];
+  for (int i = 0; i < kCopperTextureWidth; ++i) row[i] = gradient[(i + offset) & (kColourTableSize - 1)];
   texture->UnlockRect(0);
 }
 
-void DrawGradientRect(int y, int height, int x, int width, uint32_t topColour, uint32_t bottomColour) {
+void DrawGradientRect(dx::RenderDevice& device, int y, int height, int x, int width, uint32_t topColour,
+                      uint32_t bottomColour) {
   const float left = static_cast<float>(x) - 0.5f;
   const float right = static_cast<float>(x) + static_cast<float>(width) - 0.5f;
   const float top = static_cast<float>(y) - 0.5f;
@@ -42,16 +40,15 @@ void DrawGradientRect(int y, int height, int x, int width, uint32_t topColour, u
       {left, bottom, 1.0f, 1.0f, bottomColour},
       {right, bottom, 1.0f, 1.0f, bottomColour},
   };
-  dx::RenderDevice* device = deviceHandle;
-  device->SetTexture(0, nullptr);
-  device->SetTextureStageState(0, dx::D3DTSS_COLOROP, dx::D3DTOP_DISABLE);
-  device->SetRenderState(dx::D3DRS_ZENABLE, 0);
-  device->SetRenderState(dx::D3DRS_ALPHABLENDENABLE, 0);
-  device->SetVertexShader(dx::kScreenVertexFormat);
-  device->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ScreenVertex));
+  device.SetTexture(0, nullptr);
+  device.SetTextureStageState(0, dx::D3DTSS_COLOROP, dx::D3DTOP_DISABLE);
+  device.SetRenderState(dx::D3DRS_ZENABLE, 0);
+  device.SetRenderState(dx::D3DRS_ALPHABLENDENABLE, 0);
+  device.SetVertexShader(dx::kScreenVertexFormat);
+  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ScreenVertex));
 }
 
-void DrawCopperLine(int y, dx::RenderTexture* texture, bool mirrored) {
+void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture, bool mirrored) {
   const float uLeft = mirrored ? 1.0f : 0.0f;
   const float uRight = mirrored ? 0.0f : 1.0f;
   const float top = static_cast<float>(y);
@@ -65,26 +62,26 @@ void DrawCopperLine(int y, dx::RenderTexture* texture, bool mirrored) {
       {0.0f, bottom, 0.0f, 0xFFFFFFFFu, uRight, 0.25f},
       {right, bottom, 0.0f, 0xFFFFFFFFu, uLeft, 0.25f},
   };
-  deviceHandle->SetTexture(0, texture);
-  deviceHandle->SetVertexShader(dx::kSpriteVertexFormat);
-  deviceHandle->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
+  device.SetTexture(0, texture);
+  device.SetVertexShader(dx::kSpriteVertexFormat);
+  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
 }
 
-void DrawRasterBars(const SceneLayout& layout, dx::RenderTexture* copperTexture,
-                    const uint32_t gradient[kColourTableSize]) {
-  SetBlendMode(BlendOpaque);
-  SetTextureFiltering(false);
-  DrawGradientRect(0, layout.topBandHeight, 0, kScreenWidth, kOpaqueBlack, kOpaqueBlack);
-  DrawGradientRect(layout.bottomBandTop, layout.bottomBandHeight, 0, kScreenWidth, kOpaqueBlack,
+void RasterBars::Draw(dx::RenderDevice& device, const SceneLayout& layout,
+                      const uint32_t gradient[kColourTableSize]) {
+  SetBlendMode(device, BlendOpaque);
+  SetTextureFiltering(device, TextureFilter::Point);
+  DrawGradientRect(device, 0, layout.topBandHeight, 0, kScreenWidth, kOpaqueBlack, kOpaqueBlack);
+  DrawGradientRect(device, layout.bottomBandTop, layout.bottomBandHeight, 0, kScreenWidth, kOpaqueBlack,
                    kOpaqueBlack);
   // The gradient rectangles left texturing disabled; the point filtering stays.
-  SetBlendMode(BlendAlpha);
-  ApplyBaseRenderStates();
-  if (copperTexture != nullptr) {
-    FillCopperTexture(copperTexture, gradient, copperOffset);
+  SetBlendMode(device, BlendAlpha);
+  ApplyBaseRenderStates(device);
+  if (CopperTexture != nullptr) {
+    FillCopperTexture(CopperTexture, gradient, copperOffset);
     // One black band row separates each line from the open middle of the screen.
-    DrawCopperLine(layout.topBandHeight - 2, copperTexture, false);
-    DrawCopperLine(layout.bottomBandTop + 1, copperTexture, true);
+    DrawCopperLine(device, layout.topBandHeight - 2, CopperTexture, false);
+    DrawCopperLine(device, layout.bottomBandTop + 1, CopperTexture, true);
   }
-  copperOffset = (copperOffset + 3) & 255;
+  copperOffset = (copperOffset + 3) & (kColourTableSize - 1);
 }

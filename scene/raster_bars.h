@@ -8,15 +8,8 @@
 #include "scene/colour_tables.h"
 #include "scene/scene_layout.h"
 
-// The rotation of the copper gradient inside the copper texture, 0..255; +3 a frame.
-extern int copperOffset;
-
 constexpr int kCopperTextureWidth = 256;
 constexpr int kCopperTextureHeight = 4;
-
-// Creates the 256 x 4 copper texture and fills its first row at offset 0. Null when the
-// device could not make it; the copper lines are then left out.
-dx::RenderTexture* CreateCopperTexture(const uint32_t gradient[kColourTableSize]);
 
 // Texel i of the first row = gradient[(i + offset) & 255]. A texture that cannot be locked
 // keeps its old texels.
@@ -24,12 +17,22 @@ void FillCopperTexture(dx::RenderTexture* texture, const uint32_t gradient[kColo
 
 // An untextured, unblended rectangle over pixels x..x+width-1, y..y+height-1, shaded from
 // topColour to bottomColour. Leaves texturing disabled and blending off.
-void DrawGradientRect(int y, int height, int x, int width, uint32_t topColour, uint32_t bottomColour);
+void DrawGradientRect(dx::RenderDevice& device, int y, int height, int x, int width, uint32_t topColour,
+                      uint32_t bottomColour);
 
 // The texture's first row stretched over pixel row y, 640 pixels wide; right to left when
 // mirrored. Sets no state besides the texture and the vertex format.
-void DrawCopperLine(int y, dx::RenderTexture* texture, bool mirrored);
+void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture, bool mirrored);
 
-// The per-frame layer: both bands, both copper lines, then the offset advances.
-void DrawRasterBars(const SceneLayout& layout, dx::RenderTexture* copperTexture,
-                    const uint32_t gradient[kColourTableSize]);
+class RasterBars {
+ public:
+  // Creates the 256 x 4 copper texture and fills its first row at offset 0. When the device
+  // cannot make it the copper lines are left out. The texture lives as long as the process.
+  void CreateCopperTexture(dx::RenderDevice& device, const uint32_t gradient[kColourTableSize]);
+
+  // The per-frame layer: both bands, both copper lines, then the offset advances.
+  void Draw(dx::RenderDevice& device, const SceneLayout& layout, const uint32_t gradient[kColourTableSize]);
+
+  dx::RenderTexture* CopperTexture = nullptr;
+  int copperOffset = 0;  // the rotation of the gradient in the texture, 0..255; +3 a frame
+};

@@ -1,5 +1,5 @@
-// scene_layout.h -- the static record that places the layers of the scene. Fields 0-6
-// never change; pageFade is counted down by the pages while they cross-fade.
+// scene_layout.h -- the record that places the layers of the scene. Fields 0-6 never change;
+// pageFade is counted down by the pages while they cross-fade.
 #pragma once
 
 #include <cstdint>
@@ -15,4 +15,5 @@ struct SceneLayout {
   int32_t pageFade;          // menu/credits cross-fade level
 };
 
-extern SceneLayout sceneLayout;
+// The record as the show starts: the application's copy begins as this.
+constexpr SceneLayout kSceneLayout = {114, 382, 98, 420, 88, 12, 382, 255};

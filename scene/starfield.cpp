@@ -1,15 +1,14 @@
 // starfield.cpp -- seeding, moving, projecting and drawing the ball swarm.
 #include "scene/starfield.h"
 
-#include "gfx/device_handle.h"
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
-void Starfield::Seed(int fieldWidth, int fieldHeight, const float* sineTable, const float* cosineTable) {
+void Starfield::Seed(int fieldWidth, int fieldHeight, const SineTables& tables) {
   width = fieldWidth;
   height = fieldHeight;
-  sine = sineTable;
-  cosine = cosineTable;
+  sine = tables.SineTable;
+  cosine = tables.CosineTable;
   centreX = width >> 1;
   centreY = height >> 1;
   count = kStarCount;
@@ -28,8 +27,8 @@ void Starfield::Seed(int fieldWidth, int fieldHeight, const float* sineTable, co
 }
 
 void Starfield::Update() {
-  while (angle < 0) angle += 4096;
-  angle &= 4095;
+  while (angle < 0) angle += kAngleSteps;
+  angle &= kAngleMask;
   const float s = sine[angle];
   const float c = cosine[angle];
   for (int i = 0; i < count; ++i) {
@@ -56,15 +55,24 @@ int StarBaseSize(float z) { return static_cast<int>(0.2f * (255.0f - z)); }
 
 int StarAlpha(float z) { return static_cast<int>(0.95f * (255.0f - z)); }
 
-void Starfield::DrawStars(const ImageTexture& balls) const {
+void Starfield::DrawStars(const DrawContext& context, const ImageTexture& balls) const {
   for (int i = 0; i < count; ++i) {
     const Star& star = stars[i];
     const int size = StarBaseSize(star.z) >> star.sizeShift;
     // The nearest stars (just respawned) are not drawn.
     if (star.z > 4.0f) {
-      DrawSprite(balls, static_cast<float>(screenX[i]), static_cast<float>(screenY[i]), size, size, size >> 1,
-                 size >> 1, star.picture * kBallCellSize, 0, kBallCellSize, kBallCellSize, 0,
-                 StarAlpha(star.z), 0xFFFFFF);
+      SpriteQuad quad;
+      quad.x = static_cast<float>(screenX[i]);
+      quad.y = static_cast<float>(screenY[i]);
+      quad.width = size;
+      quad.height = size;
+      quad.pivotX = size >> 1;
+      quad.pivotY = size >> 1;
+      quad.srcX = star.picture * kBallCellSize;
+      quad.srcWidth = kBallCellSize;
+      quad.srcHeight = kBallCellSize;
+      quad.alpha = StarAlpha(star.z);
+      DrawSprite(context, balls, quad);
     }
   }
 }
@@ -77,11 +85,11 @@ void Starfield::AdvanceBallPictureTimer() {
   }
 }
 
-void DrawStarfield(Starfield& field, const ImageTexture& balls) {
-  ApplyBaseRenderStates();
-  SetTextureFiltering(true);
-  field.Update();
-  deviceHandle->SetTexture(0, balls.texture);
-  field.DrawStars(balls);
-  field.AdvanceBallPictureTimer();
+void Starfield::Draw(const DrawContext& context, const ImageTexture& balls) {
+  ApplyBaseRenderStates(context.device);
+  SetTextureFiltering(context.device, TextureFilter::Linear);
+  Update();
+  context.device.SetTexture(0, balls.texture);
+  DrawStars(context, balls);
+  AdvanceBallPictureTimer();
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "gfx/image_texture.h"
 #include "core/lcg_random.h"
+#include "core/sine_tables.h"
+#include "gfx/draw_context.h"
+#include "gfx/image_texture.h"
 
 struct Star {
   float x;        // across the screen plane, integral, -width/2 .. width/2 - 1
@@ -15,7 +17,6 @@ struct Star {
   int sizeShift;  // how many times the drawn size is halved, 0..3
 };
 
-constexpr int kStarCapacity = 2000;
 constexpr int kStarCount = 128;
 constexpr int kBallCellSize = 64;
 // ballPicture advances on every 701st composed frame.
@@ -23,15 +24,18 @@ constexpr int kBallPictureFrames = 700;
 
 class Starfield {
  public:
-  // Fills the first kStarCount stars from the generator, four draws a star.
-  void Seed(int width, int height, const float* sine, const float* cosine);
+  // Fills the stars from the generator, four draws a star; the field turns by `tables`.
+  void Seed(int width, int height, const SineTables& tables);
   // Projects every star at its current depth, then moves it one step farther away,
   // respawning it at depth 1 once it passes 255; turns the field by -6.
   void Update();
   // Quads for the stars deeper than 4, in array order, with the ball picture bound.
-  void DrawStars(const ImageTexture& balls) const;
+  void DrawStars(const DrawContext& context, const ImageTexture& balls) const;
   // Counts the frame; on every 701st, new stars get the next ball picture.
   void AdvanceBallPictureTimer();
+  // The whole layer, first of the frame: base presets with linear filtering, Update, the
+  // stars, then the picture timer.
+  void Draw(const DrawContext& context, const ImageTexture& balls);
 
   int width;
   int height;
@@ -45,9 +49,9 @@ class Starfield {
   float speedZ;
   int angle;
   int ballPicture = 0;  // what newly spawned stars show; Seed leaves it alone
-  Star stars[kStarCapacity];
-  int screenX[kStarCapacity];
-  int screenY[kStarCapacity];
+  Star stars[kStarCount];
+  int screenX[kStarCount];
+  int screenY[kStarCount];
   int ballPictureTimer = 0;  // 0..700
   LcgRandom random;          // the field is the generator's only user
 };
@@ -55,7 +59,3 @@ class Starfield {
 // Size and alpha of a star at depth z (> 4), before and independent of its size shift.
 int StarBaseSize(float z);
 int StarAlpha(float z);
-
-// The whole layer, first of the frame: base presets with linear filtering, Update, the
-// stars, then the picture timer.
-void DrawStarfield(Starfield& field, const ImageTexture& balls);

@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
+#include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
 constexpr int kRingTextSize = 32;
 // Shown twice around the ring; the spaces and the closing NUL draw nothing.
 extern const char ringText[kRingTextSize];
-// The ring's turn in 1/4096 of a turn: -4 a frame, never wrapped.
-extern int32_t ringAngle;
 
-// The per-frame layer, drawn right after the starfield with its alpha blending.
-void DrawTextRing(const ImageTexture& font16);
+class TextRing {
+ public:
+  // The per-frame layer, drawn right after the starfield with its alpha blending.
+  void Draw(const DrawContext& context, const ImageTexture& font16);
+
+  // The ring's turn in 1/4096 of a turn: -4 a frame, never wrapped.
+  int32_t ringAngle = 0;
+};

@@ -1,5 +1,6 @@
-// scene_device_fixture.h -- a software render device behind the device trace, published as
-// the device handle, so scene tests can read both the calls a layer makes and its pixels.
+// scene_device_fixture.h -- a software render device behind the device trace, handed to the
+// layer under test with a set of sine tables, so scene tests can read both the calls a layer
+// makes and its pixels.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "core/sine_tables.h"
-#include "gfx/device_handle.h"
+#include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 #include "platform/soft/soft_device.h"
 #include "tools/common/trace_device.h"
@@ -27,7 +28,6 @@ struct TracedVertex {
 class SceneDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildSineTables();
     trace_ = std::tmpfile();
     ASSERT_NE(trace_, nullptr);
     system_ = tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), trace_,
@@ -39,7 +39,6 @@ class SceneDeviceTest : public ::testing::Test {
     ASSERT_GE(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                     &parameters, &device_),
               0);
-    deviceHandle = device_;
     // The show's projection: screen pixels, y downwards.
     dx::Matrix projection = {};
     projection.m[0][0] = 1.0f / 320.0f;
@@ -60,7 +59,6 @@ class SceneDeviceTest : public ::testing::Test {
       device_->EndScene();
       device_->Release();
     }
-    deviceHandle = nullptr;
     if (system_ != nullptr) system_->Release();
     if (trace_ != nullptr) std::fclose(trace_);
   }
@@ -135,7 +133,11 @@ class SceneDeviceTest : public ::testing::Test {
     return count;
   }
 
+  // What a layer draws with: the traced device and the tables.
+  DrawContext Context() const { return DrawContext{*device_, tables_}; }
+
   dx::RenderDevice* device_ = nullptr;
+  const SineTables tables_;
 
  private:
   std::FILE* trace_ = nullptr;

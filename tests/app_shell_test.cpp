@@ -13,7 +13,6 @@
 #include "app/intro_app.h"
 #include "core/projection.h"
 #include "core/sine_tables.h"
-#include "gfx/device_handle.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
@@ -34,8 +33,8 @@ class CountingApp : public AppShell {
   }
   dx::HResult Render() override {
     ++renders;
-    deviceHandle->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
-    deviceHandle->Present(nullptr, nullptr, nullptr, nullptr);
+    device->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
     return 0;
   }
   dx::HResult Cleanup() override {
@@ -98,7 +97,6 @@ TEST(AppShell, CreateShowsThreeBlackFramesAndTeardownThreeMore) {
   EXPECT_EQ(app.frameMoves, 2);
   EXPECT_EQ(app.cleanups, 1);
   EXPECT_EQ(app.Device(), nullptr);
-  EXPECT_EQ(deviceHandle, nullptr);
 }
 
 TEST(AppShell, FailedSceneStartTearsDownWithoutAnyFrame) {
@@ -160,7 +158,9 @@ TEST(AppShell, MinimisedWindowGetsNoFrames) {
 }
 
 TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {
-  BuildSineTables();
+  const SineTables tables;
+  const float* SineTable = tables.SineTable;
+  const float* CosineTable = tables.CosineTable;
   EXPECT_EQ(SineTable[0], 0.0f);
   EXPECT_EQ(CosineTable[0], 1.0f);
   EXPECT_NEAR(SineTable[1024], 1.0f, 1e-6f);

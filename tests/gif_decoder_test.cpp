@@ -253,14 +253,4 @@ TEST_F(GifDecoderTest, AnEarlyEndCodeLeavesTheRestUnwritten) {
   EXPECT_EQ(pixels, (std::vector<uint32_t>{Pixel(palette, 1), Pixel(palette, 2), kGuardValue, kGuardValue}));
 }
 
-// An ordinary global object: made in link order, like the application object. The program's
-// decoder must already exist when any of them is made, and outlive them all.
-struct DecoderOrderProbe {
-  DecoderOrderProbe() : decoderMadeFirst(gifDecoder.pixelStack != nullptr) {}
-  bool decoderMadeFirst;
-};
-DecoderOrderProbe decoderOrderProbe;
-
-TEST(GifDecoderGlobal, IsMadeBeforeOrdinaryGlobalObjects) { EXPECT_TRUE(decoderOrderProbe.decoderMadeFirst); }
-
 }  // namespace

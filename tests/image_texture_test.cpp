@@ -1,5 +1,5 @@
 // image_texture_test.cpp -- picture textures: the alpha modes, the in-place soft edges, padded
-// rows and the failure paths, on a tiny fake device.
+// rows and the failure paths, on the recording device.
 #include "gfx/image_texture.h"
 
 #include <gtest/gtest.h>
@@ -14,79 +14,14 @@
 #include <vector>
 
 #include "data/embedded_assets.h"
-#include "gfx/device_handle.h"
+#include "gfx/gif/gif_decoder.h"
+#include "testing/recording_device.h"
 #include "tools/common/gif_writer.h"
 
 namespace {
 
-constexpr uint32_t kPadding = 0xDEADBEEFu;
-
-// A texture whose rows are `pitch` pixels apart; the padding past each row holds a marker.
-class FakeTexture : public dx::RenderTexture {
- public:
-  FakeTexture(int width, int height, int pitch, int* releases)
-      : width(width),
-        height(height),
-        pitch(pitch),
-        texels(static_cast<size_t>(pitch) * height, 0),
-        releases(releases) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = width; x < pitch; ++x) texels[static_cast<size_t>(y) * pitch + x] = kPadding;
-    }
-  }
-  dx::HResult LockRect(uint32_t, dx::LockedRect* locked, const void*, uint32_t) override {
-    if (failLock) return dx::E_FAIL;
-    locked->Pitch = pitch * 4;
-    locked->pBits = texels.data();
-    return 0;
-  }
-  dx::HResult UnlockRect(uint32_t) override { return 0; }
-  uint32_t Release() override {
-    ++*releases;
-    delete this;
-    return 0;
-  }
-  uint32_t At(int x, int y) const { return texels[static_cast<size_t>(y) * pitch + x]; }
-
-  int width, height, pitch;
-  std::vector<uint32_t> texels;
-  int* releases;
-  bool failLock = false;
-};
-
-class FakeDevice : public dx::RenderDevice {
- public:
-  dx::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                            uint32_t pool, dx::RenderTexture** texture) override {
-    EXPECT_EQ(levels, 1u);
-    EXPECT_EQ(usage, 0u);
-    EXPECT_EQ(format, dx::D3DFMT_A8R8G8B8);
-    EXPECT_EQ(pool, dx::D3DPOOL_MANAGED);
-    if (failCreate) return dx::E_FAIL;
-    last = new FakeTexture(static_cast<int>(width), static_cast<int>(height),
-                           static_cast<int>(width) + extraPitch, &releases);
-    last->failLock = failLock;
-    *texture = last;
-    return 0;
-  }
-  dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override { return 0; }
-  dx::HResult BeginScene() override { return 0; }
-  dx::HResult EndScene() override { return 0; }
-  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override { return 0; }
-  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return 0; }
-  dx::HResult SetTexture(uint32_t, dx::RenderTexture*) override { return 0; }
-  dx::HResult SetTextureStageState(uint32_t, uint32_t, uint32_t) override { return 0; }
-  dx::HResult SetRenderState(uint32_t, uint32_t) override { return 0; }
-  dx::HResult SetVertexShader(uint32_t) override { return 0; }
-  dx::HResult DrawPrimitiveUP(uint32_t, uint32_t, const void*, uint32_t) override { return 0; }
-  uint32_t Release() override { return 0; }
-
-  int extraPitch = 3;
-  bool failCreate = false;
-  bool failLock = false;
-  int releases = 0;
-  FakeTexture* last = nullptr;
-};
+using testing_support::kRowPadding;
+using testing_support::RecordingDevice;
 
 // A GIF from RGB colours, one per pixel (at most 256 different ones).
 std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint32_t>& rgb) {
@@ -108,29 +43,31 @@ std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint32_t>&
 
 class ImageTextureTest : public ::testing::Test {
  protected:
-  void SetUp() override { deviceHandle = &device; }
-  void TearDown() override {
-    slot.ReleaseTexture();
-    deviceHandle = nullptr;
+  void TearDown() override { slot.ReleaseTexture(); }
+
+  PictureError LoadSlot(const std::vector<uint8_t>& gif) {
+    return slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), AlphaOpaque);
   }
 
   // Loads through the device and, separately, through the pixel path; both must agree.
-  std::vector<uint32_t> Load(const std::vector<uint8_t>& gif, int mode) {
-    EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), mode), 0);
+  std::vector<uint32_t> Load(const std::vector<uint8_t>& gif, int modeValue) {
+    const AlphaMode mode = static_cast<AlphaMode>(modeValue);
+    EXPECT_EQ(slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), mode), PictureError::None);
     std::vector<uint32_t> texels;
     for (int y = 0; y < slot.height; ++y) {
-      for (int x = 0; x < slot.width; ++x) texels.push_back(device.last->At(x, y));
-      for (int x = slot.width; x < device.last->pitch; ++x)
-        EXPECT_EQ(device.last->At(x, y), kPadding) << "row padding";
+      for (int x = 0; x < slot.width; ++x) texels.push_back(device.lastTexture->At(x, y));
+      for (int x = slot.width; x < device.lastTexture->pitch; ++x)
+        EXPECT_EQ(device.lastTexture->At(x, y), kRowPadding) << "row padding";
     }
     ImageTexture pixelsOnly;
     std::vector<uint32_t> fromPixels;
-    EXPECT_EQ(pixelsOnly.LoadPixels(gif.data(), gif.size(), mode, &fromPixels), 0);
+    EXPECT_EQ(pixelsOnly.LoadPixels(decoder, gif.data(), gif.size(), mode, &fromPixels), PictureError::None);
     EXPECT_EQ(fromPixels, texels) << "the pixel path differs from the texture path";
     return texels;
   }
 
-  FakeDevice device;
+  RecordingDevice device;
+  GifDecoder decoder;
   ImageTexture slot;
 };
 
@@ -211,28 +148,30 @@ TEST_F(ImageTextureTest, ModeOutsideTheTableWritesNothing) {
   }
 }
 
-TEST_F(ImageTextureTest, FailuresReturnMinusOne) {
+TEST_F(ImageTextureTest, FailuresNameTheirReason) {
   const std::vector<uint8_t> gif = MakeGif(3, 2, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(slot.LoadFromGif(nullptr, 100, AlphaOpaque), -1);
+  EXPECT_EQ(slot.LoadFromGif(&device, decoder, nullptr, 100, AlphaOpaque), PictureError::NoData);
   std::vector<uint8_t> unsigned_gif = gif;
   unsigned_gif[0] = 'J';
-  EXPECT_EQ(slot.LoadFromGif(unsigned_gif.data(), unsigned_gif.size(), AlphaOpaque), -1);
+  EXPECT_EQ(LoadSlot(unsigned_gif), PictureError::NotGif);
+  EXPECT_STREQ(PictureErrorText(PictureError::NotGif), "not a GIF picture");
   EXPECT_EQ(slot.texture, nullptr);
+  EXPECT_EQ(slot.LoadFromGif(nullptr, decoder, gif.data(), gif.size(), AlphaOpaque), PictureError::NoDevice);
 
   device.failCreate = true;
-  EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), AlphaOpaque), -1);
+  EXPECT_EQ(LoadSlot(gif), PictureError::TextureNotMade);
   EXPECT_EQ(slot.texture, nullptr);
   device.failCreate = false;
 
   // Past creation the slot keeps its texture until it is released.
   const std::vector<uint8_t> truncated(gif.begin(), gif.end() - 5);
-  EXPECT_EQ(slot.LoadFromGif(truncated.data(), truncated.size(), AlphaOpaque), -1);
+  EXPECT_EQ(LoadSlot(truncated), PictureError::DoesNotDecode);
   EXPECT_NE(slot.texture, nullptr);
   slot.ReleaseTexture();
   EXPECT_EQ(device.releases, 1);
 
   device.failLock = true;
-  EXPECT_EQ(slot.LoadFromGif(gif.data(), gif.size(), AlphaOpaque), -1);
+  EXPECT_EQ(LoadSlot(gif), PictureError::TextureNotLocked);
   EXPECT_NE(slot.texture, nullptr);
   slot.ReleaseTexture();
   slot.ReleaseTexture();
@@ -247,7 +186,7 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
     const char* name;
     const unsigned char* data;
     size_t size;
-    int mode;
+    AlphaMode mode;
   };
   const Picture pictures[] = {
       {"logo", kAsset_logo_gif, kAsset_logo_gif_size, AlphaSoftEdge5x5},
@@ -267,9 +206,10 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(gif), {}),
               std::vector<uint8_t>(p.data, p.data + p.size));
 
+    GifDecoder decoder;
     ImageTexture texture;
     std::vector<uint32_t> texels;
-    ASSERT_EQ(texture.LoadPixels(p.data, p.size, p.mode, &texels), 0);
+    ASSERT_EQ(texture.LoadPixels(decoder, p.data, p.size, p.mode, &texels), PictureError::None);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + "/" + p.name + ".png").c_str()));

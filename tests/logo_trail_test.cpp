@@ -26,51 +26,49 @@ class LogoTrailTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    for (TrailEntry& entry : logoTrail) entry = TrailEntry{320.0f, 52.0f, 448.0f, 88.0f};
-    trailIndex = 0;
-    swingPhase = 0;
-    widthPhase = 0.0f;
-    heightPhase = 1024.0f;
     logo = &SolidPicture(448, 88, 0xFFFFFFFFu);
   }
 
   // Composes one frame of the layer; returns the logo and the echo as drawn.
   std::vector<DrawnSize> Frame() {
-    DrawLogoTrail(*logo, sceneLayout);
+    trail.Draw(Context(), *logo, kSceneLayout);
     std::vector<DrawnSize> sizes;
     for (const auto& quad : Quads(TakeTrace())) sizes.push_back(SizeOf(quad));
     return sizes;
   }
 
   const ImageTexture* logo = nullptr;
+  LogoTrail trail;
 };
 
-TEST_F(LogoTrailTest, FirstFrameShowsTheInitialEntriesAndRecordsTheTallestSize) {
-  const std::vector<DrawnSize> drawn = Frame();
-  ASSERT_EQ(drawn.size(), 2u);
-  for (const DrawnSize& copy : drawn) {
-    EXPECT_EQ(copy.width, 448.0f);
-    EXPECT_EQ(copy.height, 88.0f);
-    EXPECT_EQ(copy.pivotX, -224.0f);
-    EXPECT_EQ(copy.pivotY, -44.0f);
+// Frame 1 shows two untouched history entries; frame 2 shows frame 1's size under an
+// untouched echo. Each frame records its own size for the frame after.
+TEST_F(LogoTrailTest, FirstFramesShowTheInitialEntriesAndRecordTheirSizes) {
+  struct Case {
+    DrawnSize logoDrawn;
+    DrawnSize echoDrawn;
+    TrailEntry recorded;
+  };
+  const Case kCases[] = {
+      {{448.0f, 88.0f, -224.0f, -44.0f, 255}, {448.0f, 88.0f, -224.0f, -44.0f, 64}, {320, 52, 448, 100}},
+      {{448.0f, 100.0f, -224.0f, -50.0f, 255}, {448.0f, 88.0f, -224.0f, -44.0f, 64}, {320, 52, 450, 99}},
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    const Case& c = kCases[frame];
+    const std::vector<DrawnSize> drawn = Frame();
+    ASSERT_EQ(drawn.size(), 2u);
+    for (int copy = 0; copy < 2; ++copy) {
+      const DrawnSize& want = copy == 0 ? c.logoDrawn : c.echoDrawn;
+      EXPECT_EQ(drawn[copy].width, want.width) << "frame " << frame + 1 << " copy " << copy;
+      EXPECT_EQ(drawn[copy].height, want.height) << "frame " << frame + 1 << " copy " << copy;
+      EXPECT_EQ(drawn[copy].pivotX, want.pivotX) << "frame " << frame + 1 << " copy " << copy;
+      EXPECT_EQ(drawn[copy].pivotY, want.pivotY) << "frame " << frame + 1 << " copy " << copy;
+      EXPECT_EQ(drawn[copy].alpha, want.alpha) << "frame " << frame + 1 << " copy " << copy;
+    }
+    EXPECT_EQ(trail.logoTrail[frame].width, c.recorded.width) << "frame " << frame + 1;
+    EXPECT_EQ(trail.logoTrail[frame].height, c.recorded.height) << "frame " << frame + 1;
+    EXPECT_EQ(trail.trailIndex, frame + 1);
   }
-  EXPECT_EQ(drawn[0].alpha, 255);
-  EXPECT_EQ(drawn[1].alpha, 64);
-  EXPECT_EQ(logoTrail[0].width, 448.0f);
-  EXPECT_EQ(logoTrail[0].height, 100.0f);
-  EXPECT_EQ(trailIndex, 1);
-}
-
-TEST_F(LogoTrailTest, SecondFrameShowsTheFirstFramesSizeWithAnInitialEcho) {
-  Frame();
-  const std::vector<DrawnSize> drawn = Frame();
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].width, 448.0f);
-  EXPECT_EQ(drawn[0].height, 100.0f);
-  EXPECT_EQ(drawn[0].pivotY, -50.0f);
-  EXPECT_EQ(drawn[1].height, 88.0f);
-  EXPECT_EQ(logoTrail[1].width, 450.0f);
-  EXPECT_EQ(logoTrail[1].height, 99.0f);
 }
 
 TEST_F(LogoTrailTest, FromTheTenthFrameTheEchoLagsTheLogoByEightFrames) {
@@ -78,7 +76,7 @@ TEST_F(LogoTrailTest, FromTheTenthFrameTheEchoLagsTheLogoByEightFrames) {
   std::vector<DrawnSize> drawn;
   for (int frame = 1; frame <= 40; ++frame) {
     drawn = Frame();
-    computed.push_back(logoTrail[(trailIndex - 1) & 15]);
+    computed.push_back(trail.logoTrail[(trail.trailIndex - 1) & 15]);
     if (frame < 10) continue;
     const TrailEntry& logoSize = computed[frame - 2];
     const TrailEntry& echoSize = computed[frame - 10];

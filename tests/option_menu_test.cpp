@@ -10,62 +10,50 @@
 
 #include "menu/text_block.h"
 #include "platform/headless/headless_window.h"
-#include "platform/platform.h"
 
 namespace {
 
 using headless::KeyHold;
 
+// A menu over its own copy of the stored text block.
 class OptionMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
-    savedWindow_ = dx::Platform().window;
-  }
-  void TearDown() override {
-    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
-    optionMenu = OptionMenu{};
-    dx::Platform().window = savedWindow_;
-  }
-
   // Start-up on the block as stored, rewritten first by `edit`. Start-up runs once per block:
   // a second trim would see the NULs of the first as part of the names.
   template <typename Edit>
-  static void Start(int32_t storedCount, Edit edit) {
-    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
-    edit();
-    StoreOptionCount(storedCount);
-    InitOptionMenu();
+  void Start(int32_t storedCount, Edit edit) {
+    std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+    edit(bytes);
+    block.StoreOptionCount(storedCount);
+    menu.Init(block);
   }
-  static void Start(int32_t storedCount) {
-    Start(storedCount, [] {});
+  void Start(int32_t storedCount) {
+    Start(storedCount, [](unsigned char*) {});
   }
 
-  static int Highlighted() { return optionMenu.scrollTop + optionMenu.cursorRow; }
+  int Highlighted() const { return menu.scrollTop + menu.cursorRow; }
 
-  // Runs `frames` composed frames of PollMenuKeys with the keys held as scripted; returns the
+  // Runs `frames` composed frames of PollKeys with the keys held as scripted; returns the
   // frames on which the highlight, a flag or the page changed.
   std::vector<int> RunKeys(const std::vector<KeyHold>& keys, int frames) {
     headless::HeadlessWindowSystem window(0, keys);
-    dx::Platform().window = &window;
     std::vector<int> actions;
     for (int frame = 1; frame <= frames; ++frame) {
       dx::Message message;
       EXPECT_FALSE(window.PeekMessage(&message));  // begins pass `frame`
-      const OptionMenu before = optionMenu;
-      PollMenuKeys();
-      if (before.cursorRow != optionMenu.cursorRow || before.scrollTop != optionMenu.scrollTop ||
-          std::memcmp(before.optionFlags, optionMenu.optionFlags, 32) != 0 ||
-          before.page != optionMenu.page) {
+      const OptionMenu before = menu;
+      menu.PollKeys(window);
+      if (before.cursorRow != menu.cursorRow || before.scrollTop != menu.scrollTop ||
+          std::memcmp(before.optionFlags, menu.optionFlags, 32) != 0 || before.page != menu.page) {
         actions.push_back(frame);
       }
     }
-    dx::Platform().window = savedWindow_;
     return actions;
   }
 
- private:
-  dx::WindowSystem* savedWindow_ = nullptr;
+  unsigned char bytes[kTextBlockSize] = {};
+  TextBlock block{bytes};
+  OptionMenu menu;
 };
 
 TEST_F(OptionMenuTest, InitMasksTheCountAndSizesTheWindow) {
@@ -78,35 +66,35 @@ TEST_F(OptionMenuTest, InitMasksTheCountAndSizesTheWindow) {
                          {31, 31, 7}, {32, 0, 1}, {37, 5, 6}, {-1, 31, 7}};
   for (const Case& c : kCases) {
     Start(c.stored);
-    EXPECT_EQ(optionMenu.optionCount, c.count) << "stored " << c.stored;
-    EXPECT_EQ(OptionCount(), c.count) << "stored " << c.stored << " is written back masked";
-    EXPECT_EQ(optionMenu.visibleRows, c.visibleRows) << "stored " << c.stored;
-    EXPECT_EQ(optionMenu.longestNameLength, 19);
-    EXPECT_EQ(optionMenu.page, 0);
+    EXPECT_EQ(menu.optionCount, c.count) << "stored " << c.stored;
+    EXPECT_EQ(block.OptionCount(), c.count) << "stored " << c.stored << " is written back masked";
+    EXPECT_EQ(menu.visibleRows, c.visibleRows) << "stored " << c.stored;
+    EXPECT_EQ(menu.longestNameLength, 19);
+    EXPECT_EQ(menu.page, 0);
   }
 }
 
 TEST_F(OptionMenuTest, HiddenNamesStillWidenTheLayout) {
-  Start(5, [] { std::memset(textBlock + kOptionNamesOffset + 32 * 30, 'W', 25); });
-  EXPECT_EQ(optionMenu.longestNameLength, 25);
-  EXPECT_EQ(OptionName(0), "UNLIMITED AMMO");
+  Start(5, [](unsigned char* b) { std::memset(b + kOptionNamesOffset + 32 * 30, 'W', 25); });
+  EXPECT_EQ(menu.longestNameLength, 25);
+  EXPECT_EQ(block.OptionName(0), "UNLIMITED AMMO");
 }
 
 TEST_F(OptionMenuTest, InitStartsAFreshMenu) {
   Start(10);
-  optionMenu.optionFlags[3] = 1;
-  optionMenu.cursorRow = 4;
-  optionMenu.page = 2;
-  optionMenu.exitRequested = 1;
-  optionMenu.spaceLatch = 1;
-  optionMenu.repeatDelay = 7;
+  menu.optionFlags[3] = 1;
+  menu.cursorRow = 4;
+  menu.page = 2;
+  menu.exitRequested = 1;
+  menu.spaceLatch = 1;
+  menu.repeatDelay = 7;
   Start(10);
-  EXPECT_EQ(optionMenu.optionFlags[3], 0);
-  EXPECT_EQ(optionMenu.cursorRow, 0);
-  EXPECT_EQ(optionMenu.page, 0);
-  EXPECT_EQ(optionMenu.exitRequested, 0);
-  EXPECT_EQ(optionMenu.spaceLatch, 0);
-  EXPECT_EQ(optionMenu.repeatDelay, 0);
+  EXPECT_EQ(menu.optionFlags[3], 0);
+  EXPECT_EQ(menu.cursorRow, 0);
+  EXPECT_EQ(menu.page, 0);
+  EXPECT_EQ(menu.exitRequested, 0);
+  EXPECT_EQ(menu.spaceLatch, 0);
+  EXPECT_EQ(menu.repeatDelay, 0);
 }
 
 // Moves: 'D' MoveDown, 'U' MoveUp; the window scrolls only once the cursor sits on its edge.
@@ -132,28 +120,28 @@ TEST_F(OptionMenuTest, MovesScrollTheWindowAtItsEdges) {
   };
   for (const Case& c : kCases) {
     Start(c.count);
-    for (char move : c.moves) move == 'D' ? MoveDown() : MoveUp();
-    EXPECT_EQ(optionMenu.cursorRow, c.cursorRow) << c.count << " options, " << c.moves;
-    EXPECT_EQ(optionMenu.scrollTop, c.scrollTop) << c.count << " options, " << c.moves;
-    EXPECT_LE(Highlighted(), optionMenu.optionCount);
+    for (char move : c.moves) move == 'D' ? menu.MoveDown() : menu.MoveUp();
+    EXPECT_EQ(menu.cursorRow, c.cursorRow) << c.count << " options, " << c.moves;
+    EXPECT_EQ(menu.scrollTop, c.scrollTop) << c.count << " options, " << c.moves;
+    EXPECT_LE(Highlighted(), menu.optionCount);
   }
 }
 
 TEST_F(OptionMenuTest, SelectTogglesAnOptionOrLeavesTheMenu) {
   Start(5);
-  MoveDown();
-  SelectRow();
-  EXPECT_EQ(optionMenu.optionFlags[1], 1);
-  SelectRow();
-  EXPECT_EQ(optionMenu.optionFlags[1], 0);
-  for (int i = 0; i < 4; ++i) MoveDown();
-  SelectRow();  // "START GAME"
-  EXPECT_EQ(optionMenu.page, 1);
-  EXPECT_EQ(optionMenu.exitRequested, 0);
-  for (int k = 0; k < 32; ++k) EXPECT_EQ(optionMenu.optionFlags[k], 0) << k;
-  NextPage();
-  EXPECT_EQ(optionMenu.page, 2);
-  EXPECT_EQ(optionMenu.exitRequested, 1);
+  menu.MoveDown();
+  menu.SelectRow();
+  EXPECT_EQ(menu.optionFlags[1], 1);
+  menu.SelectRow();
+  EXPECT_EQ(menu.optionFlags[1], 0);
+  for (int i = 0; i < 4; ++i) menu.MoveDown();
+  menu.SelectRow();  // "START GAME"
+  EXPECT_EQ(menu.page, 1);
+  EXPECT_EQ(menu.exitRequested, 0);
+  for (int k = 0; k < 32; ++k) EXPECT_EQ(menu.optionFlags[k], 0) << k;
+  menu.NextPage();
+  EXPECT_EQ(menu.page, 2);
+  EXPECT_EQ(menu.exitRequested, 1);
 }
 
 // Key scripts over composed frames (frame n is pass n of the scripted keyboard).
@@ -252,33 +240,32 @@ TEST_F(OptionMenuTest, KeyScripts) {
     EXPECT_EQ(actions, c.actionFrames) << c.what;
     EXPECT_EQ(Highlighted(), c.highlighted) << c.what;
     uint32_t flagBits = 0;
-    for (int k = 0; k < 32; ++k) flagBits |= static_cast<uint32_t>(optionMenu.optionFlags[k] != 0) << k;
+    for (int k = 0; k < 32; ++k) flagBits |= static_cast<uint32_t>(menu.optionFlags[k] != 0) << k;
     EXPECT_EQ(flagBits, c.flagBits) << c.what;
-    EXPECT_EQ(optionMenu.page, c.page) << c.what;
-    EXPECT_EQ(optionMenu.exitRequested, c.page == 2 ? 1 : 0) << c.what;
+    EXPECT_EQ(menu.page, c.page) << c.what;
+    EXPECT_EQ(menu.exitRequested, c.page == 2 ? 1 : 0) << c.what;
   }
 }
 
 TEST_F(OptionMenuTest, NavigationDelayIsKeptOnTheCreditsPage) {
   Start(5);
   RunKeys({{dx::VK_DOWN, 1, 1}, {dx::VK_SPACE, 1, 1}}, 1);
-  EXPECT_EQ(optionMenu.page, 1);
-  EXPECT_EQ(optionMenu.repeatDelay, 8);
+  EXPECT_EQ(menu.page, 1);
+  EXPECT_EQ(menu.repeatDelay, 8);
   RunKeys({}, 20);
-  EXPECT_EQ(optionMenu.repeatDelay, 8);
+  EXPECT_EQ(menu.repeatDelay, 8);
 }
 
 TEST_F(OptionMenuTest, SpaceIsNotReadOnceTheExitIsRequested) {
   Start(5);
   RunKeys({{dx::VK_SPACE, 1, 1}, {dx::VK_SPACE, 3, 3}}, 3);
-  ASSERT_EQ(optionMenu.exitRequested, 1);
-  const int latch = optionMenu.spaceLatch;  // taken at frame 3, still held
+  ASSERT_EQ(menu.exitRequested, 1);
+  const int latch = menu.spaceLatch;  // taken at frame 3, still held
   headless::HeadlessWindowSystem window(0, {});
-  dx::Platform().window = &window;
   dx::Message message;
   window.PeekMessage(&message);
-  EXPECT_TRUE(PollMenuKeys()) << "the exit-fade step runs in SPACE's place";
-  EXPECT_EQ(optionMenu.spaceLatch, latch) << "SPACE released but not read";
+  EXPECT_TRUE(menu.PollKeys(window)) << "the exit-fade step runs in SPACE's place";
+  EXPECT_EQ(menu.spaceLatch, latch) << "SPACE released but not read";
 }
 
 }  // namespace

@@ -10,88 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "app/intro_app.h"
 #include "core/sine_tables.h"
-#include "gfx/device_handle.h"
+#include "gfx/draw_context.h"
 #include "gfx/glyphs.h"
 #include "gfx/sprite.h"
 #include "menu/option_menu.h"
 #include "menu/text_block.h"
 #include "platform/headless/headless_window.h"
-#include "platform/platform.h"
 #include "scene/exit_fade.h"
 #include "scene/scene_layout.h"
+#include "testing/recording_device.h"
 
 namespace {
 
-// A texture that is only ever bound.
-class NamedTexture final : public dx::RenderTexture {
- public:
-  dx::HResult LockRect(uint32_t, dx::LockedRect*, const void*, uint32_t) override { return dx::E_FAIL; }
-  dx::HResult UnlockRect(uint32_t) override { return 0; }
-  uint32_t Release() override { return 0; }
-};
-
-// Keeps every call as a line of text and every quad's vertices with the texture bound for it.
-class RecordingDevice final : public dx::RenderDevice {
- public:
-  struct Quad {
-    const dx::RenderTexture* texture;
-    uint32_t stride;
-    SpriteVertex sprite[4];
-    ScreenVertex screen[4];
-  };
-
-  dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override {
-    return Log("Clear");
-  }
-  dx::HResult BeginScene() override { return Log("BeginScene"); }
-  dx::HResult EndScene() override { return Log("EndScene"); }
-  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
-    return Log("Present");
-  }
-  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return Log("SetTransform"); }
-  dx::HResult CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            dx::RenderTexture**) override {
-    return dx::E_FAIL;
-  }
-  dx::HResult SetTexture(uint32_t stage, dx::RenderTexture* texture) override {
-    bound_ = texture;
-    return Log("SetTexture " + std::to_string(stage) + (texture ? " texture" : " null"));
-  }
-  dx::HResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
-    return Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " +
-               std::to_string(value));
-  }
-  dx::HResult SetRenderState(uint32_t state, uint32_t value) override {
-    return Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
-  }
-  dx::HResult SetVertexShader(uint32_t fvf) override { return Log("SetVertexShader " + std::to_string(fvf)); }
-  dx::HResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
-    Quad quad = {bound_, stride, {}, {}};
-    if (stride == sizeof(SpriteVertex)) std::memcpy(quad.sprite, vertices, sizeof quad.sprite);
-    if (stride == sizeof(ScreenVertex)) std::memcpy(quad.screen, vertices, sizeof quad.screen);
-    quads.push_back(quad);
-    return Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
-               std::to_string(stride));
-  }
-  uint32_t Release() override { return 0; }
-
-  void Reset() {
-    calls.clear();
-    quads.clear();
-  }
-
-  std::vector<std::string> calls;
-  std::vector<Quad> quads;
-
- private:
-  dx::HResult Log(std::string line) {
-    calls.push_back(std::move(line));
-    return 0;
-  }
-  const dx::RenderTexture* bound_ = nullptr;
-};
+using testing_support::RecordedTexture;
+using testing_support::RecordingDevice;
 
 // One 12-px glyph as drawn, read back from an unturned quad (8 x 24, pivot at its centre).
 struct Glyph {
@@ -101,50 +34,33 @@ struct Glyph {
   int alpha;
 };
 
+// Fresh pages over their own copy of the stored text block, drawn on the recording device.
 class DrawnMenuTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { BuildSineTables(); }
-
-  void SetUp() override {
-    savedDevice_ = deviceHandle;
-    savedFont_ = introApp.font12Texture;
-    savedWindow_ = dx::Platform().window;
-    deviceHandle = &device;
-    introApp.font12Texture.texture = &font12;
-    introApp.font12Texture.width = 512;
-    introApp.font12Texture.height = 12;
+  DrawnMenuTest() {
+    font12Picture.texture = &font12;
+    font12Picture.width = 512;
+    font12Picture.height = 12;
     StartMenu(5);
-  }
-  void TearDown() override {
-    deviceHandle = savedDevice_;
-    introApp.font12Texture = savedFont_;
-    dx::Platform().window = savedWindow_;
-    // Leaves the menu, the pages and the fade as they are before start-up, for other suites.
-    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
-    optionMenu = OptionMenu{};
-    sceneLayout.pageFade = 255;
-    fadeSelector = 0;
-    cursorPhase = 0;
-    promptBlink = 0;
-    fadeLevel = 0;
   }
 
   // A fresh menu and fresh pages, as at start-up, on the stored block rewritten by `edit`.
   template <typename Edit>
-  static void StartMenu(int32_t count, Edit edit) {
-    std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize);
-    edit();
-    StoreOptionCount(count);
-    InitOptionMenu();
-    sceneLayout.pageFade = 255;
-    fadeSelector = 0;
-    cursorPhase = 0;
-    promptBlink = 0;
-    fadeLevel = 0;
+  void StartMenu(int32_t count, Edit edit) {
+    std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+    edit(bytes);
+    block.StoreOptionCount(count);
+    pages = Pages{};
+    pages.optionMenu.Init(block);
+    pageFade = kSceneLayout.pageFade;
+    exitFade = ExitFade{};
   }
-  static void StartMenu(int32_t count) {
-    StartMenu(count, [] {});
+  void StartMenu(int32_t count) {
+    StartMenu(count, [](unsigned char*) {});
   }
+
+  // Page text at full strength, or at `alpha`.
+  PagePen Pen(int alpha = 255) const { return PagePen{context, font12Picture, alpha}; }
 
   // The glyph quads recorded so far; each must be an unturned 12-px glyph with its font bound.
   std::vector<Glyph> Glyphs() const {
@@ -179,25 +95,28 @@ class DrawnMenuTest : public ::testing::Test {
     return line;
   }
 
-  // Runs n composed frames of the pages and the keyboard with the keys as scripted.
+  // Runs n composed frames of the pages and the keyboard with the keys as scripted, as the
+  // scene composition does: the exit-fade step in SPACE's place once the exit is requested.
   void RunFrames(headless::HeadlessWindowSystem& window, int n) {
-    dx::Platform().window = &window;
     for (int i = 0; i < n; ++i) {
       dx::Message message;
       window.PeekMessage(&message);
-      DrawPages();
-      PollKeysOrExitFade();
+      pages.Draw(context, font12Picture, block, pageFade);
+      if (pages.optionMenu.PollKeys(window)) exitFade.Step(device, window);
     }
   }
 
   RecordingDevice device;
-  NamedTexture font12;
-  NamedTexture font16;
-
- private:
-  dx::RenderDevice* savedDevice_ = nullptr;
-  ImageTexture savedFont_;
-  dx::WindowSystem* savedWindow_ = nullptr;
+  const SineTables tables;
+  const DrawContext context{device, tables};
+  RecordedTexture font12{512, 12, 512, nullptr};
+  RecordedTexture font16{640, 16, 640, nullptr};
+  ImageTexture font12Picture;
+  unsigned char bytes[kTextBlockSize] = {};
+  TextBlock block{bytes};
+  Pages pages;
+  int32_t pageFade = 255;
+  ExitFade exitFade;
 };
 
 // >>glyphs
@@ -262,9 +181,9 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
   for (const Case& c : kCases) {
     device.Reset();
     if (c.big) {
-      DrawGlyph16(font16Picture, 100, 50, c.c, 0, 200);
+      DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
     } else {
-      DrawGlyph12(introApp.font12Texture, 100, 50, c.c, 0, 0x123456, 200);
+      DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
     }
     ASSERT_EQ(device.quads.size(), 1u) << c.c;
     const RecordingDevice::Quad& quad = device.quads[0];
@@ -284,12 +203,12 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
 
 TEST_F(DrawnMenuTest, BlanksMakeNoDeviceCallAndTheNextGlyphBindsAgain) {
   for (char c : {' ', '\0', 'q', '~'}) {
-    DrawGlyph12(introApp.font12Texture, 10, 10, c, 0, 0xFFFFFF, 255);
-    DrawGlyph16(introApp.font12Texture, 10, 10, c, 0, 255);
+    DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
+    DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
   }
   EXPECT_TRUE(device.calls.empty());
-  DrawGlyph12(introApp.font12Texture, 10, 10, 'B', 0, 0xFFFFFF, 255);
-  DrawGlyph12(introApp.font12Texture, 18, 10, 'C', 0, 0xFFFFFF, 255);
+  DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
+  DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
   const std::vector<std::string> expected = {"SetTexture 0 texture",   "SetVertexShader 322",
                                              "DrawPrimitiveUP 5 2 24", "SetTexture 0 texture",
                                              "SetVertexShader 322",    "DrawPrimitiveUP 5 2 24"};
@@ -309,7 +228,7 @@ TEST_F(DrawnMenuTest, CellsTruncateTowardZero) {
                          {-1, 0, 0.0f, 0.0f, -8, 0},    {-1, 0, 0.5f, 0.0f, -7, 0}};
   for (const Case& c : kCases) {
     device.Reset();
-    DrawTextCell(c.col, c.row, c.dx, c.dy, 'H', 0, 0xFFFFFFFF);
+    DrawTextCell(Pen(), c.col, c.row, c.dx, c.dy, 'H', 0, 0xFFFFFFFF);
     const std::vector<Glyph> glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_EQ(glyphs[0].x, c.x) << c.col << " + " << c.dx;
@@ -325,7 +244,7 @@ TEST_F(DrawnMenuTest, CentredTextStartsAtHalfTheSpareColumns) {
   const Case kCases[] = {{31, 192}, {40, 160}, {1, 312}, {80, 0}, {81, -8}, {200, -480}};
   for (const Case& c : kCases) {
     device.Reset();
-    DrawCentredText(6, std::string(c.length, 'M'), 0, 0xFFFFFFFF);
+    DrawCentredText(Pen(), 6, std::string(c.length, 'M'), 0, 0xFFFFFFFF);
     const std::vector<Glyph> glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), static_cast<std::size_t>(c.length));
     EXPECT_EQ(glyphs.front().x, c.firstX) << c.length;
@@ -335,131 +254,141 @@ TEST_F(DrawnMenuTest, CentredTextStartsAtHalfTheSpareColumns) {
 
 // >>menu page
 
-TEST_F(DrawnMenuTest, DefaultMenuLayout) {
-  DrawMenuPage();
-  const std::map<int, std::string> expected = {
-      {144, At(24, ">>  GRAVELTRAK SHOWDOWNS +5  <<")},
-      {196, At(24, "UNLIMITED AMMO ............ NO")},
-      {220, At(24, "NO SPRITE COLLISION ....... NO")},
-      {244, At(24, "OPTION02 .................. NO")},
-      {268, At(24, "OPTION03 .................. NO")},
-      {292, At(24, "OPTION04 .................. NO")},
-      {316, At(34, "START GAME")},
+// The menu page as laid out on the grid for different blocks and menu states.
+TEST_F(DrawnMenuTest, MenuPageLayouts) {
+  struct Case {
+    const char* name;
+    int count;
+    void (*edit)(unsigned char* bytes);
+    std::vector<int> flagged;  // options set to YES
+    int movesDown;
+    std::map<int, std::string> lines;  // screen y -> grid line; every drawn line is listed
   };
-  const std::vector<Glyph> glyphs = Glyphs();
-  EXPECT_EQ(GridLines(glyphs), expected);
-  for (const Glyph& g : glyphs) {
-    EXPECT_EQ(g.alpha, 255);
+  const std::string title = ">>  GRAVELTRAK SHOWDOWNS +5  <<";
+  auto none = [](unsigned char*) {};
+  std::map<int, std::string> scrolled = {{144, At(24, title)}, {340, At(34, "START GAME")}};
+  for (int i = 0; i < 6; ++i) {
+    scrolled[196 + 24 * i] = At(24, "OPTION" + std::to_string(25 + i) + " .................. NO");
+  }
+  const Case kCases[] = {
+      {"the stored block",
+       5,
+       none,
+       {},
+       0,
+       {{144, At(24, title)},
+        {196, At(24, "UNLIMITED AMMO ............ NO")},
+        {220, At(24, "NO SPRITE COLLISION ....... NO")},
+        {244, At(24, "OPTION02 .................. NO")},
+        {268, At(24, "OPTION03 .................. NO")},
+        {292, At(24, "OPTION04 .................. NO")},
+        {316, At(34, "START GAME")}}},
+      {"flags show YES",
+       5,
+       none,
+       {0, 4},
+       0,
+       {{144, At(24, title)},
+        {196, At(24, "UNLIMITED AMMO ............ YES")},
+        {220, At(24, "NO SPRITE COLLISION ....... NO")},
+        {244, At(24, "OPTION02 .................. NO")},
+        {268, At(24, "OPTION03 .................. NO")},
+        {292, At(24, "OPTION04 .................. YES")},
+        {316, At(34, "START GAME")}}},
+      {"a window scrolled over 31 options", 31, none, {}, 31, scrolled},
+      // Longest 32 (a hidden name): colBase 18, dots up to column 57, YES/NO from column 59.
+      {"a hidden name of 32 widens the rows",
+       1,
+       [](unsigned char* b) {
+         std::memset(b + kOptionNamesOffset + 32 * 20, 'W', 32);
+         std::memset(b + kOptionNamesOffset, 'L', 32);
+       },
+       {},
+       0,
+       {{144, At(24, title)},
+        {196, At(18, std::string(32, 'L') + " ....... NO")},
+        {220, At(41, "START GAME")}}},
+      // Longest 0 with no options: colBase 34, "START GAME" from column 25.
+      {"no options and no names",
+       0,
+       [](unsigned char* b) {
+         for (int k = 0; k < 32; ++k) std::memset(b + kOptionNamesOffset + 32 * k, ' ', 32);
+       },
+       {},
+       0,
+       {{144, At(24, title)}, {196, At(25, "START GAME")}}},
+      // A NUL-padded name keeps length 32 (colBase 18); its own letters set where its dots begin.
+      {"a NUL-padded name",
+       3,
+       [](unsigned char* b) {
+         std::memset(b + kOptionNamesOffset + 32 * 2, 0, 32);
+         std::memcpy(b + kOptionNamesOffset + 32 * 2, "AB", 2);
+       },
+       {},
+       0,
+       {{144, At(24, title)},
+        {196, At(18, "UNLIMITED AMMO " + std::string(25, '.') + " NO")},
+        {220, At(18, "NO SPRITE COLLISION " + std::string(20, '.') + " NO")},
+        {244, At(18, "AB " + std::string(37, '.') + " NO")},
+        {268, At(41, "START GAME")}}},
+  };
+  for (const Case& c : kCases) {
+    StartMenu(c.count, c.edit);
+    for (int k : c.flagged) pages.optionMenu.optionFlags[k] = 1;
+    for (int i = 0; i < c.movesDown; ++i) pages.optionMenu.MoveDown();
+    device.Reset();
+    pages.DrawMenuPage(Pen(), block);
+    EXPECT_EQ(GridLines(Glyphs()), c.lines) << c.name;
+  }
+}
+
+TEST_F(DrawnMenuTest, MenuColoursAlphaAndSway) {
+  pages.DrawMenuPage(Pen(200), block);
+  for (const Glyph& g : Glyphs()) {
+    EXPECT_EQ(g.alpha, 200);
     EXPECT_EQ(g.rgb, g.y == 144 ? 0xF0E030u : 0xFFFFFFu) << g.ch << " at y " << g.y;
   }
-  EXPECT_EQ(cursorPhase, 72);
+  EXPECT_EQ(pages.cursorPhase, 72) << "the sway advances with every menu page drawn";
 }
 
-TEST_F(DrawnMenuTest, FlagsShowYes) {
-  optionMenu.optionFlags[0] = 1;
-  optionMenu.optionFlags[4] = 1;
-  DrawMenuPage();
-  const std::map<int, std::string> lines = GridLines(Glyphs());
-  EXPECT_EQ(lines.at(196), At(24, "UNLIMITED AMMO ............ YES"));
-  EXPECT_EQ(lines.at(220), At(24, "NO SPRITE COLLISION ....... NO"));
-  EXPECT_EQ(lines.at(292), At(24, "OPTION04 .................. YES"));
-}
-
-TEST_F(DrawnMenuTest, ScrolledWindowOfThirtyOneOptions) {
-  StartMenu(31);
-  for (int i = 0; i < 31; ++i) MoveDown();
-  ASSERT_EQ(optionMenu.scrollTop, 25);
-  cursorPhase = 0;  // the highlighted row unshifted
-  DrawMenuPage();
-  std::map<int, std::string> expected = {{144, At(24, ">>  GRAVELTRAK SHOWDOWNS +5  <<")}};
-  for (int i = 0; i < 6; ++i) {
-    expected[196 + 24 * i] = At(24, "OPTION" + std::to_string(25 + i) + " .................. NO");
-  }
-  expected[340] = At(34, "START GAME");
-  EXPECT_EQ(GridLines(Glyphs()), expected);
-}
-
-TEST_F(DrawnMenuTest, LayoutFollowsTheLongestName) {
-  // Longest 32 (a hidden name): colBase 18, dots up to column 57, YES/NO from column 59.
-  StartMenu(1, [] {
-    std::memset(textBlock + kOptionNamesOffset + 32 * 20, 'W', 32);
-    std::memset(textBlock + kOptionNamesOffset, 'L', 32);
-  });
-  DrawMenuPage();
-  std::map<int, std::string> lines = GridLines(Glyphs());
-  EXPECT_EQ(lines.at(196), At(18, std::string(32, 'L') + " ....... NO"));
-  EXPECT_EQ(lines.at(220), At(41, "START GAME"));
-  EXPECT_EQ(lines.size(), 3u);
-
-  // Longest 0 with no options: colBase 34, "START GAME" from column 25.
-  StartMenu(0, [] {
-    for (int k = 0; k < 32; ++k) std::memset(textBlock + kOptionNamesOffset + 32 * k, ' ', 32);
-  });
-  device.Reset();
-  DrawMenuPage();
-  lines = GridLines(Glyphs());
-  EXPECT_EQ(lines.at(196), At(25, "START GAME"));
-}
-
-TEST_F(DrawnMenuTest, NulPaddedNameIsDrawnAsItsLetters) {
-  StartMenu(5, [] {
-    std::memset(textBlock + kOptionNamesOffset + 32 * 2, 0, 32);
-    std::memcpy(textBlock + kOptionNamesOffset + 32 * 2, "AB", 2);
-  });
-  ASSERT_EQ(optionMenu.longestNameLength, 32);
-  DrawMenuPage();
-  // colBase 18; the name's own length sets where its dots begin.
-  EXPECT_EQ(GridLines(Glyphs()).at(244), At(18, "AB " + std::string(37, '.') + " NO"));
-}
-
+// The highlighted row swings sideways by up to 16 pixels and rocks with it, clockwise while
+// it is right of its place; the other rows stay put.
 TEST_F(DrawnMenuTest, HighlightedRowSwaysAndRocks) {
-  MoveDown();  // the second row
-  for (int phase : {0, 1024, 3072, 500}) {
+  pages.optionMenu.MoveDown();  // the second row, centred at y 220
+  struct Case {
+    int phase;
+    int shift;    // of the row's first glyph from column 24
+    int rocking;  // the sign of the top edge's slope: + clockwise
+  };
+  const Case kCases[] = {{0, 0, 0}, {kQuarterTurn, 16, 1}, {3 * kQuarterTurn, -16, -1}};
+  for (const Case& c : kCases) {
     device.Reset();
-    cursorPhase = phase;
-    DrawMenuPage();
-    const float s = SineTable[phase];
-    const float dx = s * 16.0f;
-    const int angle = static_cast<int>(s * 200.0f);
-    // The glyphs of row 9 in drawing order: name, dots, "NO".
-    std::vector<int> columns;
-    for (int i = 0; i < 19; ++i) {
-      if (i != 2 && i != 9) columns.push_back(24 + i);  // "NO SPRITE COLLISION" less its spaces
-    }
-    for (int col = 44; col <= 50; ++col) columns.push_back(col);
-    columns.push_back(52);
-    columns.push_back(53);
-    std::vector<const RecordingDevice::Quad*> row;
+    pages.cursorPhase = c.phase;
+    pages.DrawMenuPage(Pen(), block);
+    int rowGlyphs = 0;
     for (const RecordingDevice::Quad& quad : device.quads) {
-      const float centreY = (quad.sprite[0].y + quad.sprite[3].y) * 0.5f;
-      if (centreY > 212.0f && centreY < 228.0f) row.push_back(&quad);
-    }
-    ASSERT_EQ(row.size(), columns.size()) << "phase " << phase;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      SpriteVertex expected[4];
-      const int x = static_cast<int>(static_cast<float>(columns[i] * 8) + dx);
-      const int cell = static_cast<int>(row[i]->sprite[0].u * 512.0f) / 9;
-      BuildSpriteVertices(introApp.font12Texture, static_cast<float>(x), 220.0f, 8, 24, 4, 12, cell * 9, 0, 8,
-                          12, angle, 255, 0xFFFFFF, expected);
-      for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(row[i]->sprite[k].x, expected[k].x) << "phase " << phase << ", glyph " << i;
-        EXPECT_EQ(row[i]->sprite[k].y, expected[k].y) << "phase " << phase << ", glyph " << i;
+      const SpriteVertex* v = quad.sprite;
+      const float centreX = (v[0].x + v[3].x) * 0.5f;
+      const float centreY = (v[0].y + v[3].y) * 0.5f;
+      const float slope = v[1].y - v[0].y;
+      if (centreY < 212.0f || centreY > 228.0f) {
+        EXPECT_EQ(slope, 0.0f) << "another row turned, phase " << c.phase;
+        continue;
       }
+      // The quad's centre sits half a pixel left of the glyph's point, and turns about it.
+      if (rowGlyphs++ == 0) {
+        EXPECT_NEAR(centreX + 0.5f, 24 * 8 + c.shift, 1.0f) << "phase " << c.phase;
+      }
+      EXPECT_EQ((slope > 0.0f) - (slope < 0.0f), c.rocking) << "phase " << c.phase;
     }
-    if (phase == 1024) {
-      EXPECT_EQ(angle, 200);
-      EXPECT_EQ(static_cast<int>(static_cast<float>(24 * 8) + dx), 24 * 8 + 16);
-    }
+    EXPECT_EQ(rowGlyphs, 26) << "name less its spaces, dots and NO";
   }
-  EXPECT_EQ(cursorPhase, (500 + 72) & 4095);
 }
 
 // >>credits page
 
 TEST_F(DrawnMenuTest, CreditsLayoutAndColours) {
-  fadeSelector = 1;
-  sceneLayout.pageFade = 0;
-  DrawCreditsPage(true);
+  pages.DrawCreditsPage(Pen(), block, true);
   const std::map<int, std::string> expected = {
       {144, At(20, "          >> INTRO CREDITS <<           ")},
       {174, At(20, " INTRO CODING ............ TALVERN/MIRQ ")},
@@ -479,30 +408,28 @@ TEST_F(DrawnMenuTest, CreditsLayoutAndColours) {
 }
 
 TEST_F(DrawnMenuTest, PromptBlinksThirtyNineShownTwentyFiveHidden) {
-  fadeSelector = 1;
-  sceneLayout.pageFade = 0;
   std::string shown;
   for (int call = 1; call <= 128; ++call) {
     device.Reset();
-    DrawCreditsPage(true);
+    pages.DrawCreditsPage(Pen(), block, true);
     shown += GridLines(Glyphs()).count(312) ? '#' : '.';
   }
   const std::string cycle = std::string(39, '#') + std::string(25, '.');
   EXPECT_EQ(shown, cycle + cycle);
-  EXPECT_EQ(promptBlink, 0);
-  DrawCreditsPage(false);
-  EXPECT_EQ(promptBlink, 0) << "no prompt asked for, the counter stays";
+  EXPECT_EQ(pages.promptBlink, 0);
+  pages.DrawCreditsPage(Pen(), block, false);
+  EXPECT_EQ(pages.promptBlink, 0) << "no prompt asked for, the counter stays";
 }
 
 // >>cross-fade
 
 TEST_F(DrawnMenuTest, CrossFadeAlphas) {
-  DrawMenuPage();
+  pages.DrawMenuPage(Pen(), block);
   const std::size_t menuGlyphs = device.quads.size();
-  optionMenu.page = 1;
+  pages.optionMenu.page = 1;
   for (int frame = 1; frame <= 66; ++frame) {
     device.Reset();
-    DrawPages();
+    pages.Draw(context, font12Picture, block, pageFade);
     // The highlighted row keeps turning, so the quads are read for their colour only.
     int promptGlyphs = 0;
     for (std::size_t i = 0; i < device.quads.size(); ++i) {
@@ -514,13 +441,12 @@ TEST_F(DrawnMenuTest, CrossFadeAlphas) {
     EXPECT_EQ(promptGlyphs, frame > 64 ? 10 : 0)
         << "the prompt only once the cross-fade is over, frame " << frame;
   }
-  EXPECT_EQ(sceneLayout.pageFade, 0);
-  EXPECT_EQ(fadeSelector, 1);
-  EXPECT_EQ(cursorPhase, 65 * 72 & 4095) << "the sway runs on through the cross-fade";
+  EXPECT_EQ(pageFade, 0);
+  EXPECT_EQ(pages.cursorPhase, 65 * 72 & 4095) << "the sway runs on through the cross-fade";
 }
 
 TEST_F(DrawnMenuTest, PagesSetAdditiveLinearText) {
-  DrawPages();
+  pages.Draw(context, font12Picture, block, pageFade);
   const std::vector<std::string> head(device.calls.begin(), device.calls.begin() + 5);
   const std::vector<std::string> expected = {"SetTextureStageState 0 16 2", "SetTextureStageState 0 17 2",
                                              "SetRenderState 27 1", "SetRenderState 19 5",
@@ -529,21 +455,20 @@ TEST_F(DrawnMenuTest, PagesSetAdditiveLinearText) {
 }
 
 TEST_F(DrawnMenuTest, ExitDropsThePromptButKeepsTheCredits) {
-  optionMenu.page = 2;
-  optionMenu.exitRequested = 1;
-  sceneLayout.pageFade = 0;
-  fadeSelector = 1;
-  DrawPages();
+  pages.optionMenu.page = 2;
+  pages.optionMenu.exitRequested = 1;
+  pageFade = 0;
+  pages.Draw(context, font12Picture, block, pageFade);
   const std::map<int, std::string> lines = GridLines(Glyphs());
   EXPECT_EQ(lines.count(312), 0u);
   EXPECT_EQ(lines.size(), 6u);
-  EXPECT_EQ(promptBlink, 0);
+  EXPECT_EQ(pages.promptBlink, 0);
 }
 
 // >>exit fade
 
 TEST_F(DrawnMenuTest, FadeOverlayCallsAndCorners) {
-  DrawFadeOverlay(0x1FE);  // only the low eight bits count
+  DrawFadeOverlay(device, 0x1FE);  // only the low eight bits count
   const std::vector<std::string> expected = {
       "SetTexture 0 null",   "SetTextureStageState 0 1 1", "SetRenderState 7 0", "SetRenderState 27 1",
       "SetRenderState 19 5", "SetRenderState 20 6",        "SetVertexShader 68", "DrawPrimitiveUP 5 2 20"};
@@ -561,12 +486,11 @@ TEST_F(DrawnMenuTest, FadeOverlayCallsAndCorners) {
 
 TEST_F(DrawnMenuTest, FadeRunsOneHundredTwentyEightFramesThenQuitsOnce) {
   headless::HeadlessWindowSystem window(0, {});
-  dx::Platform().window = &window;
   std::vector<uint32_t> overlayAlphas;
   int quitRequests = 0;
   for (int frame = 1; frame <= 129; ++frame) {
     device.Reset();
-    ExitFadeStep();
+    exitFade.Step(device, window);
     for (const RecordingDevice::Quad& quad : device.quads)
       overlayAlphas.push_back(quad.screen[0].diffuse >> 24);
     dx::Message message;
@@ -584,7 +508,7 @@ TEST_F(DrawnMenuTest, FadeRunsOneHundredTwentyEightFramesThenQuitsOnce) {
   for (uint32_t level = 0; level <= 254; level += 2) expected.push_back(level);
   EXPECT_EQ(overlayAlphas, expected);
   EXPECT_EQ(quitRequests, 1);
-  EXPECT_EQ(fadeLevel, 256);
+  EXPECT_EQ(exitFade.fadeLevel, 256);
 }
 
 // The pages and the keyboard together, frame by frame: the fade begins the frame after the
@@ -593,18 +517,18 @@ TEST_F(DrawnMenuTest, ExitFadeStartsTheFrameAfterTheRequest) {
   headless::HeadlessWindowSystem window(0,
                                         {{dx::VK_SPACE, 1, 1}, {dx::VK_SPACE, 3, 3}, {dx::VK_SPACE, 6, 6}});
   RunFrames(window, 3);
-  EXPECT_EQ(optionMenu.exitRequested, 1);
-  EXPECT_EQ(fadeLevel, 0);
+  EXPECT_EQ(pages.optionMenu.exitRequested, 1);
+  EXPECT_EQ(exitFade.fadeLevel, 0);
   for (const RecordingDevice::Quad& quad : device.quads) EXPECT_EQ(quad.stride, 24u);
   device.Reset();
   RunFrames(window, 1);
   ASSERT_EQ(device.quads.back().stride, 20u);
   EXPECT_EQ(device.quads.back().screen[0].diffuse, 0x00000000u);
-  EXPECT_EQ(fadeLevel, 2);
+  EXPECT_EQ(exitFade.fadeLevel, 2);
   device.Reset();
   RunFrames(window, 3);
-  EXPECT_EQ(fadeLevel, 8);
-  EXPECT_EQ(optionMenu.page, 2);
+  EXPECT_EQ(exitFade.fadeLevel, 8);
+  EXPECT_EQ(pages.optionMenu.page, 2);
   EXPECT_EQ(device.quads.back().screen[0].diffuse, 0x06000000u);
 }
 

@@ -83,14 +83,13 @@ class RasterBarsTest : public SceneDeviceTest {
   void SetUp() override {
     SceneDeviceTest::SetUp();
     BuildCopperGradient(gradient);
-    copperOffset = 0;
-    copper = CreateCopperTexture(gradient);
+    bars.CreateCopperTexture(*device_, gradient);
+    copper = bars.CopperTexture;
     TakeTrace();
   }
 
   void TearDown() override {
     if (copper != nullptr) copper->Release();
-    copperOffset = 0;
     SceneDeviceTest::TearDown();
   }
 
@@ -103,6 +102,7 @@ class RasterBarsTest : public SceneDeviceTest {
   }
 
   uint32_t gradient[kColourTableSize];
+  RasterBars bars;
   dx::RenderTexture* copper = nullptr;
 };
 
@@ -115,12 +115,12 @@ TEST_F(RasterBarsTest, FillRotatesTheGradientByTheOffset) {
 }
 
 TEST_F(RasterBarsTest, OffsetAdvancesByThreeAFrameAndWraps) {
-  for (int frame = 0; frame < 86; ++frame) DrawRasterBars(sceneLayout, copper, gradient);
-  EXPECT_EQ(copperOffset, 2);
+  for (int frame = 0; frame < 86; ++frame) bars.Draw(*device_, kSceneLayout, gradient);
+  EXPECT_EQ(bars.copperOffset, 2);
 }
 
 TEST_F(RasterBarsTest, LayerIssuesBandsThenLinesInOrder) {
-  DrawRasterBars(sceneLayout, copper, gradient);
+  bars.Draw(*device_, kSceneLayout, gradient);
   const std::vector<std::string> lines = TakeTrace();
   // Each expected entry is the start of its line: draws and unlocks carry data after it.
   const std::vector<std::string> kBand = {"SetTexture 0 null",        "SetTextureStageState 0 COLOROP 1",
@@ -166,8 +166,8 @@ TEST_F(RasterBarsTest, LayerIssuesBandsThenLinesInOrder) {
 TEST_F(RasterBarsTest, BandsAndCopperLinesLandOnTheirRows) {
   const uint32_t kBackground = 0xFF406080u;
   device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
-  copperOffset = 5;
-  DrawRasterBars(sceneLayout, copper, gradient);
+  bars.copperOffset = 5;
+  bars.Draw(*device_, kSceneLayout, gradient);
   for (int y = 0; y < 480; ++y) {
     if (y == 112 || y == 383) continue;
     const uint32_t expected = (y >= 114 && y <= 381) ? kBackground : 0xFF000000u;
@@ -183,7 +183,7 @@ TEST_F(RasterBarsTest, BandsAndCopperLinesLandOnTheirRows) {
 
 TEST_F(RasterBarsTest, GradientRectOfHeightZeroDrawsNothing) {
   device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
-  DrawGradientRect(100, 0, 0, 640, 0xFF000000u, 0xFF000000u);
+  DrawGradientRect(*device_, 100, 0, 0, 640, 0xFF000000u, 0xFF000000u);
   for (int y = 98; y < 103; ++y) EXPECT_EQ(CountRowPixelsNot(y, 0, 640, 0xFFFFFFFFu), 0);
 }
 

@@ -18,29 +18,14 @@ class SineScrollerTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    ResetScroller();
     BuildRainbowPalette(palette);
     font8 = &SolidPicture(512, 8, 0xFFFFFFFFu);
   }
 
-  void TearDown() override {
-    ResetScroller();
-    SceneDeviceTest::TearDown();
-  }
-
-  // The start-up state: empty cells 24 pixels apart from x = 0, all phases 0.
-  void ResetScroller() {
-    scrollerTextPos = 0;
-    scrollerColourPhase = 0;
-    scrollerWobblePhase = 0;
-    head = 0;
-    for (int i = 0; i < kScrollerCellCount; ++i) cells[i] = ScrollerCell{24 * i, ' '};
-  }
-
   // Composes one frame; returns the quads drawn.
   std::vector<std::vector<TracedVertex>> Frame(const std::string& text) {
-    DrawSineScroller(cells, head, *font8, palette, 420,
-                     ScrollerSource{text.data(), static_cast<int>(text.size())});
+    scroller.Draw(Context(), *font8, palette, 420,
+                  ScrollerSource{text.data(), static_cast<int>(text.size())});
     return Quads(TakeTrace());
   }
 
@@ -55,8 +40,9 @@ class SineScrollerTest : public SceneDeviceTest {
     return arrived;
   }
 
-  ScrollerCell cells[kScrollerCellCount];
-  int32_t head = 0;
+  SineScroller scroller;
+  ScrollerCell (&cells)[kScrollerCellCount] = scroller.scrollerCells;
+  int32_t& head = scroller.scrollerHead;
   uint32_t palette[kColourTableSize];
   const ImageTexture* font8 = nullptr;
 };
@@ -71,7 +57,7 @@ TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
   EXPECT_EQ(cells[0].x, 648);
   EXPECT_EQ(cells[0].glyph, 'H');
   EXPECT_EQ(head, 1);
-  EXPECT_EQ(scrollerTextPos, 1);
+  EXPECT_EQ(scroller.scrollerTextPos, 1);
   EXPECT_EQ(cells[1].x, 0);
   // The next frame draws it, at 648, just beyond the right edge.
   const auto quads = Frame(text);
@@ -96,7 +82,7 @@ TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
       {"two markers first", "rrAB", "rrrrrrrrrr"},
   };
   for (const Case& c : kCases) {
-    ResetScroller();
+    scroller = SineScroller();
     EXPECT_EQ(Arrivals(c.text, 10), c.arrivals) << c.name;
   }
 }
@@ -140,9 +126,15 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
     ASSERT_EQ(quads.size(), drawnX.size());
     ASSERT_FALSE(quads.empty());
     for (size_t i = 0; i < quads.size(); ++i) {
+      SpriteQuad glyph;
+      glyph.x = static_cast<float>(drawnX[i]);
+      glyph.y = 420.0f;
+      glyph.width = glyph.height = 16;
+      glyph.pivotX = glyph.pivotY = 8;
+      glyph.srcWidth = glyph.srcHeight = 8;
+      glyph.angle = c.angle;
       SpriteVertex expected[4];
-      BuildSpriteVertices(*font8, static_cast<float>(drawnX[i]), 420.0f, 16, 16, 8, 8, 0, 0, 8, 8, c.angle,
-                          255, 0xFFFFFF, expected);
+      BuildSpriteVertices(tables_, *font8, glyph, expected);
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(quads[i][k].x, expected[k].x) << "frame " << c.frame << " corner " << k;
         EXPECT_EQ(quads[i][k].y, expected[k].y) << "frame " << c.frame << " corner " << k;
@@ -154,7 +146,7 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
 TEST_F(SineScrollerTest, ColourFollowsPositionAndDriftsOneEntryAFrame) {
   const std::string text = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAr";
   for (int frame = 1; frame <= 24 * 30; ++frame) Frame(text);
-  const int phase = scrollerColourPhase;
+  const int phase = scroller.scrollerColourPhase;
   int drawnX[kScrollerCellCount];
   for (int i = 0; i < kScrollerCellCount; ++i) drawnX[i] = cells[(head + i) % kScrollerCellCount].x;
   const auto quads = Frame(text);
@@ -162,7 +154,7 @@ TEST_F(SineScrollerTest, ColourFollowsPositionAndDriftsOneEntryAFrame) {
   for (int i = 0; i < 28; ++i) {
     EXPECT_EQ(quads[i][0].diffuse, palette[(((drawnX[i] + 24) >> 2) + phase) & 255]) << "glyph " << i;
   }
-  EXPECT_EQ(scrollerColourPhase, (phase - 1) & 255);
+  EXPECT_EQ(scroller.scrollerColourPhase, (phase - 1) & 255);
 }
 
 }  // namespace

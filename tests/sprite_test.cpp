@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,32 @@ namespace {
 
 class SpriteVerticesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { BuildSineTables(); }
-
   void Build(float x, float y, int width, int height, int pivotX, int pivotY, int angle) {
-    BuildSpriteVertices(picture, x, y, width, height, pivotX, pivotY, 0, 0, 64, 64, angle, 255, 0xFFFFFF, v);
+    SpriteQuad quad;
+    quad.x = x;
+    quad.y = y;
+    quad.width = width;
+    quad.height = height;
+    quad.pivotX = pivotX;
+    quad.pivotY = pivotY;
+    quad.srcWidth = 64;
+    quad.srcHeight = 64;
+    quad.angle = angle;
+    BuildSpriteVertices(tables, picture, quad, v);
   }
 
+  // A quad cut from the picture's source rectangle (sx, sy, sw, sh), otherwise plain.
+  void BuildSource(int srcX, int srcY, int srcWidth, int srcHeight) {
+    SpriteQuad quad;
+    quad.width = quad.height = 64;
+    quad.srcX = srcX;
+    quad.srcY = srcY;
+    quad.srcWidth = srcWidth;
+    quad.srcHeight = srcHeight;
+    BuildSpriteVertices(tables, picture, quad, v);
+  }
+
+  static const SineTables tables;
   ImageTexture picture = MakePicture(256, 64);
   SpriteVertex v[4];
 
@@ -31,25 +52,32 @@ class SpriteVerticesTest : public ::testing::Test {
   }
 };
 
-TEST_F(SpriteVerticesTest, UnturnedQuadSitsHalfAPixelUpAndLeft) {
-  Build(100.0f, 50.0f, 20, 10, 0, 0, 0);
-  EXPECT_EQ(v[0].x, 99.5f);
-  EXPECT_EQ(v[0].y, 49.5f);
-  EXPECT_EQ(v[1].x, 119.5f);
-  EXPECT_EQ(v[1].y, 49.5f);
-  EXPECT_EQ(v[2].x, 99.5f);
-  EXPECT_EQ(v[2].y, 59.5f);
-  EXPECT_EQ(v[3].x, 119.5f);
-  EXPECT_EQ(v[3].y, 59.5f);
-  for (const SpriteVertex& corner : v) EXPECT_EQ(corner.z, 1.0f);
-}
+const SineTables SpriteVerticesTest::tables;
 
-TEST_F(SpriteVerticesTest, CentredPivotPutsThePositionAtTheCentre) {
-  Build(320.0f, 240.0f, 64, 32, 32, 16, 0);
-  EXPECT_EQ(v[0].x, 320.0f - 32.5f);
-  EXPECT_EQ(v[0].y, 240.0f - 16.5f);
-  EXPECT_EQ(v[3].x, 320.0f + 31.5f);
-  EXPECT_EQ(v[3].y, 240.0f + 15.5f);
+// Unturned, the corners sit half a pixel up and left of the pixel grid, measured from the
+// pivot: strip order top-left, top-right, bottom-left, bottom-right.
+TEST_F(SpriteVerticesTest, UnturnedCornersSitHalfAPixelUpAndLeftOfThePivotedRectangle) {
+  struct Case {
+    const char* name;
+    float x, y;
+    int width, height, pivotX, pivotY;
+    float left, top, right, bottom;
+  };
+  const Case kCases[] = {
+      {"pivot at the top-left corner", 100.0f, 50.0f, 20, 10, 0, 0, 99.5f, 49.5f, 119.5f, 59.5f},
+      {"pivot at the centre", 320.0f, 240.0f, 64, 32, 32, 16, 287.5f, 223.5f, 351.5f, 255.5f},
+      {"pivot outside the quad", 10.0f, 10.0f, 4, 4, -6, 8, 15.5f, 1.5f, 19.5f, 5.5f},
+  };
+  for (const Case& c : kCases) {
+    Build(c.x, c.y, c.width, c.height, c.pivotX, c.pivotY, 0);
+    const float xs[4] = {c.left, c.right, c.left, c.right};
+    const float ys[4] = {c.top, c.top, c.bottom, c.bottom};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(v[k].x, xs[k]) << c.name << " corner " << k;
+      EXPECT_EQ(v[k].y, ys[k]) << c.name << " corner " << k;
+      EXPECT_EQ(v[k].z, 1.0f) << c.name << " corner " << k;
+    }
+  }
 }
 
 // Quarter turns are clockwise on screen (y down): the top-left corner of an unturned quad
@@ -83,23 +111,29 @@ TEST_F(SpriteVerticesTest, AngleIsMaskedTo4096Steps) {
   }
 }
 
-TEST_F(SpriteVerticesTest, TurnedCornersFollowTheLeftToRightFormula) {
-  const int angle = 300;
-  Build(100.0f, 200.0f, 16, 16, 8, 8, angle);
-  const float s = SineTable[angle];
-  const float c = CosineTable[angle];
-  const float dx = 16.0f - 8.0f - 0.5f;
-  const float dy = -8.0f - 0.5f;
-  float x = 100.0f + c * dx;
-  x = x - s * dy;
-  float y = 200.0f + s * dx;
-  y = y + c * dy;
-  EXPECT_EQ(v[1].x, x);
-  EXPECT_EQ(v[1].y, y);
+// Turning moves the corners around the pivot, never towards or away from it, and keeps the
+// quad's sides their length.
+TEST_F(SpriteVerticesTest, TurningKeepsTheCornersAboutThePivot) {
+  // The corners' offsets from the pivot, unturned: the half-pixel shift makes them uneven.
+  const float dxs[4] = {-8.5f, 7.5f, -8.5f, 7.5f};
+  const float dys[4] = {-6.5f, -6.5f, 5.5f, 5.5f};
+  for (int angle : {0, 1, 300, 1500, 2900, 4095}) {
+    Build(100.0f, 200.0f, 16, 12, 8, 6, angle);
+    for (int k = 0; k < 4; ++k) {
+      const float dx = v[k].x - 100.0f;
+      const float dy = v[k].y - 200.0f;
+      EXPECT_NEAR(dx * dx + dy * dy, dxs[k] * dxs[k] + dys[k] * dys[k], 1e-2f)
+          << "angle " << angle << " corner " << k;
+    }
+    const float top = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
+    const float side = std::hypot(v[2].x - v[0].x, v[2].y - v[0].y);
+    EXPECT_NEAR(top, 16.0f, 1e-3f) << "angle " << angle;
+    EXPECT_NEAR(side, 12.0f, 1e-3f) << "angle " << angle;
+  }
 }
 
 TEST_F(SpriteVerticesTest, TextureCoordinatesPullOnlyTheFarEdgesInByAQuarterTexel) {
-  BuildSpriteVertices(picture, 0.0f, 0.0f, 64, 64, 0, 0, 128, 0, 64, 64, 0, 255, 0xFFFFFF, v);
+  BuildSource(128, 0, 64, 64);
   EXPECT_EQ(v[0].u, 0.5f);
   EXPECT_EQ(v[1].u, 191.75f / 256.0f);
   EXPECT_EQ(v[0].v, 0.0f);
@@ -109,7 +143,7 @@ TEST_F(SpriteVerticesTest, TextureCoordinatesPullOnlyTheFarEdgesInByAQuarterTexe
   EXPECT_EQ(v[1].v, v[0].v);
   EXPECT_EQ(v[3].v, v[2].v);
 
-  BuildSpriteVertices(picture, 0.0f, 0.0f, 64, 64, 0, 0, 0, 0, 256, 64, 0, 255, 0xFFFFFF, v);
+  BuildSource(0, 0, 256, 64);
   EXPECT_EQ(v[0].u, 0.0f);
   EXPECT_LT(v[1].u, 1.0f);
 }
@@ -117,7 +151,7 @@ TEST_F(SpriteVerticesTest, TextureCoordinatesPullOnlyTheFarEdgesInByAQuarterTexe
 TEST_F(SpriteVerticesTest, ColourKeepsTheLowByteOfAlphaAndTheLowThreeOfRgb) {
   struct Case {
     int alpha;
-    int rgb;
+    uint32_t rgb;
     uint32_t diffuse;
   };
   const Case kCases[] = {{255, 0xFFFFFF, 0xFFFFFFFFu},
@@ -125,7 +159,11 @@ TEST_F(SpriteVerticesTest, ColourKeepsTheLowByteOfAlphaAndTheLowThreeOfRgb) {
                          {64, 0x7F123456, 0x40123456u},
                          {0x1AB, 0x000080, 0xAB000080u}};
   for (const Case& c : kCases) {
-    BuildSpriteVertices(picture, 0.0f, 0.0f, 8, 8, 0, 0, 0, 0, 8, 8, 0, c.alpha, c.rgb, v);
+    SpriteQuad quad;
+    quad.width = quad.height = quad.srcWidth = quad.srcHeight = 8;
+    quad.alpha = c.alpha;
+    quad.rgb = c.rgb;
+    BuildSpriteVertices(tables, picture, quad, v);
     for (const SpriteVertex& corner : v) EXPECT_EQ(corner.diffuse, c.diffuse);
   }
 }
@@ -137,7 +175,7 @@ namespace {
 class SpriteDeviceTest : public SceneDeviceTest {};
 
 TEST_F(SpriteDeviceTest, BaseStatesAreIssuedInTheirOrderEndingWithAlphaBlending) {
-  ApplyBaseRenderStates();
+  ApplyBaseRenderStates(*device_);
   const std::vector<std::string> kExpected = {
       "SetTextureStageState 0 COLOROP 4",   "SetTextureStageState 0 COLORARG1 2",
       "SetTextureStageState 0 COLORARG2 0", "SetTextureStageState 0 ALPHAOP 4",
@@ -155,7 +193,7 @@ TEST_F(SpriteDeviceTest, BaseStatesAreIssuedInTheirOrderEndingWithAlphaBlending)
 
 TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
   struct Case {
-    int mode;
+    BlendMode mode;
     std::vector<std::string> lines;
   };
   const Case kCases[] = {
@@ -165,15 +203,15 @@ TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
        {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 6"}},
       {BlendAdditive,
        {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 2"}},
-      {3, {}},
-      {-1, {}},
+      {static_cast<BlendMode>(3), {}},
+      {static_cast<BlendMode>(-1), {}},
   };
   for (const Case& c : kCases) {
-    SetBlendMode(c.mode);
+    SetBlendMode(*device_, c.mode);
     EXPECT_EQ(TakeTrace(), c.lines) << "mode " << c.mode;
   }
-  SetTextureFiltering(true);
-  SetTextureFiltering(false);
+  SetTextureFiltering(*device_, TextureFilter::Linear);
+  SetTextureFiltering(*device_, TextureFilter::Point);
   const std::vector<std::string> kFilters = {
       "SetTextureStageState 0 MAGFILTER 2", "SetTextureStageState 0 MINFILTER 2",
       "SetTextureStageState 0 MAGFILTER 1", "SetTextureStageState 0 MINFILTER 1"};
@@ -182,7 +220,10 @@ TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
 
 TEST_F(SpriteDeviceTest, DrawSpriteSetsTheFormatThenDrawsOneStrip) {
   const ImageTexture& picture = SolidPicture(8, 8, 0xFFFFFFFFu);
-  EXPECT_EQ(DrawSprite(picture, 10.0f, 10.0f, 8, 8, 0, 0, 0, 0, 8, 8, 0, 255, 0xFFFFFF), 0);
+  SpriteQuad quad;
+  quad.x = quad.y = 10.0f;
+  quad.width = quad.height = quad.srcWidth = quad.srcHeight = 8;
+  DrawSprite(Context(), picture, quad);
   const std::vector<std::string> lines = TakeTrace();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "SetVertexShader 0x142");
@@ -206,12 +247,20 @@ TEST_F(SpriteDeviceTest, CoverageAndCullingOfPlainAndMirroredQuads) {
       {"mirrored both", -10, -6, -10, -6, true},
   };
   const ImageTexture& picture = SolidPicture(4, 4, 0xFFFFFFFFu);
-  ApplyBaseRenderStates();
-  SetTextureFiltering(false);
+  ApplyBaseRenderStates(*device_);
+  SetTextureFiltering(*device_, TextureFilter::Point);
   device_->SetTexture(0, picture.texture);
   for (const Case& c : kCases) {
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    DrawSprite(picture, 100.0f, 200.0f, c.width, c.height, c.pivotX, c.pivotY, 0, 0, 4, 4, 0, 255, 0xFFFFFF);
+    SpriteQuad quad;
+    quad.x = 100.0f;
+    quad.y = 200.0f;
+    quad.width = c.width;
+    quad.height = c.height;
+    quad.pivotX = c.pivotX;
+    quad.pivotY = c.pivotY;
+    quad.srcWidth = quad.srcHeight = 4;
+    DrawSprite(Context(), picture, quad);
     int lit = 0;
     for (int y = 190; y < 215; ++y) lit += CountRowPixelsNot(y, 80, 125, 0xFF000000u);
     if (!c.drawn) {

@@ -15,11 +15,11 @@ namespace {
 class StarfieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildSineTables();
     field = std::make_unique<Starfield>();
-    field->Seed(640, 480, SineTable, CosineTable);
+    field->Seed(640, 480, tables);
   }
 
+  const SineTables tables;
   std::unique_ptr<Starfield> field;
 };
 
@@ -65,8 +65,8 @@ TEST_F(StarfieldTest, NegativeAngleWrapsBeforeIndexing) {
   field->Update();  // index 0
   field->stars[0] = Star{100.0f, 0.0f, 128.0f, 0, 0};
   field->Update();  // stored -6, so index 4090
-  EXPECT_EQ(field->screenX[0], static_cast<int>(100.0f * CosineTable[4090] * 128.0f / 128.0f) + 320);
-  EXPECT_EQ(field->screenY[0], static_cast<int>(100.0f * SineTable[4090] * 128.0f / 128.0f) + 240);
+  EXPECT_EQ(field->screenX[0], static_cast<int>(100.0f * tables.CosineTable[4090] * 128.0f / 128.0f) + 320);
+  EXPECT_EQ(field->screenY[0], static_cast<int>(100.0f * tables.SineTable[4090] * 128.0f / 128.0f) + 240);
   EXPECT_EQ(field->angle, 4084);
 }
 
@@ -133,7 +133,7 @@ class StarfieldLayerTest : public SceneDeviceTest {
   void SetUp() override {
     SceneDeviceTest::SetUp();
     field = std::make_unique<Starfield>();
-    field->Seed(640, 480, SineTable, CosineTable);
+    field->Seed(640, 480, tables_);
     field->count = 3;
   }
 
@@ -145,7 +145,7 @@ TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
   field->stars[1] = Star{0.0f, 0.0f, 3.0f, 1, 0};    // depth 4: not drawn
   field->stars[2] = Star{0.0f, 0.0f, 249.0f, 3, 0};  // depth 250: size 1, pivot 0, alpha 4
   const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
-  DrawStarfield(*field, balls);
+  field->Draw(Context(), balls);
   const std::vector<std::string> lines = TakeTrace();
   ASSERT_EQ(lines.size(), 19u + 2u + 1u + 2u * 2u);
   EXPECT_EQ(lines[0], "SetTextureStageState 0 COLOROP 4");
@@ -171,12 +171,12 @@ TEST_F(StarfieldLayerTest, PictureChangeOnThe701stFrameReachesStarsBornAfterIt) 
   const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
   field->ballPictureTimer = 700;
   field->stars[0].z = 255.0f;
-  DrawStarfield(*field, balls);
+  field->Draw(Context(), balls);
   EXPECT_EQ(field->ballPicture, 1);
   EXPECT_EQ(field->stars[0].z, 1.0f);
   EXPECT_EQ(field->stars[0].picture, 0);
   field->stars[1].z = 255.0f;
-  DrawStarfield(*field, balls);
+  field->Draw(Context(), balls);
   EXPECT_EQ(field->stars[1].z, 1.0f);
   EXPECT_EQ(field->stars[1].picture, 1);
 }

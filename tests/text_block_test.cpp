@@ -42,13 +42,15 @@ std::vector<unsigned char> ExpectedDefaultBlock() {
   return block;
 }
 
-// Every test starts from, and leaves behind, the block as stored in the program.
+// Every test reads and writes its own copy of the block as stored in the program.
 class TextBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize); }
-  void TearDown() override { std::memcpy(textBlock, PristineTextBlock(), kTextBlockSize); }
+  void SetUp() override { std::memcpy(bytes, PristineTextBlock(), kTextBlockSize); }
 
-  static unsigned char* Name(int k) { return textBlock + kOptionNamesOffset + kOptionNameSize * k; }
+  unsigned char* Name(int k) { return bytes + kOptionNamesOffset + kOptionNameSize * k; }
+
+  unsigned char bytes[kTextBlockSize] = {};
+  TextBlock block{bytes};
 };
 
 TEST_F(TextBlockTest, StoredBytesFollowTheLayoutTable) {
@@ -60,25 +62,25 @@ TEST_F(TextBlockTest, StoredBytesFollowTheLayoutTable) {
 }
 
 TEST_F(TextBlockTest, DefaultFieldsReadInPlace) {
-  EXPECT_EQ(TitleColour(), 0x00F0E030u);
-  EXPECT_EQ(OptionCount(), 5);
-  EXPECT_EQ(Title(), ">>  GRAVELTRAK SHOWDOWNS +5  <<");
-  EXPECT_EQ(OptionName(1), "NO SPRITE COLLISION" + std::string(13, ' '));
-  EXPECT_EQ(CreditLine(2), " 2D FONT .................... OMBR/MIRQ ");
-  EXPECT_EQ(CreditLine(6), "              PRESS SPACE               ");
-  const std::string scroller(ScrollerText(), 70);
+  EXPECT_EQ(block.TitleColour(), 0x00F0E030u);
+  EXPECT_EQ(block.OptionCount(), 5);
+  EXPECT_EQ(block.Title(), ">>  GRAVELTRAK SHOWDOWNS +5  <<");
+  EXPECT_EQ(block.OptionName(1), "NO SPRITE COLLISION" + std::string(13, ' '));
+  EXPECT_EQ(block.CreditLine(2), " 2D FONT .................... OMBR/MIRQ ");
+  EXPECT_EQ(block.CreditLine(6), "              PRESS SPACE               ");
+  const std::string scroller(block.ScrollerText(), 70);
   EXPECT_EQ(scroller, "HELLO WORLD FROM KESTRAN... IF U WANNA TO CONTACT US CHECK NET...    r");
-  EXPECT_EQ(ScrollerText() - reinterpret_cast<const char*>(textBlock), 0x7A8);
+  EXPECT_EQ(block.ScrollerText() - reinterpret_cast<const char*>(bytes), 0x7A8);
 }
 
 TEST_F(TextBlockTest, OptionCountIsStoredLittleEndian) {
-  StoreOptionCount(0x01020325);
-  EXPECT_EQ(textBlock[4], 0x25);
-  EXPECT_EQ(textBlock[5], 0x03);
-  EXPECT_EQ(textBlock[7], 0x01);
-  EXPECT_EQ(OptionCount(), 0x01020325);
-  StoreOptionCount(-1);
-  EXPECT_EQ(OptionCount(), -1);
+  block.StoreOptionCount(0x01020325);
+  EXPECT_EQ(bytes[4], 0x25);
+  EXPECT_EQ(bytes[5], 0x03);
+  EXPECT_EQ(bytes[7], 0x01);
+  EXPECT_EQ(block.OptionCount(), 0x01020325);
+  block.StoreOptionCount(-1);
+  EXPECT_EQ(block.OptionCount(), -1);
 }
 
 TEST_F(TextBlockTest, TrimOptionNameRules) {
@@ -102,7 +104,7 @@ TEST_F(TextBlockTest, TrimOptionNameRules) {
   for (const Case& c : kCases) {
     for (int k : {0, 17, 31}) {
       std::memcpy(Name(k), c.stored.data(), 32);
-      EXPECT_EQ(TrimOptionName(k), c.length) << c.what << ", name " << k;
+      EXPECT_EQ(block.TrimOptionName(k), c.length) << c.what << ", name " << k;
       EXPECT_EQ(std::string(reinterpret_cast<char*>(Name(k)), 32), c.trimmed) << c.what << ", name " << k;
     }
   }
@@ -112,42 +114,43 @@ TEST_F(TextBlockTest, TrimmingTouchesOnlyItsOwnSlot) {
   std::memset(Name(4), 'Q', 32);
   std::memset(Name(5), ' ', 32);
   std::memset(Name(3), ' ', 32);
-  EXPECT_EQ(TrimOptionName(4), 32);
+  EXPECT_EQ(block.TrimOptionName(4), 32);
   EXPECT_EQ(Name(5)[0], ' ');
   EXPECT_EQ(Name(3)[31], ' ');
   // The 32-letter name is read up to the end of its slot, not into the next one.
-  EXPECT_EQ(OptionName(4), std::string(32, 'Q'));
+  EXPECT_EQ(block.OptionName(4), std::string(32, 'Q'));
   // The last slot's neighbour is the zero gap: nothing past the names changes.
   std::memset(Name(31), ' ', 32);
-  EXPECT_EQ(TrimOptionName(31), 0);
-  EXPECT_EQ(textBlock[0x568], 'X');
+  EXPECT_EQ(block.TrimOptionName(31), 0);
+  EXPECT_EQ(bytes[0x568], 'X');
 }
 
 TEST_F(TextBlockTest, DefaultNamesTrimToTheirTextLengths) {
   int longest = 0;
   for (int k = 0; k < 32; ++k) {
-    const int length = TrimOptionName(k);
+    const int length = block.TrimOptionName(k);
     EXPECT_EQ(length, k == 0 ? 14 : k == 1 ? 19 : 8) << "name " << k;
-    EXPECT_EQ(static_cast<int>(OptionName(k).size()), length) << "name " << k;
+    EXPECT_EQ(static_cast<int>(block.OptionName(k).size()), length) << "name " << k;
     longest = std::max(longest, length);
   }
   EXPECT_EQ(longest, 19);
-  EXPECT_EQ(OptionName(0), "UNLIMITED AMMO");
-  EXPECT_EQ(OptionName(31), "OPTION31");
+  EXPECT_EQ(block.OptionName(0), "UNLIMITED AMMO");
+  EXPECT_EQ(block.OptionName(31), "OPTION31");
 }
 
 // Texts without their NUL run on as the layout says, and never past the block.
 TEST_F(TextBlockTest, UnterminatedTextsStopAtTheNextZeroGapOrTheBlockEnd) {
-  std::memset(textBlock + kTitleOffset, 'T', kTitleSize);
-  EXPECT_EQ(Title().size(), 200u);  // through the separator up to the gap at 0x158
-  std::memset(textBlock + kCreditLinesOffset + 44 * 6, 'L', 44);
-  EXPECT_EQ(CreditLine(6).size(), 44u + 128u);
-  std::memset(textBlock + kCreditLinesOffset + 44 * 2, 'L', 44);
-  EXPECT_EQ(CreditLine(2).size(), 44u + 40u);   // runs on through line 3 up to its NUL
-  std::memset(textBlock, 'Z', kTextBlockSize);  // no zero byte anywhere
-  EXPECT_EQ(Title().size(), static_cast<std::size_t>(kTextBlockSize - kTitleOffset));
-  EXPECT_EQ(CreditLine(6).size(), static_cast<std::size_t>(kTextBlockSize - kCreditLinesOffset - 44 * 6));
-  EXPECT_EQ(OptionName(31).size(), 32u);
+  std::memset(bytes + kTitleOffset, 'T', kTitleSize);
+  EXPECT_EQ(block.Title().size(), 200u);  // through the separator up to the gap at 0x158
+  std::memset(bytes + kCreditLinesOffset + 44 * 6, 'L', 44);
+  EXPECT_EQ(block.CreditLine(6).size(), 44u + 128u);
+  std::memset(bytes + kCreditLinesOffset + 44 * 2, 'L', 44);
+  EXPECT_EQ(block.CreditLine(2).size(), 44u + 40u);  // runs on through line 3 up to its NUL
+  std::memset(bytes, 'Z', kTextBlockSize);           // no zero byte anywhere
+  EXPECT_EQ(block.Title().size(), static_cast<std::size_t>(kTextBlockSize - kTitleOffset));
+  EXPECT_EQ(block.CreditLine(6).size(),
+            static_cast<std::size_t>(kTextBlockSize - kCreditLinesOffset - 44 * 6));
+  EXPECT_EQ(block.OptionName(31).size(), 32u);
 }
 
 }  // namespace

@@ -18,20 +18,25 @@ class TextRingTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    ringAngle = 0;
     font16 = &SolidPicture(640, 16, 0xFFFFFFFFu);
-  }
-
-  void TearDown() override {
-    ringAngle = 0;
-    SceneDeviceTest::TearDown();
   }
 
   // The quad DrawGlyph16 makes for `c` centred at (x, y) with `angle`.
   void ExpectGlyph(const std::vector<TracedVertex>& quad, int x, int y, char c, int angle) {
+    SpriteQuad glyph;
+    glyph.x = static_cast<float>(x);
+    glyph.y = static_cast<float>(y);
+    glyph.width = 8;
+    glyph.height = 24;
+    glyph.pivotX = 4;
+    glyph.pivotY = 12;
+    glyph.srcX = FindGlyphCell(Font16Charset, c) * 16;
+    glyph.srcWidth = 15;
+    glyph.srcHeight = 16;
+    glyph.angle = angle;
+    glyph.alpha = 24;
     SpriteVertex expected[4];
-    BuildSpriteVertices(*font16, static_cast<float>(x), static_cast<float>(y), 8, 24, 4, 12,
-                        FindGlyphCell(Font16Charset, c) * 16, 0, 15, 16, angle, 24, 0xFFFFFF, expected);
+    BuildSpriteVertices(tables_, *font16, glyph, expected);
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(quad[k].x, expected[k].x) << c << " corner " << k;
       EXPECT_EQ(quad[k].y, expected[k].y) << c << " corner " << k;
@@ -41,6 +46,7 @@ class TextRingTest : public SceneDeviceTest {
   }
 
   const ImageTexture* font16 = nullptr;
+  TextRing ring;
 };
 
 TEST(RingText, HoldsThe31CharactersAndANul) {
@@ -48,7 +54,7 @@ TEST(RingText, HoldsThe31CharactersAndANul) {
 }
 
 TEST_F(TextRingTest, FirstFrameDrawsTwoCopiesWithoutTheBlanks) {
-  DrawTextRing(*font16);
+  ring.Draw(Context(), *font16);
   const std::vector<std::string> lines = TakeTrace();
   EXPECT_EQ(lines[0], "SetTextureStageState 0 MAGFILTER 2");
   EXPECT_EQ(lines[1], "SetTextureStageState 0 MINFILTER 2");
@@ -72,10 +78,10 @@ TEST_F(TextRingTest, FirstFrameDrawsTwoCopiesWithoutTheBlanks) {
   };
   const Case kCases[] = {
       {0, 576, 240, 'K', 1024},
-      {16, 64, static_cast<int>(SineTable[2048] * 256.0f + 240.0f), '-', 3072},
+      {16, 64, static_cast<int>(tables_.SineTable[2048] * 256.0f + 240.0f), '-', 3072},
       // Beyond the screen edges, under the bands: 496 below, -16 above.
-      {8, static_cast<int>(CosineTable[1024] * 256.0f + 320.0f), 496, '-', 2048},
-      {24, static_cast<int>(CosineTable[3072] * 256.0f + 320.0f), -16, 'O', 4096},
+      {8, static_cast<int>(tables_.CosineTable[1024] * 256.0f + 320.0f), 496, '-', 2048},
+      {24, static_cast<int>(tables_.CosineTable[3072] * 256.0f + 320.0f), -16, 'O', 4096},
       {32, 576, 240, 'K', 5120},
   };
   for (const Case& c : kCases) {
@@ -85,21 +91,21 @@ TEST_F(TextRingTest, FirstFrameDrawsTwoCopiesWithoutTheBlanks) {
 }
 
 TEST_F(TextRingTest, TurnsCounterClockwiseAndComesBackAfter1024Frames) {
-  DrawTextRing(*font16);
-  EXPECT_EQ(ringAngle, -4);
+  ring.Draw(Context(), *font16);
+  EXPECT_EQ(ring.ringAngle, -4);
   TakeTrace();
-  DrawTextRing(*font16);
+  ring.Draw(Context(), *font16);
   const auto second = Quads(TakeTrace());
   // Glyph 0 on the second frame stands at position angle 4092, just above the right end.
-  ExpectGlyph(second[0], static_cast<int>(CosineTable[4092] * 256.0f + 320.0f),
-              static_cast<int>(SineTable[4092] * 256.0f + 240.0f), 'K', -4 + 1024);
-  EXPECT_LT(static_cast<int>(SineTable[4092] * 256.0f + 240.0f), 240);
+  ExpectGlyph(second[0], static_cast<int>(tables_.CosineTable[4092] * 256.0f + 320.0f),
+              static_cast<int>(tables_.SineTable[4092] * 256.0f + 240.0f), 'K', -4 + 1024);
+  EXPECT_LT(static_cast<int>(tables_.SineTable[4092] * 256.0f + 240.0f), 240);
 
-  ringAngle = 0;
-  DrawTextRing(*font16);
+  ring.ringAngle = 0;
+  ring.Draw(Context(), *font16);
   const auto first = Quads(TakeTrace());
-  ringAngle = -4096;
-  DrawTextRing(*font16);
+  ring.ringAngle = -4096;
+  ring.Draw(Context(), *font16);
   const auto turned = Quads(TakeTrace());
   ASSERT_EQ(first.size(), turned.size());
   for (size_t i = 0; i < first.size(); ++i) {
@@ -113,15 +119,15 @@ TEST_F(TextRingTest, TurnsCounterClockwiseAndComesBackAfter1024Frames) {
 // After 2^29 frames the angle steps from the lowest 32-bit value to the highest; the ring
 // carries on from where it stood, without any arithmetic leaving the 32-bit range.
 TEST_F(TextRingTest, KeepsTurningWhenTheAngleWrapsAroundTheIntegerRange) {
-  ringAngle = -4;
-  DrawTextRing(*font16);
+  ring.ringAngle = -4;
+  ring.Draw(Context(), *font16);
   const auto expected = Quads(TakeTrace());
 
-  ringAngle = INT32_MIN;
-  DrawTextRing(*font16);
-  EXPECT_EQ(ringAngle, INT32_MAX - 3);
+  ring.ringAngle = INT32_MIN;
+  ring.Draw(Context(), *font16);
+  EXPECT_EQ(ring.ringAngle, INT32_MAX - 3);
   TakeTrace();
-  DrawTextRing(*font16);
+  ring.Draw(Context(), *font16);
   const auto wrapped = Quads(TakeTrace());
 
   ASSERT_EQ(expected.size(), wrapped.size());

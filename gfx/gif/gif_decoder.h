@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// One decoder serves the whole program; its string tables are allocated once, at construction,
+// One decoder can serve the whole program; its string tables are allocated once, at construction,
 // and reused for every picture. Not re-entrant: all decoding state lives in the object.
 //
 // Bounds: every read stays inside the `size` bytes given and every write inside the
@@ -66,5 +66,3 @@ class GifDecoder {
   // Takes the next byte of the bit stream into currentByte, loading sub-blocks as needed.
   bool NextStreamByte();
 };
-
-extern GifDecoder gifDecoder;

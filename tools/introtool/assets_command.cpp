@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/embedded_assets.h"
+#include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
 #include "menu/text_block.h"
@@ -28,13 +29,15 @@ bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t 
 }
 
 // DIR/NAME.gif as embedded and DIR/NAME.png as the show's texture of it.
-bool ExportPicture(const EmbeddedPicture& picture, const std::string& dir) {
+bool ExportPicture(GifDecoder& decoder, const EmbeddedPicture& picture, const std::string& dir) {
   const std::string base = dir + "/" + picture.name;
   if (!WriteBytes(base + ".gif", picture.data, *picture.size)) return false;
   ImageTexture texture;
   std::vector<uint32_t> texels;
-  if (texture.LoadPixels(picture.data, *picture.size, picture.alphaMode, &texels) != 0) {
-    Fail(kPrefix, "the embedded %s.gif does not decode", picture.name);
+  const PictureError error =
+      texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode, &texels);
+  if (error != PictureError::None) {
+    Fail(kPrefix, "the embedded %s.gif: %s", picture.name, PictureErrorText(error));
     return false;
   }
   if (!WritePng(base + ".png", texture.width, texture.height, texels.data(), texture.width, true)) {
@@ -49,12 +52,13 @@ int RunAssets(const std::string& dir) {
   if (!MakeOutputFolder(dir, &error)) return Fail(kPrefix, "%s", error.c_str());
 
   bool ok = true;
+  GifDecoder decoder;
   for (const EmbeddedPicture& picture : kEmbeddedPictures) {
     if (*picture.size == 0) {
       Warn(kPrefix, "no %s picture is embedded; skipped", picture.name);
       continue;
     }
-    ok = ExportPicture(picture, dir) && ok;
+    ok = ExportPicture(decoder, picture, dir) && ok;
   }
   if (kAsset_song_fc14_size > 0) {
     ok = WriteBytes(dir + "/song.fc14", kAsset_song_fc14, kAsset_song_fc14_size) && ok;

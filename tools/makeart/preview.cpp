@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "tools/common/png_writer.h"
 
@@ -25,9 +26,11 @@ ArgbImage OpaqueColours(const IndexedPicture& picture) {
 }
 
 ArgbImage LoadAsShow(const std::vector<uint8_t>& gif, int mode) {
+  GifDecoder decoder;
   ImageTexture texture;
   ArgbImage image;
-  if (texture.LoadPixels(gif.data(), gif.size(), mode, &image.pixels) != 0) return ArgbImage();
+  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<AlphaMode>(mode), &image.pixels) != PictureError::None)
+    return ArgbImage();
   image.width = texture.width;
   image.height = texture.height;
   return image;
