@@ -14,14 +14,14 @@ IntroApp introApp(gifDecoder);
 
 }  // namespace
 
-int IntroEntry(void* instance) {
-  if (introApp.Create(instance) < 0) return -1;
+int IntroEntry(const dx::PlatformServices& services, void* instance) {
+  if (introApp.Create(services, instance) < 0) return -1;
   introApp.Run();
   return 0;
 }
 
-int IntroStart(void* instance) {
-  if (introApp.Create(instance) < 0) return -1;
+int IntroStart(const dx::PlatformServices& services, void* instance) {
+  if (introApp.Create(services, instance) < 0) return -1;
   introApp.BeginRun();
   return 0;
 }

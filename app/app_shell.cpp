@@ -4,18 +4,11 @@
 #include <cstring>
 
 #include "core/screen.h"
-#include "platform/platform.h"
-
-void* instanceHandle = nullptr;
-dx::WindowHandle windowHandle = nullptr;
-bool Minimised = false;
 
 namespace {
 
 constexpr char kWindowClass[] = "DXclass";
 constexpr char kWindowTitle[] = "DXapp";
-
-dx::WindowSystem& PlatformWindow() { return *dx::Platform().window; }
 
 }  // namespace
 
@@ -36,10 +29,10 @@ AppShell::AppShell() : direct3D(nullptr), device(nullptr) {
   presentParameters.FullScreen_PresentationInterval = dx::D3DPRESENT_INTERVAL_ONE;
 }
 
-dx::HResult AppShell::Create(void* instance) {
+dx::HResult AppShell::Create(const dx::PlatformServices& services, void* instance) {
+  platform = services;
   instanceHandle = instance;
-  dx::PlatformServices& platform = dx::Platform();
-  if (!platform.window || !platform.window->RegisterWindowClass(kWindowClass, &AppShell::WindowProc)) {
+  if (!platform.window || !platform.window->RegisterWindowClass(kWindowClass, &AppShell::WindowProc, this)) {
     return dx::E_FAIL;
   }
   windowHandle = platform.window->CreateMainWindow(kWindowClass, kWindowTitle);
@@ -108,12 +101,16 @@ void AppShell::Teardown() {
   }
 }
 
-void AppShell::ReportError(const char*) {}
+void AppShell::ReportError(const char* text) {
+  if (platform.window) platform.window->ReportError(text);
+}
 
-dx::WindowSystem& AppShell::Window() const { return PlatformWindow(); }
+dx::WindowSystem& AppShell::Window() const { return *platform.window; }
 
-intptr_t AppShell::WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  dx::WindowSystem& system = PlatformWindow();
+intptr_t AppShell::WindowProc(void* shell, dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+                              intptr_t lParam) {
+  AppShell& self = *static_cast<AppShell*>(shell);
+  dx::WindowSystem& system = self.Window();
   switch (message) {
     case dx::WM_DESTROY:
       system.PostQuitMessage(0);
@@ -121,12 +118,12 @@ intptr_t AppShell::WindowProc(dx::WindowHandle window, uint32_t message, uintptr
     case dx::WM_SIZE:
       if (wParam == dx::SIZE_RESTORED) {
         system.ShowCursor(false);
-        Minimised = false;
+        self.Minimised = false;
         return 0;
       }
       if (wParam == dx::SIZE_MINIMIZED) {
         system.ShowCursor(true);
-        Minimised = true;
+        self.Minimised = true;
         return 0;
       }
       break;

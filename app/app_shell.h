@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dx_types.h"
+#include "platform/platform.h"
 #include "platform/render_device.h"
 #include "platform/window_system.h"
 
@@ -22,9 +23,10 @@ class AppShell {
   // Slot 3: before the device is released (result ignored).
   virtual dx::HResult Cleanup() { return 0; }
 
-  // Window class, window, render system, device, three black frames, InitScene.
-  // 0, E_FAIL, the device's own failure code, or InitScene's failure (after Teardown).
-  dx::HResult Create(void* instance);
+  // Keeps the platform services (they must outlive the shell), then: window class, window,
+  // render system, device, three black frames, InitScene. 0, E_FAIL, the device's own failure
+  // code, or InitScene's failure (after Teardown).
+  dx::HResult Create(const dx::PlatformServices& services, void* instance);
   // Pumps messages and drives frames until the quit message, then tears down; returns 0.
   dx::HResult Run();
   // Run in steps, for hosts that cannot block (the web page): BeginRun once, then RunPass
@@ -36,10 +38,15 @@ class AppShell {
   void PresentBlackFrames();
   // PresentBlackFrames, Cleanup, then the device and the render system are released.
   void Teardown();
-  // The error-report hook: shows nothing anywhere.
+  // Tells the user why the show cannot start, through the window system.
   void ReportError(const char* text);
 
-  static intptr_t WindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // The window procedure of the class; `shell` is the AppShell it was registered with.
+  static intptr_t WindowProc(void* shell, dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam);
+
+  // True from a minimise message until the window is restored: no frames are drawn.
+  bool Minimised = false;
 
  protected:
   // The window system the shell runs on.
@@ -48,9 +55,8 @@ class AppShell {
   dx::PresentParameters presentParameters;
   dx::RenderSystem* direct3D;
   dx::RenderDevice* device;
+  // The services the shell was created on: the window system, render and sound systems.
+  dx::PlatformServices platform;
+  void* instanceHandle = nullptr;
+  dx::WindowHandle windowHandle = nullptr;
 };
-
-// Process-wide values kept by the shell.
-extern void* instanceHandle;
-extern dx::WindowHandle windowHandle;
-extern bool Minimised;

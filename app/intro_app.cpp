@@ -57,7 +57,7 @@ dx::HResult IntroApp::InitScene() {
   rasterBars.CreateCopperTexture(*device, colours.CopperGradient);
   starfield.Seed(kScreenWidth, kScreenHeight, tables);
   // The sound calls are not examined: without a sound device the show runs silent.
-  MusicInit(windowHandle, 128);
+  MusicInit(platform.sound, windowHandle, 128);
   MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
   MusicStart();
   return 0;

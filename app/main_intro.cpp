@@ -22,16 +22,13 @@ int main() {
   sdl::SdlFramePresenter presenter;
   sdl::SdlWindowSystem windowSystem(&presenter);
   framePresenter = &presenter;
-  dx::PlatformServices& platform = dx::Platform();
+  dx::PlatformServices platform;
   platform.window = &windowSystem;
   platform.direct3DCreate8 = &Direct3DCreate8;
   // Without an audio device the stream is simply not ready and the show runs silent.
   platform.sound = sdl::SdlSoundSystem();
   // A failed start-up returns -1: the process ends with status 255.
-  const int result = IntroEntry(nullptr);
-  platform.window = nullptr;
-  platform.direct3DCreate8 = nullptr;
-  platform.sound = nullptr;
+  const int result = IntroEntry(platform, nullptr);
   framePresenter = nullptr;
   return result;
 }

@@ -28,13 +28,13 @@ extern "C" {
 
 // 0 once the show runs, -1 when it could not start.
 EMSCRIPTEN_KEEPALIVE int intro_start() {
-  dx::PlatformServices& platform = dx::Platform();
+  dx::PlatformServices platform;
   platform.window = &windowSystem;
   platform.direct3DCreate8 = &Direct3DCreate8;
   platform.sound = web::WebSoundSystem();
   // The page has one thread: its audio node polls the stream after every pull.
   StreamSetPolledByHost();
-  running = IntroStart(nullptr) == 0;
+  running = IntroStart(platform, nullptr) == 0;
   return running ? 0 : -1;
 }
 

@@ -13,14 +13,10 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32WindowSystem windowSystem(instance);
-  dx::PlatformServices& platform = dx::Platform();
+  dx::PlatformServices platform;
   platform.window = &windowSystem;
   platform.direct3DCreate8 = &win32::Direct3DCreate8;
   platform.sound = win32::DirectSoundSystem();
   // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
-  const int result = IntroEntry(instance);
-  platform.window = nullptr;
-  platform.direct3DCreate8 = nullptr;
-  platform.sound = nullptr;
-  return result;
+  return IntroEntry(platform, instance);
 }

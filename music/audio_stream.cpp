@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "platform/threads/thread_priority.h"
 
 AudioStream audioStream;
@@ -63,11 +62,10 @@ void StreamEnableThreadForTesting(bool enabled) { threadEnabled = enabled; }
 
 void StreamSetPolledByHost() { threadEnabled = false; }
 
-void StreamInit(void (*fillCallback)(), dx::WindowHandle window) {
+void StreamInit(void (*fillCallback)(), dx::SoundSystem* system, dx::WindowHandle window) {
   ResetStreamState();
   AudioStream& s = audioStream;
   s.fillCallback = fillCallback;
-  dx::SoundSystem* system = dx::Platform().sound;
   if (!system || system->DirectSoundCreate(nullptr, &s.device, nullptr) != 0 || !s.device ||
       s.device->SetCooperativeLevel(window, dx::DSSCL_EXCLUSIVE) != 0 ||
       s.device->CreateSoundBuffer(&kPrimaryDesc, &s.primaryBuffer, nullptr) != 0 || !s.primaryBuffer ||

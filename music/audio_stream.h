@@ -36,9 +36,9 @@ struct AudioStream {
 
 extern AudioStream audioStream;
 
-// Opens the default device and its buffers and creates the audio thread, suspended. Any
-// failure leaves the stream not ready (no sound, no message).
-void StreamInit(void (*fillCallback)(), dx::WindowHandle window);
+// Opens the default device of `system` (null: none) and its buffers and creates the audio
+// thread, suspended. Any failure leaves the stream not ready (no sound, no message).
+void StreamInit(void (*fillCallback)(), dx::SoundSystem* system, dx::WindowHandle window);
 // Pre-fills both halves on the calling thread, then starts the thread and looping playback.
 void StreamStart();
 // Stops playback, tells the thread to end and waits for it (at most 2 s), releases the device.

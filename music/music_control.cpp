@@ -13,9 +13,9 @@ uint32_t mixerReady = 0;
 
 }  // namespace
 
-void MusicInit(dx::WindowHandle window, int32_t masterVolume) {
+void MusicInit(dx::SoundSystem* sound, dx::WindowHandle window, int32_t masterVolume) {
   PlayerClear();
-  MixerInit(&PlayerTick, window);
+  MixerInit(&PlayerTick, sound, window);
   MixerSetMasterVolume(masterVolume);
   fc14Player.initialised.store(1);
 }
@@ -31,10 +31,10 @@ void MusicStop() {
   PlayerClear();
 }
 
-void MixerInit(void (*tickCallback)(), dx::WindowHandle window) {
+void MixerInit(void (*tickCallback)(), dx::SoundSystem* sound, dx::WindowHandle window) {
   MixerReset();
   MixerSetTickCallback(tickCallback);
-  StreamInit(&RenderHalf, window);
+  StreamInit(&RenderHalf, sound, window);
   mixerReady = 1;
 }
 

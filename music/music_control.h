@@ -6,16 +6,18 @@
 #include <cstdint>
 
 #include "platform/render_device.h"
+#include "platform/sound_output.h"
 
-// Clears the player, sets up the mixer and the stream, sets the master volume.
-void MusicInit(dx::WindowHandle window, int32_t masterVolume);
+// Clears the player, sets up the mixer and the stream on `sound` (null: no sound), sets the
+// master volume.
+void MusicInit(dx::SoundSystem* sound, dx::WindowHandle window, int32_t masterVolume);
 // (MusicLoad, the module loader, is declared in music/fc14_player.h.)
 // Pre-fills the stream, starts it, then marks the player as playing.
 void MusicStart();
 // Stops the stream and its thread, then clears the player.
 void MusicStop();
 
-void MixerInit(void (*tickCallback)(), dx::WindowHandle window);
+void MixerInit(void (*tickCallback)(), dx::SoundSystem* sound, dx::WindowHandle window);
 void MixerStart();
 void MixerStop();
 // The stream's fill callback: ten mixer ticks into the half-buffer image, then written out.

@@ -1,11 +1,10 @@
-// platform.cpp -- storage for the process-wide platform services.
-#include "platform/platform.h"
+// platform.cpp -- the window seam's default error report.
+#include <cstdio>
+
+#include "platform/window_system.h"
 
 namespace dx {
 
-PlatformServices& Platform() {
-  static PlatformServices services;
-  return services;
-}
+void WindowSystem::ReportError(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 }  // namespace dx

@@ -1,6 +1,6 @@
-// platform.h -- the process-wide platform services the portable core reaches through.
-// The entry function of each program (intro, introtool, tests) fills them in before
-// the application is created.
+// platform.h -- the platform services a program hands its application: the window system,
+// the render system factory and the sound system. The entry function of each program (intro,
+// introtool, tests) fills them in and passes them to the shell's Create.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,5 @@ struct PlatformServices {
   // The sound device factory, or null for a show without sound.
   SoundSystem* sound = nullptr;
 };
-
-PlatformServices& Platform();
 
 }  // namespace dx

@@ -18,13 +18,15 @@ struct Message {
   intptr_t lParam;
 };
 
-using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam,
+// The class's window procedure; `context` is what was registered with it.
+using WindowProcedure = intptr_t (*)(void* context, WindowHandle window, uint32_t message, uintptr_t wParam,
                                      intptr_t lParam);
 
 class WindowSystem {
  public:
-  // Registers the window class and its procedure; false = failure.
-  virtual bool RegisterWindowClass(const char* className, WindowProcedure procedure) = 0;
+  // Registers the window class and its procedure, which gets `context` with every message;
+  // false = failure.
+  virtual bool RegisterWindowClass(const char* className, WindowProcedure procedure, void* context) = 0;
   // A borderless window covering the desktop; null = failure. Not shown until drawing starts.
   virtual WindowHandle CreateMainWindow(const char* className, const char* title) = 0;
   // Takes the next waiting message without blocking; false when the queue is empty.
@@ -43,6 +45,9 @@ class WindowSystem {
   virtual int ShowCursor(bool show) = 0;
   // Blocks until a message is waiting; used while minimised so no core is spun.
   virtual void WaitMessage() = 0;
+  // Tells the person at the screen why the program cannot go on: by default one line on the
+  // standard error stream; a platform with message boxes shows one instead.
+  virtual void ReportError(const char* text);
 
  protected:
   virtual ~WindowSystem() = default;

@@ -67,10 +67,11 @@ TracedRun RunTraced(CountingApp& app, headless::HeadlessWindowSystem& window) {
   size_t size = 0;
   currentTrace = open_memstream(&buffer, &size);
   currentWindow = &window;
-  dx::Platform().window = &window;
-  dx::Platform().direct3DCreate8 = &TracedSoftwareSystem;
+  dx::PlatformServices platform;
+  platform.window = &window;
+  platform.direct3DCreate8 = &TracedSoftwareSystem;
   TracedRun run;
-  run.createResult = app.Create(nullptr);
+  run.createResult = app.Create(platform, nullptr);
   if (run.createResult >= 0) app.Run();
   std::fclose(currentTrace);
   std::istringstream text(std::string(buffer, size));
@@ -123,7 +124,11 @@ TEST(AppShell, EscapeEndsTheRunAfterTheFrameItWasSeenIn) {
 
 TEST(AppShell, WindowProcedureFollowsTheMessageTable) {
   headless::HeadlessWindowSystem window(0);
-  dx::Platform().window = &window;
+  dx::PlatformServices platform;
+  platform.window = &window;
+  CountingApp app;
+  // Without a render system Create fails, after keeping the services.
+  EXPECT_EQ(app.Create(platform, nullptr), dx::E_FAIL);
   struct Case {
     uint32_t message;
     uintptr_t wParam;
@@ -138,12 +143,22 @@ TEST(AppShell, WindowProcedureFollowsTheMessageTable) {
       {dx::WM_SIZE, dx::SIZE_RESTORED, false, false},
       {dx::WM_DESTROY, 0, false, true},
   };
-  Minimised = false;
   for (const Case& c : cases) {
-    EXPECT_EQ(AppShell::WindowProc(nullptr, c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
-    EXPECT_EQ(Minimised, c.minimisedAfter) << c.message << " " << c.wParam;
+    EXPECT_EQ(AppShell::WindowProc(&app, nullptr, c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
+    EXPECT_EQ(app.Minimised, c.minimisedAfter) << c.message << " " << c.wParam;
     EXPECT_EQ(window.QuitPosted(), c.quitAfter) << c.message << " " << c.wParam;
   }
+}
+
+TEST(AppShell, ErrorsAreReportedThroughTheWindowSystem) {
+  headless::HeadlessWindowSystem window(0);
+  dx::PlatformServices platform;
+  platform.window = &window;
+  CountingApp app;
+  EXPECT_EQ(app.Create(platform, nullptr), dx::E_FAIL);
+  ::testing::internal::CaptureStderr();
+  app.ReportError("logo: not a GIF picture");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "logo: not a GIF picture\n");
 }
 
 TEST(AppShell, MinimisedWindowGetsNoFrames) {
@@ -153,8 +168,7 @@ TEST(AppShell, MinimisedWindowGetsNoFrames) {
   RunTraced(app, window);
   EXPECT_EQ(app.renders, 0);
   EXPECT_EQ(app.cleanups, 1);
-  EXPECT_TRUE(Minimised);
-  Minimised = false;
+  EXPECT_TRUE(app.Minimised);
 }
 
 TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {

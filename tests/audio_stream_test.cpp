@@ -141,17 +141,15 @@ std::vector<uint8_t> SoundingModule() {
 class AudioStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dx::Platform().sound = &sound;
     StreamEnableThreadForTesting(false);
     module = SoundingModule();
   }
   void TearDown() override {
     MusicStop();
     StreamEnableThreadForTesting(true);
-    dx::Platform().sound = nullptr;
   }
   void StartMusic() {
-    MusicInit(nullptr, 128);
+    MusicInit(soundSystem, nullptr, 128);
     MusicLoad(module.data(), module.size());
     MusicStart();
   }
@@ -164,6 +162,7 @@ class AudioStreamTest : public ::testing::Test {
   }
 
   FakeSoundSystem sound;
+  dx::SoundSystem* soundSystem = &sound;
   std::vector<uint8_t> module;
 };
 
@@ -244,7 +243,7 @@ TEST_F(AudioStreamTest, WithoutADeviceEveryCallIsHarmless) {
   EXPECT_EQ(buffer().locks, 0);
   MusicStop();
   MusicStop();
-  dx::Platform().sound = nullptr;  // no sound system at all
+  soundSystem = nullptr;  // no sound system at all
   StartMusic();
   MusicStop();
   EXPECT_EQ(fc14Player.initialised.load(), 0);

@@ -1,6 +1,7 @@
 // headless_window.cpp -- the scripted window system.
 #include "platform/headless/headless_window.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace headless {
@@ -9,9 +10,11 @@ HeadlessWindowSystem::HeadlessWindowSystem(int64_t maxPasses, std::vector<KeyHol
                                            dx::WindowSystem* window)
     : maxPasses_(maxPasses), keys_(std::move(keys)), real_(window) {}
 
-bool HeadlessWindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure) {
+bool HeadlessWindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure,
+                                               void* context) {
   procedure_ = procedure;
-  if (real_) return real_->RegisterWindowClass(className, procedure);
+  procedureContext_ = context;
+  if (real_) return real_->RegisterWindowClass(className, procedure, context);
   return procedure != nullptr;
 }
 
@@ -42,7 +45,7 @@ void HeadlessWindowSystem::DispatchMessage(const dx::Message& message) {
   if (real_ && message.window != &window_) {
     real_->DispatchMessage(message);
   } else if (procedure_) {
-    procedure_(message.window, message.message, message.wParam, message.lParam);
+    procedure_(procedureContext_, message.window, message.message, message.wParam, message.lParam);
   }
 }
 
@@ -73,6 +76,8 @@ int HeadlessWindowSystem::ShowCursor(bool show) {
 void HeadlessWindowSystem::WaitMessage() {
   if (real_ && queue_.empty()) real_->WaitMessage();
 }
+
+void HeadlessWindowSystem::ReportError(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 void HeadlessWindowSystem::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   queue_.push_back(dx::Message{&window_, message, wParam, lParam});

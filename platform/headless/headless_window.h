@@ -34,7 +34,7 @@ class HeadlessWindowSystem final : public dx::WindowSystem {
   // True when the run stopped because the pass limit was reached (not by the program).
   bool StoppedAtLimit() const { return stoppedAtLimit_; }
 
-  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure) override;
+  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;
@@ -44,6 +44,9 @@ class HeadlessWindowSystem final : public dx::WindowSystem {
   int16_t GetAsyncKeyState(int virtualKey) override;
   int ShowCursor(bool show) override;
   void WaitMessage() override;
+  // Always one line on the standard error stream, also over a real window: a scripted run
+  // never waits for anyone to read a message box.
+  void ReportError(const char* text) override;
 
   // Lets a test send a window message (WM_SIZE, WM_DESTROY, ...) as the window system would.
   void Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -54,6 +57,7 @@ class HeadlessWindowSystem final : public dx::WindowSystem {
   dx::WindowSystem* real_;
   std::deque<dx::Message> queue_;
   dx::WindowProcedure procedure_ = nullptr;
+  void* procedureContext_ = nullptr;
   int64_t pass_ = 0;
   bool quitPosted_ = false;
   bool stoppedAtLimit_ = false;

@@ -6,7 +6,7 @@
 
 namespace sdl {
 
-// The sound system for dx::Platform().sound. Opening fails quietly when there is no audio
+// The sound system for PlatformServices::sound. Opening fails quietly when there is no audio
 // device (the show then runs silent).
 dx::SoundSystem* SdlSoundSystem();
 

@@ -80,10 +80,12 @@ void SdlWindowSystem::Shutdown() {
   videoStarted_ = false;
 }
 
-bool SdlWindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure) {
+bool SdlWindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure,
+                                          void* context) {
   if (!className || !procedure) return false;
   className_ = className;
   procedure_ = procedure;
+  procedureContext_ = context;
   return true;
 }
 
@@ -218,7 +220,7 @@ bool SdlWindowSystem::PeekMessage(dx::Message* message) {
 
 void SdlWindowSystem::DispatchMessage(const dx::Message& message) {
   if (procedure_ && message.message != dx::WM_QUIT) {
-    procedure_(message.window, message.message, message.wParam, message.lParam);
+    procedure_(procedureContext_, message.window, message.message, message.wParam, message.lParam);
   }
 }
 

@@ -22,7 +22,7 @@ class SdlWindowSystem final : public dx::WindowSystem {
   SdlWindowSystem(const SdlWindowSystem&) = delete;
   SdlWindowSystem& operator=(const SdlWindowSystem&) = delete;
 
-  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure) override;
+  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   // Full screen on the desktop without a mode switch. Fails with one line on standard error when
   // there is no display to show on, including SDL's invisible stand-in drivers.
   dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
@@ -49,6 +49,7 @@ class SdlWindowSystem final : public dx::WindowSystem {
   SdlFramePresenter* presenter_;
   const char* className_ = nullptr;
   dx::WindowProcedure procedure_ = nullptr;
+  void* procedureContext_ = nullptr;
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
 

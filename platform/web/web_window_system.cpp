@@ -13,8 +13,9 @@ void WebWindowSystem::ReleaseAllKeys() {
   for (bool& held : keyHeld_) held = false;
 }
 
-bool WebWindowSystem::RegisterWindowClass(const char*, dx::WindowProcedure procedure) {
+bool WebWindowSystem::RegisterWindowClass(const char*, dx::WindowProcedure procedure, void* context) {
   procedure_ = procedure;
+  procedureContext_ = context;
   return procedure != nullptr;
 }
 
@@ -29,7 +30,8 @@ bool WebWindowSystem::PeekMessage(dx::Message* message) {
 }
 
 void WebWindowSystem::DispatchMessage(const dx::Message& message) {
-  if (procedure_) procedure_(message.window, message.message, message.wParam, message.lParam);
+  if (procedure_)
+    procedure_(procedureContext_, message.window, message.message, message.wParam, message.lParam);
 }
 
 intptr_t WebWindowSystem::DefWindowProc(dx::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }

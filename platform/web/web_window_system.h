@@ -15,7 +15,7 @@ class WebWindowSystem final : public dx::WindowSystem {
   // The page lost the keyboard (another tab, another window): nothing stays held.
   void ReleaseAllKeys();
 
-  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure) override;
+  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;
@@ -32,6 +32,7 @@ class WebWindowSystem final : public dx::WindowSystem {
   static constexpr int kKeyCount = 256;
 
   dx::WindowProcedure procedure_ = nullptr;
+  void* procedureContext_ = nullptr;
   bool quitPosted_ = false;
   bool quitTaken_ = false;
   bool keyHeld_[kKeyCount] = {};

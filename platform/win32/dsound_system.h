@@ -6,7 +6,7 @@
 
 namespace win32 {
 
-// The sound system for dx::Platform().sound: DirectSoundCreate on the default device. Without
+// The sound system for PlatformServices::sound. DirectSoundCreate on the default device. Without
 // a sound device the creation fails and the show runs silent.
 dx::SoundSystem* DirectSoundSystem();
 

@@ -13,10 +13,11 @@ namespace {
 
 // The portable procedure behind the one window class (there is one class per program).
 dx::WindowProcedure classProcedure = nullptr;
+void* classContext = nullptr;
 
 LRESULT CALLBACK WindowTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!classProcedure) return DefWindowProcA(window, message, wParam, lParam);
-  return classProcedure(window, message, wParam, lParam);
+  return classProcedure(classContext, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -24,8 +25,10 @@ LRESULT CALLBACK WindowTrampoline(HWND window, UINT message, WPARAM wParam, LPAR
 Win32WindowSystem::Win32WindowSystem(void* instance)
     : instance_(instance ? instance : static_cast<void*>(GetModuleHandleA(nullptr))) {}
 
-bool Win32WindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure) {
+bool Win32WindowSystem::RegisterWindowClass(const char* className, dx::WindowProcedure procedure,
+                                            void* context) {
   classProcedure = procedure;
+  classContext = context;
   WNDCLASSEXA windowClass = {};
   // 48 bytes in a 32-bit program, 80 in a 64-bit one: the system checks it against its own.
   windowClass.cbSize = sizeof(windowClass);

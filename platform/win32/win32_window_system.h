@@ -14,7 +14,7 @@ class Win32WindowSystem final : public dx::WindowSystem {
   // `instance` is the module the window class belongs to; null means the running program.
   explicit Win32WindowSystem(void* instance);
 
-  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure) override;
+  bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;

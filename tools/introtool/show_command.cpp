@@ -144,12 +144,12 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
     if (!showRun.trace)
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
-  dx::PlatformServices& platform = dx::Platform();
+  dx::PlatformServices platform;
   platform.window = &window;
   platform.direct3DCreate8 = &CreateHeadlessRenderSystem;
-  platform.sound = nullptr;
 
-  const int result = IntroEntry(nullptr);
+  // A failed start-up has already said why on the standard error stream.
+  const int result = IntroEntry(platform, nullptr);
   const bool traceClosed = !showRun.trace || std::fclose(showRun.trace) == 0;
   showRun.trace = nullptr;
   if (!traceClosed) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
