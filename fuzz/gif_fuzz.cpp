@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once: its tables are reused from one input to the next, as in the show.
   static GifDecoder gifDecoder;
   int width = 0, height = 0;
-  if (gifDecoder.ReadHeader(data, size, &width, &height) != 0) return 0;
+  if (!gifDecoder.ReadHeader(data, size, &width, &height)) return 0;
   const size_t pixelCount = static_cast<size_t>(width) * height;
   if (pixelCount == 0 || pixelCount > kMaxPixels) return 0;
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gifDecoder.Decode(data, size, part.data(), part.size());
 
   std::vector<uint32_t> decoded(pixelCount);
-  if (gifDecoder.Decode(data, size, decoded.data(), decoded.size()) == 0) return 0;
+  if (!gifDecoder.Decode(data, size, decoded.data(), decoded.size())) return 0;
 
   // The screen descriptor's unused bytes choose the alpha mode and the row padding.
   ImageTexture picture;

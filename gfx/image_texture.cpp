@@ -49,13 +49,13 @@ const char* PictureErrorText(PictureError error) {
 PictureError ImageTexture::LoadFromGif(dx::RenderDevice* device, GifDecoder& decoder, const uint8_t* data,
                                        size_t size, AlphaMode mode) {
   if (!data) return PictureError::NoData;
-  if (decoder.ReadHeader(data, size, &width, &height) == -1) return PictureError::NotGif;
+  if (!decoder.ReadHeader(data, size, &width, &height)) return PictureError::NotGif;
   if (!device) return PictureError::NoDevice;
   if (device->CreateTexture(width, height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED, &texture) != 0)
     return PictureError::TextureNotMade;
   std::unique_ptr<uint32_t[]> decoded = AllocatePixels(width, height);
   if (!decoded) return PictureError::OutOfMemory;
-  if (decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0)
+  if (!decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height))
     return PictureError::DoesNotDecode;
   dx::LockedRect locked = {};
   if (texture->LockRect(0, &locked, nullptr, 0) < 0) return PictureError::TextureNotLocked;
@@ -72,10 +72,10 @@ void ImageTexture::ReleaseTexture() {
 PictureError ImageTexture::LoadPixels(GifDecoder& decoder, const uint8_t* data, size_t size, AlphaMode mode,
                                       std::vector<uint32_t>* texels) {
   if (!data || !texels) return PictureError::NoData;
-  if (decoder.ReadHeader(data, size, &width, &height) == -1) return PictureError::NotGif;
+  if (!decoder.ReadHeader(data, size, &width, &height)) return PictureError::NotGif;
   std::unique_ptr<uint32_t[]> decoded = AllocatePixels(width, height);
   if (!decoded) return PictureError::OutOfMemory;
-  if (decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height) == 0)
+  if (!decoder.Decode(data, size, decoded.get(), static_cast<size_t>(width) * height))
     return PictureError::DoesNotDecode;
   texels->assign(static_cast<size_t>(width) * height, 0);  // what a new texture holds
   FillTexels(decoded.get(), texels->data(), width, mode);

@@ -1,13 +1,14 @@
 // logo_trail.cpp -- the logo's breathing and its two taps into the size history.
 #include "scene/logo_trail.h"
 
+#include "core/screen.h"
 #include "core/sine_tables.h"
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
 namespace {
 
-constexpr float kLogoCentreX = 320.0f;
+constexpr float kLogoCentreX = kScreenCentreX;
 constexpr float kLogoCentreY = 52.0f;
 constexpr int kLogoWidth = 448;
 constexpr int kLogoHeight = 88;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/projection.h"
+#include "core/screen.h"
 #include "core/sine_tables.h"
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
@@ -33,20 +35,15 @@ class SceneDeviceTest : public ::testing::Test {
     system_ = tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), trace_,
                                                [] { return int64_t{1}; });
     dx::PresentParameters parameters = {};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
+    parameters.BackBufferWidth = kScreenWidth;
+    parameters.BackBufferHeight = kScreenHeight;
     parameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
     ASSERT_GE(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                     &parameters, &device_),
               0);
     // The show's projection: screen pixels, y downwards.
-    dx::Matrix projection = {};
-    projection.m[0][0] = 1.0f / 320.0f;
-    projection.m[1][1] = -1.0f / 240.0f;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f;
-    projection.m[3][1] = 1.0f;
-    projection.m[3][3] = 1.0f;
+    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     device_->BeginScene();
@@ -123,7 +120,7 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   uint32_t Pixel(int x, int y) const {
-    return soft::SoftwareBackBuffer(tools::UnwrapTracingDevice(device_))[y * 640 + x];
+    return soft::SoftwareBackBuffer(tools::UnwrapTracingDevice(device_))[y * kScreenWidth + x];
   }
 
   // Pixels of row y from x0 to x1 - 1 that are not `colour`.

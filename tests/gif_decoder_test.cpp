@@ -54,9 +54,9 @@ std::vector<uint8_t> MakeIndices(size_t count, int colours, int run, uint32_t se
 class GifDecoderTest : public ::testing::Test {
  protected:
   // Decodes into exactly width x height pixels, behind and before a guard zone.
-  int DecodeGuarded(const std::vector<uint8_t>& file, size_t pixelCount, std::vector<uint32_t>* pixels) {
+  bool DecodeGuarded(const std::vector<uint8_t>& file, size_t pixelCount, std::vector<uint32_t>* pixels) {
     std::vector<uint32_t> buffer(pixelCount + 2 * kGuard, kGuardValue);
-    const int result = decoder.Decode(file.data(), file.size(), buffer.data() + kGuard, pixelCount);
+    const bool result = decoder.Decode(file.data(), file.size(), buffer.data() + kGuard, pixelCount);
     for (size_t i = 0; i < kGuard; ++i) {
       EXPECT_EQ(buffer[i], kGuardValue) << "written before the output";
       EXPECT_EQ(buffer[kGuard + pixelCount + i], kGuardValue) << "written past the output";
@@ -70,13 +70,13 @@ class GifDecoderTest : public ::testing::Test {
                                const std::string& name) {
     SCOPED_TRACE(name);
     int width = 0, height = 0;
-    ASSERT_EQ(decoder.ReadHeader(file.data(), file.size(), &width, &height), 0);
+    ASSERT_TRUE(decoder.ReadHeader(file.data(), file.size(), &width, &height));
     const giftest::ReferenceImage reference = DecodeWithGiflib(file);
     ASSERT_TRUE(reference.ok);
     ASSERT_EQ(reference.width, width);
     ASSERT_EQ(reference.height, height);
     std::vector<uint32_t> pixels;
-    ASSERT_EQ(DecodeGuarded(file, static_cast<size_t>(width) * height, &pixels), 1);
+    ASSERT_TRUE(DecodeGuarded(file, static_cast<size_t>(width) * height, &pixels));
     EXPECT_EQ(ToPixels(reference.palette, reference.indices), pixels) << "differs from giflib";
     EXPECT_EQ(expected, pixels);
   }
@@ -148,7 +148,7 @@ TEST_F(GifDecoderTest, DecodesHandmadeCodeSequences) {
       ExpectDecodesLikeGiflib(file, expected, c.name);
     } else {
       std::vector<uint32_t> pixels;
-      EXPECT_EQ(DecodeGuarded(file, expected.size(), &pixels), 1) << c.name;
+      EXPECT_TRUE(DecodeGuarded(file, expected.size(), &pixels)) << c.name;
       EXPECT_EQ(pixels, expected) << c.name;
     }
   }
@@ -189,16 +189,16 @@ TEST_F(GifDecoderTest, EmbeddedPicturesMatchGiflib) {
 TEST_F(GifDecoderTest, ReadHeaderTestsOnlyTheSignatureAndSize) {
   std::vector<uint8_t> file = WrapGif(300, 2, palette, 8, {}, 255);
   int width = -1, height = -1;
-  EXPECT_EQ(decoder.ReadHeader(file.data(), file.size(), &width, &height), 0);
+  EXPECT_TRUE(decoder.ReadHeader(file.data(), file.size(), &width, &height));
   EXPECT_EQ(width, 300);
   EXPECT_EQ(height, 2);
-  EXPECT_EQ(decoder.ReadHeader(file.data(), file.size(), nullptr, nullptr), 0);
-  EXPECT_EQ(decoder.ReadHeader(nullptr, 100, &width, &height), -1);
-  EXPECT_EQ(decoder.ReadHeader(file.data(), 9, &width, &height), -1) << "too short for the screen size";
+  EXPECT_TRUE(decoder.ReadHeader(file.data(), file.size(), nullptr, nullptr));
+  EXPECT_FALSE(decoder.ReadHeader(nullptr, 100, &width, &height));
+  EXPECT_FALSE(decoder.ReadHeader(file.data(), 9, &width, &height)) << "too short for the screen size";
   file[4] = '9';
-  EXPECT_EQ(decoder.ReadHeader(file.data(), file.size(), &width, &height), 0) << "GIF89a passes";
+  EXPECT_TRUE(decoder.ReadHeader(file.data(), file.size(), &width, &height)) << "GIF89a passes";
   file[3] = '7';
-  EXPECT_EQ(decoder.ReadHeader(file.data(), file.size(), &width, &height), -1);
+  EXPECT_FALSE(decoder.ReadHeader(file.data(), file.size(), &width, &height));
 }
 
 TEST_F(GifDecoderTest, RefusesMinimumCodeSizesOutside2To9) {
@@ -206,7 +206,7 @@ TEST_F(GifDecoderTest, RefusesMinimumCodeSizesOutside2To9) {
     std::vector<uint8_t> file = WrapGif(2, 1, palette, 8, PackLzwCodes({256, 1, 2, 257}, 8));
     file[791] = static_cast<uint8_t>(m);
     std::vector<uint32_t> pixels;
-    EXPECT_EQ(DecodeGuarded(file, 2, &pixels), 0) << m;
+    EXPECT_FALSE(DecodeGuarded(file, 2, &pixels)) << m;
     EXPECT_EQ(pixels, std::vector<uint32_t>(2, kGuardValue)) << m << ": nothing written";
   }
 }
@@ -216,13 +216,13 @@ TEST_F(GifDecoderTest, StopsAtTheEndOfTheInput) {
   const std::vector<uint8_t> file =
       WrapGif(40, 30, palette, 4, PackLzwCodes(EncodeLzwCodes(indices, 4), 4), 50);
   std::vector<uint32_t> pixels;
-  ASSERT_EQ(DecodeGuarded(file, indices.size(), &pixels), 1);
+  ASSERT_TRUE(DecodeGuarded(file, indices.size(), &pixels));
   // Every cut before the last data byte loses the end code; only the terminator and trailer can go.
   for (size_t cut = 0; cut < file.size(); ++cut) {
     const std::vector<uint8_t> truncated(file.begin(), file.begin() + cut);  // exactly cut bytes on the heap
     std::vector<uint32_t> buffer(indices.size());
-    const int result = decoder.Decode(truncated.data(), truncated.size(), buffer.data(), buffer.size());
-    EXPECT_EQ(result, cut >= file.size() - 2 ? 1 : 0) << "cut at " << cut;
+    const bool result = decoder.Decode(truncated.data(), truncated.size(), buffer.data(), buffer.size());
+    EXPECT_EQ(result, cut >= file.size() - 2) << "cut at " << cut;
   }
 }
 
@@ -231,7 +231,7 @@ TEST_F(GifDecoderTest, StopsAtAnEarlyBlockTerminator) {
   std::vector<uint8_t> file = WrapGif(64, 16, palette, 8, PackLzwCodes(EncodeLzwCodes(indices, 8), 8), 100);
   file[792 + 101] = 0;  // the second sub-block's length byte
   std::vector<uint32_t> pixels;
-  EXPECT_EQ(DecodeGuarded(file, indices.size(), &pixels), 0);
+  EXPECT_FALSE(DecodeGuarded(file, indices.size(), &pixels));
   EXPECT_EQ(pixels.front(), Pixel(palette, indices.front())) << "what was decoded stays written";
 }
 
@@ -240,7 +240,7 @@ TEST_F(GifDecoderTest, DropsPixelsBeyondTheOutput) {
   const std::vector<uint8_t> file = WrapGif(100, 10, palette, 3, PackLzwCodes(EncodeLzwCodes(indices, 3), 3));
   for (size_t room : {size_t{0}, size_t{1}, size_t{500}, indices.size() - 1}) {
     std::vector<uint32_t> pixels;
-    EXPECT_EQ(DecodeGuarded(file, room, &pixels), 1) << room;
+    EXPECT_TRUE(DecodeGuarded(file, room, &pixels)) << room;
     const std::vector<uint8_t> kept(indices.begin(), indices.begin() + room);
     EXPECT_EQ(pixels, ToPixels(palette, kept)) << room;
   }
@@ -249,7 +249,7 @@ TEST_F(GifDecoderTest, DropsPixelsBeyondTheOutput) {
 TEST_F(GifDecoderTest, AnEarlyEndCodeLeavesTheRestUnwritten) {
   const std::vector<uint8_t> file = WrapGif(4, 1, palette, 2, PackLzwCodes({4, 1, 2, 5}, 2));
   std::vector<uint32_t> pixels;
-  EXPECT_EQ(DecodeGuarded(file, 4, &pixels), 1);
+  EXPECT_TRUE(DecodeGuarded(file, 4, &pixels));
   EXPECT_EQ(pixels, (std::vector<uint32_t>{Pixel(palette, 1), Pixel(palette, 2), kGuardValue, kGuardValue}));
 }
 

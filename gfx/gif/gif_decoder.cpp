@@ -37,11 +37,11 @@ void GifDecoder::Reset() {
   bitsLeft = 0;
 }
 
-int GifDecoder::ReadHeader(const uint8_t* data, size_t size, int* width, int* height) {
-  if (!data || size < 10 || std::memcmp(data, "GIF8", 4) != 0) return -1;
+bool GifDecoder::ReadHeader(const uint8_t* data, size_t size, int* width, int* height) {
+  if (!data || size < 10 || std::memcmp(data, "GIF8", 4) != 0) return false;
   if (width) *width = ReadLe16(data + 6);
   if (height) *height = ReadLe16(data + 8);
-  return 0;
+  return true;
 }
 
 bool GifDecoder::NextStreamByte() {
@@ -86,16 +86,16 @@ void GifDecoder::PaletteToPixel(uint32_t* pixel, int index) {
   *pixel = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
 }
 
-int GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount) {
+bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount) {
   Reset();
-  if (!data || size <= kMinCodeSizeOffset || !pixelStack || !suffixTable || !prefixTable) return 0;
+  if (!data || size <= kMinCodeSizeOffset || !pixelStack || !suffixTable || !prefixTable) return false;
   if (!pixels) pixelCount = 0;
   input = data + kPaletteOffset;
   inputEnd = data + size;
   std::memcpy(palette, input, kPaletteBytes);
   input += kPaletteBytes + kImageDescriptorBytes;
   const int minCodeSize = *input++;
-  if (minCodeSize < 2 || minCodeSize > 9) return 0;
+  if (minCodeSize < 2 || minCodeSize > 9) return false;
 
   codeSize = minCodeSize + 1;
   codeLimit = 1 << codeSize;
@@ -108,7 +108,7 @@ int GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_
 
   int code = ReadCode();
   while (code != endCode) {
-    if (code < 0) return 0;
+    if (code < 0) return false;
     if (code == clearCode) {
       codeSize = minCodeSize + 1;
       codeLimit = 1 << codeSize;
@@ -116,8 +116,8 @@ int GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_
       do {
         code = ReadCode();
       } while (code == clearCode);
-      if (code < 0) return 0;
-      if (code == endCode) return 1;
+      if (code < 0) return false;
+      if (code == endCode) return true;
       if (code >= nextFreeCode) code = 0;
       if (written < pixelCount) PaletteToPixel(pixels + written++, code);
       previousCode = firstIndex = code;
@@ -154,5 +154,5 @@ int GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_
     }
     code = ReadCode();
   }
-  return 1;
+  return true;
 }

@@ -11,10 +11,10 @@
 // Bounds: every read stays inside the `size` bytes given and every write inside the
 // `pixelCount` pixels given.
 //  - Input that ends before the LZW end code (the data runs out, a sub-block is cut short, or a
-//    length byte 0 arrives first) stops the decoding; Decode returns 0. The pixels produced up
+//    length byte 0 arrives first) stops the decoding; Decode returns false. The pixels produced up
 //    to then stay written.
 //  - A stream that yields more than `pixelCount` pixels has the extra ones dropped; it still
-//    decodes (returns 1) when it reaches its end code.
+//    decodes (returns true) when it reaches its end code.
 //  - With minimum code size 9 a colour index can exceed 255: only its low eight bits are kept,
 //    so index i shows palette entry i & 255.
 //  - A code above the one being defined is read as the one being defined.
@@ -27,14 +27,14 @@ class GifDecoder {
 
   // Makes the next code read start with a fresh sub-block.
   void Reset();
-  // -1 when data is null, shorter than the header or not signed "GIF8"; otherwise stores the
-  // logical screen size through the non-null out-pointers and returns 0. Leaves the decoder's
-  // state alone.
-  int ReadHeader(const uint8_t* data, size_t size, int* width, int* height);
-  // Decodes the image into pixels (0xFFRRGGBB each, stream order). 1 when the end code is
-  // reached; 0 when the minimum code size is outside 2..9 (nothing written), the data is too
-  // short to hold the colour table, or the stream ends before its end code.
-  int Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount);
+  // False when data is null, shorter than the header or not signed "GIF8"; otherwise stores
+  // the logical screen size through the non-null out-pointers and returns true. Leaves the
+  // decoder's state alone.
+  bool ReadHeader(const uint8_t* data, size_t size, int* width, int* height);
+  // Decodes the image into pixels (0xFFRRGGBB each, stream order). True when the end code is
+  // reached; false when the minimum code size is outside 2..9 (nothing written), the data is
+  // too short to hold the colour table, or the stream ends before its end code.
+  bool Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount);
   // The next code of the stream, or -1 when the data ends first.
   int ReadCode();
   // Writes palette entry index & 255 as an opaque pixel.
