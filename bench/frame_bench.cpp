@@ -1,0 +1,382 @@
+// frame_bench.cpp -- what the show's own frames cost the software device: the device calls of
+// three real frames (menu page, credits page, exit fade) recorded from a headless run, replayed
+// whole and layer by layer; and what start-up costs (device, the six pictures).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/app_main.h"
+#include "data/embedded_pictures.h"
+#include "gfx/device_handle.h"
+#include "gfx/image_texture.h"
+#include "platform/headless/headless_window.h"
+#include "platform/platform.h"
+#include "platform/soft/soft_device.h"
+
+namespace {
+
+// Textures in the order the show creates them.
+enum TextureSlot { kLogo, kBalls, kFont8, kFont12, kFont16, kSignature, kCopper, kSlotCount };
+
+enum Layer {
+  kClear,
+  kStars,
+  kRing,
+  kBands,
+  kCopperLines,
+  kPages,
+  kLogoLayer,
+  kScroller,
+  kSignatureLayer,
+  kFade,
+  kLayerCount
+};
+const char* const kLayerNames[kLayerCount] = {"clear", "stars", "ring",     "bands",     "copper",
+                                              "pages", "logo",  "scroller", "signature", "fade"};
+
+struct Call {
+  enum Kind { kClearCall, kTransform, kTexture, kStageState, kRenderState, kShader, kDraw } kind;
+  uint32_t a = 0, b = 0, c = 0;
+  int layer = -1;  // draws and clears: the layer they belong to
+  dx::Matrix matrix = {};
+  std::vector<uint8_t> vertices;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> texels;
+};
+
+struct RecordedFrame {
+  std::vector<Call> calls;
+};
+
+// The frames of one headless run of the show, kept with the pictures they sample.
+struct Recording {
+  Picture pictures[kSlotCount];
+  RecordedFrame frames[3];  // menu page, credits page, exit fade
+};
+
+constexpr int64_t kRecordPasses[3] = {90, 300, 460};
+constexpr int kVirtualKeySpace = 0x20;
+
+class RecordingDevice final : public dx::RenderDevice {
+ public:
+  RecordingDevice(dx::RenderDevice* real, const headless::HeadlessWindowSystem* window, Recording* out)
+      : real_(real), window_(window), out_(out) {}
+
+  RecordedFrame* Current() {
+    const int64_t pass = window_->CurrentPass();
+    for (int i = 0; i < 3; ++i) {
+      if (pass == kRecordPasses[i]) return &out_->frames[i];
+    }
+    return nullptr;
+  }
+  void Add(Call call) {
+    if (RecordedFrame* frame = Current()) frame->calls.push_back(std::move(call));
+  }
+
+  dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float z,
+                    uint32_t stencil) override {
+    Call call{Call::kClearCall, flags, colour};
+    call.layer = kClear;
+    Add(call);
+    return real_->Clear(count, rects, flags, colour, z, stencil);
+  }
+  dx::HResult BeginScene() override { return real_->BeginScene(); }
+  dx::HResult EndScene() override { return real_->EndScene(); }
+  dx::HResult Present(const void* s, const void* d, dx::WindowHandle w, const void* r) override {
+    return real_->Present(s, d, w, r);
+  }
+  dx::HResult SetTransform(uint32_t state, const dx::Matrix* matrix) override {
+    Call call{Call::kTransform, state};
+    if (matrix) call.matrix = *matrix;
+    Add(call);
+    return real_->SetTransform(state, matrix);
+  }
+  dx::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, dx::RenderTexture** texture) override {
+    const dx::HResult result = real_->CreateTexture(width, height, levels, usage, format, pool, texture);
+    if (result == 0 && created_ < kSlotCount) {
+      slots_[*texture] = created_;
+      out_->pictures[created_].width = static_cast<int>(width);
+      out_->pictures[created_].height = static_cast<int>(height);
+      ++created_;
+    }
+    return result;
+  }
+  dx::HResult SetTexture(uint32_t stage, dx::RenderTexture* texture) override {
+    int slot = -1;
+    if (texture) {
+      auto found = slots_.find(texture);
+      slot = found == slots_.end() ? -1 : found->second;
+    }
+    if (Current() && slot >= 0) Snapshot(texture, slot);
+    bound_ = slot;
+    Add(Call{Call::kTexture, stage, static_cast<uint32_t>(slot)});
+    return real_->SetTexture(stage, texture);
+  }
+  dx::HResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
+    if (stage == 0 && type == dx::D3DTSS_COLOROP) textured_ = value != dx::D3DTOP_DISABLE;
+    Add(Call{Call::kStageState, stage, type, value});
+    return real_->SetTextureStageState(stage, type, value);
+  }
+  dx::HResult SetRenderState(uint32_t state, uint32_t value) override {
+    if (state == dx::D3DRS_ALPHABLENDENABLE) blending_ = value != 0;
+    Add(Call{Call::kRenderState, state, value});
+    return real_->SetRenderState(state, value);
+  }
+  dx::HResult SetVertexShader(uint32_t fvf) override {
+    fvf_ = fvf;
+    Add(Call{Call::kShader, fvf});
+    return real_->SetVertexShader(fvf);
+  }
+  dx::HResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
+    if (Current()) {
+      Call call{Call::kDraw, type, count, stride};
+      call.layer = LayerOfDraw();
+      const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+      call.vertices.assign(bytes, bytes + static_cast<size_t>(count + 2) * stride);
+      Add(std::move(call));
+    }
+    return real_->DrawPrimitiveUP(type, count, vertices, stride);
+  }
+  uint32_t Release() override {
+    real_->Release();
+    delete this;
+    return 0;
+  }
+
+ private:
+  ~RecordingDevice() override = default;
+
+  int LayerOfDraw() const {
+    if (fvf_ == dx::kScreenVertexFormat || !textured_)
+      return blending_ ? (bound_ == kCopper ? kCopperLines : kFade) : kBands;
+    switch (bound_) {
+      case kBalls:
+        return kStars;
+      case kFont16:
+        return kRing;
+      case kCopper:
+        return kCopperLines;
+      case kFont12:
+        return kPages;
+      case kLogo:
+        return kLogoLayer;
+      case kFont8:
+        return kScroller;
+      case kSignature:
+        return kSignatureLayer;
+      default:
+        return blending_ ? kFade : kBands;
+    }
+  }
+  void Snapshot(dx::RenderTexture* texture, int slot) {
+    Picture& picture = out_->pictures[slot];
+    dx::LockedRect locked = {};
+    if (texture->LockRect(0, &locked, nullptr, 0) < 0) return;
+    picture.texels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+      std::memcpy(&picture.texels[static_cast<size_t>(y) * picture.width],
+                  static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+                  sizeof(uint32_t) * picture.width);
+    }
+    texture->UnlockRect(0);
+  }
+
+  dx::RenderDevice* real_;
+  const headless::HeadlessWindowSystem* window_;
+  Recording* out_;
+  std::map<dx::RenderTexture*, int> slots_;
+  int created_ = 0;
+  int bound_ = -1;
+  bool textured_ = true;
+  bool blending_ = false;
+  uint32_t fvf_ = 0;
+};
+
+class RecordingSystem final : public dx::RenderSystem {
+ public:
+  RecordingSystem(const headless::HeadlessWindowSystem* window, Recording* out)
+      : real_(soft::CreateSoftwareRenderSystem(nullptr)), window_(window), out_(out) {}
+  dx::HResult CreateDevice(uint32_t adapter, uint32_t type, dx::WindowHandle focus, uint32_t flags,
+                           dx::PresentParameters* parameters, dx::RenderDevice** device) override {
+    dx::RenderDevice* real = nullptr;
+    const dx::HResult result = real_->CreateDevice(adapter, type, focus, flags, parameters, &real);
+    if (result != 0) return result;
+    *device = new RecordingDevice(real, window_, out_);
+    return 0;
+  }
+  uint32_t Release() override {
+    real_->Release();
+    delete this;
+    return 0;
+  }
+
+ private:
+  ~RecordingSystem() override = default;
+  dx::RenderSystem* real_;
+  const headless::HeadlessWindowSystem* window_;
+  Recording* out_;
+};
+
+const headless::HeadlessWindowSystem* recordingWindow = nullptr;
+Recording* recordingTarget = nullptr;
+
+dx::RenderSystem* CreateRecordingSystem(uint32_t) {
+  return new RecordingSystem(recordingWindow, recordingTarget);
+}
+
+// One headless run of the show: SPACE at pass 100 turns to the credits page, SPACE at 400 starts the
+// exit fade. Run once per process; the show's objects are made for one run.
+const Recording& TheRecording() {
+  static Recording* recording = [] {
+    auto* made = new Recording;
+    static headless::HeadlessWindowSystem window(
+        kRecordPasses[2] + 2, {{kVirtualKeySpace, 100, 100}, {kVirtualKeySpace, 400, 400}});
+    recordingWindow = &window;
+    recordingTarget = made;
+    dx::PlatformServices& platform = dx::Platform();
+    platform.window = &window;
+    platform.direct3DCreate8 = &CreateRecordingSystem;
+    platform.sound = nullptr;
+    IntroEntry(nullptr);
+    return made;
+  }();
+  return *recording;
+}
+
+// A software device holding copies of the recorded pictures, replaying recorded frames.
+class Replay {
+ public:
+  explicit Replay(const Recording& recording) : recording_(recording) {
+    system_ = soft::CreateSoftwareRenderSystem(nullptr);
+    system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device_);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      const Picture& picture = recording.pictures[slot];
+      if (picture.width == 0) continue;
+      device_->CreateTexture(picture.width, picture.height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED,
+                             &textures_[slot]);
+      if (picture.texels.empty()) continue;
+      dx::LockedRect locked = {};
+      textures_[slot]->LockRect(0, &locked, nullptr, 0);
+      for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+                    &picture.texels[static_cast<size_t>(y) * picture.width],
+                    sizeof(uint32_t) * picture.width);
+      }
+      textures_[slot]->UnlockRect(0);
+    }
+  }
+  ~Replay() {
+    device_->SetTexture(0, nullptr);
+    for (dx::RenderTexture* texture : textures_) {
+      if (texture) texture->Release();
+    }
+    device_->Release();
+    system_->Release();
+  }
+
+  // The whole frame (layer < 0) or the state changes and only the draws of one layer.
+  void Draw(int frame, int layer) {
+    for (const Call& call : recording_.frames[frame].calls) {
+      switch (call.kind) {
+        case Call::kClearCall:
+          if (layer < 0 || layer == kClear) device_->Clear(0, nullptr, call.a, call.b, 1.0f, 0);
+          break;
+        case Call::kTransform:
+          device_->SetTransform(call.a, &call.matrix);
+          break;
+        case Call::kTexture:
+          device_->SetTexture(call.a, static_cast<int>(call.b) < 0 ? nullptr : textures_[call.b]);
+          break;
+        case Call::kStageState:
+          device_->SetTextureStageState(call.a, call.b, call.c);
+          break;
+        case Call::kRenderState:
+          device_->SetRenderState(call.a, call.b);
+          break;
+        case Call::kShader:
+          device_->SetVertexShader(call.a);
+          break;
+        case Call::kDraw:
+          if (layer < 0 || layer == call.layer)
+            device_->DrawPrimitiveUP(call.a, call.b, call.vertices.data(), call.c);
+          break;
+      }
+    }
+  }
+  const uint32_t* Pixels() const { return soft::SoftwareBackBuffer(device_); }
+
+ private:
+  const Recording& recording_;
+  dx::RenderSystem* system_ = nullptr;
+  dx::RenderDevice* device_ = nullptr;
+  dx::RenderTexture* textures_[kSlotCount] = {};
+};
+
+const char* const kFrameNames[3] = {"menu", "credits", "exit_fade"};
+
+void BM_ShowFrame(benchmark::State& state) {
+  const int frame = static_cast<int>(state.range(0));
+  Replay replay(TheRecording());
+  state.SetLabel(kFrameNames[frame]);
+  for (auto _ : state) {
+    replay.Draw(frame, -1);
+    benchmark::DoNotOptimize(replay.Pixels()[0]);
+  }
+}
+BENCHMARK(BM_ShowFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Each layer alone, from the exit-fade frame (every layer is drawn there; the pages are the credits).
+// The menu text's layer is measured on the menu frame (argument 100 + layer).
+void BM_ShowLayer(benchmark::State& state) {
+  const int layer = static_cast<int>(state.range(0)) % 100;
+  const int frame = state.range(0) >= 100 ? 0 : 2;
+  Replay replay(TheRecording());
+  state.SetLabel(std::string(kLayerNames[layer]) + (frame == 0 ? " (menu)" : ""));
+  for (auto _ : state) {
+    replay.Draw(frame, layer);
+    benchmark::DoNotOptimize(replay.Pixels()[0]);
+  }
+}
+BENCHMARK(BM_ShowLayer)->DenseRange(0, kLayerCount - 1)->Arg(100 + kPages)->Unit(benchmark::kMicrosecond);
+
+// Start-up: a device (its back buffer) and the six pictures decoded, keyed and softened into textures.
+void BM_StartupDevice(benchmark::State& state) {
+  for (auto _ : state) {
+    dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(nullptr);
+    dx::RenderDevice* device = nullptr;
+    system->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device);
+    benchmark::DoNotOptimize(device);
+    device->Release();
+    system->Release();
+  }
+}
+BENCHMARK(BM_StartupDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_StartupPictures(benchmark::State& state) {
+  dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(nullptr);
+  dx::RenderDevice* device = nullptr;
+  system->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device);
+  dx::RenderDevice* published = deviceHandle;
+  deviceHandle = device;
+  for (auto _ : state) {
+    for (const EmbeddedPicture& picture : kEmbeddedPictures) {
+      ImageTexture slot;
+      slot.LoadFromGif(picture.data, *picture.size, picture.alphaMode);
+      benchmark::DoNotOptimize(slot.texture);
+      slot.ReleaseTexture();
+    }
+  }
+  deviceHandle = published;
+  device->Release();
+  system->Release();
+}
+BENCHMARK(BM_StartupPictures)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
