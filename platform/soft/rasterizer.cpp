@@ -132,8 +132,9 @@ struct Coverage {
 // An attribute as a plane over the screen through its values at the snapped vertices. Evaluated at pixel
 // centres; the orthographic projection makes screen-linear interpolation the exact one.
 struct Plane {
-  double origin, perColumn, perRow;  // value at pixel (0, 0), change per pixel in x and in y
+  double origin = 0, perColumn = 0, perRow = 0;  // value at pixel (0, 0), change per pixel in x and in y
 
+  Plane() = default;
   Plane(const SnappedPoint p[3], int64_t doubleArea, double a0, double a1, double a2) {
     const double x1 = static_cast<double>(p[1].x - p[0].x), y1 = static_cast<double>(p[1].y - p[0].y);
     const double x2 = static_cast<double>(p[2].x - p[0].x), y2 = static_cast<double>(p[2].y - p[0].y);
@@ -210,16 +211,19 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
   const Plane t(p, area, ToTexels(v[0]->v, texture.height), ToTexels(v[1]->v, texture.height),
                 ToTexels(v[2]->v, texture.height));
   const bool gouraud = v[0]->diffuse != v[1]->diffuse || v[0]->diffuse != v[2]->diffuse;
-  const Plane colour[4] = {
-      {p, area, Channel(v[0]->diffuse, 0), Channel(v[1]->diffuse, 0), Channel(v[2]->diffuse, 0)},
-      {p, area, Channel(v[0]->diffuse, 1), Channel(v[1]->diffuse, 1), Channel(v[2]->diffuse, 1)},
-      {p, area, Channel(v[0]->diffuse, 2), Channel(v[1]->diffuse, 2), Channel(v[2]->diffuse, 2)},
-      {p, area, Channel(v[0]->diffuse, 3), Channel(v[1]->diffuse, 3), Channel(v[2]->diffuse, 3)}};
   SpanAttributes start;
   start.diffuse = v[0]->diffuse;
   start.ds = ToFixed(s.perColumn, kTexelFractionBits);
   start.dt = ToFixed(t.perColumn, kTexelFractionBits);
-  for (int n = 0; n < 4; ++n) start.dcolour[n] = ToFixed(colour[n].perColumn, kColourFractionBits);
+  // Colour planes only for Gouraud shading; a flat triangle's spans read `diffuse`.
+  Plane colour[4] = {};
+  if (gouraud) {
+    for (int n = 0; n < 4; ++n) {
+      colour[n] =
+          Plane(p, area, Channel(v[0]->diffuse, n), Channel(v[1]->diffuse, n), Channel(v[2]->diffuse, n));
+      start.dcolour[n] = ToFixed(colour[n].perColumn, kColourFractionBits);
+    }
+  }
 
   // Sample, modulate and blend: one inner loop for the whole triangle.
   const SpanFunction span = SelectSpanFunction(ChooseSampling(state, s, t), state.blending, gouraud);

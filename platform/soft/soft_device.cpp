@@ -66,7 +66,8 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float,
                     uint32_t) override {
     if (count != 0 || rects != nullptr) return dx::E_FAIL;  // only whole-target clears are used
-    if (flags & dx::D3DCLEAR_TARGET) std::fill(backBuffer_.begin(), backBuffer_.end(), colour);
+    if (flags & dx::D3DCLEAR_TARGET)
+      FillPixels(backBuffer_.data(), static_cast<int>(backBuffer_.size()), colour);
     return dx::S_OK;
   }
 

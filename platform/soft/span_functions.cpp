@@ -2,6 +2,8 @@
 // once for every combination of state so that no state is looked at inside a span.
 #include "platform/soft/span_functions.h"
 
+#include <cstddef>
+
 #include "platform/soft/pixel_lanes.h"
 
 // The fetches sit in the innermost loop; a call there costs more than the fetch.
@@ -56,11 +58,12 @@ uint32_t ColourChannel(int64_t fixed) {
   return static_cast<uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-// Pixels whose source alpha is 0 are skipped where the blend would leave them unchanged, and opaque
-// ones are written straight where the blend would give the source: both exact shortcuts.
-template <Sampling kSampling, Blending kBlending, bool kGouraud>
-void DrawSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
-  using Lanes = PixelLanes;
+// One pixel at a time, on any lanes: with WordLanes the portable reference, with SseLanes the
+// fallback for Gouraud-shaded spans. Pixels whose source alpha is 0 are skipped where the blend would
+// leave them unchanged, and opaque ones are written straight where the blend would give the source:
+// both exact shortcuts.
+template <class Lanes, Sampling kSampling, Blending kBlending, bool kGouraud>
+void PerPixelSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
   constexpr bool kSkipsTransparent = kBlending != Blending::kReplace;
   const Lanes constantDiffuse = Lanes::Spread(start.diffuse);
   int64_t colour[4] = {start.colour[0], start.colour[1], start.colour[2], start.colour[3]};
@@ -103,36 +106,383 @@ void DrawSpan(uint32_t* pixels, int count, const SpanTexture& texture, const Spa
   }
 }
 
-template <Sampling kSampling, Blending kBlending>
-SpanFunction ForColour(bool gouraud) {
-  return gouraud ? &DrawSpan<kSampling, kBlending, true> : &DrawSpan<kSampling, kBlending, false>;
+#if SOFT_HAVE_SSE2
+// SSE2 spans: two pixels a step in the eight 16-bit lanes of a register (the first pixel low), by
+// the same equations as pixel_lanes.h. They do not branch on alpha: an alpha of 0 or 255 gives the
+// destination or the source through the equations themselves, so the reference's shortcuts are only
+// kept where they save work (a pair of pixels whose taps are all transparent).
+
+SOFT_ALWAYS_INLINE __m128i Spread2(uint32_t argb) {
+  return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(argb)), _mm_setzero_si128());
 }
 
+SOFT_ALWAYS_INLINE __m128i Round255x8(__m128i x) {
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+template <Blending kBlending>
+SOFT_ALWAYS_INLINE __m128i Blend2(__m128i source, __m128i destination) {
+  if constexpr (kBlending == Blending::kReplace) {
+    return source;
+  } else {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    if constexpr (kBlending == Blending::kAlpha) {
+      const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+      return Round255x8(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(destination, inverse)));
+    } else {
+      return _mm_min_epi16(_mm_add_epi16(destination, Round255x8(_mm_mullo_epi16(source, alpha))),
+                           _mm_set1_epi16(255));
+    }
+  }
+}
+
+// Blends the two source pixels in `source` over pixels[0] and pixels[1].
+template <Blending kBlending>
+SOFT_ALWAYS_INLINE void Store2(uint32_t* pixels, __m128i source) {
+  __m128i out = source;
+  if constexpr (kBlending != Blending::kReplace) {
+    const __m128i destination =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)), _mm_setzero_si128());
+    out = Blend2<kBlending>(source, destination);
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(out, out));
+}
+
+// The same for the low pixel of `source` alone.
+template <Blending kBlending>
+SOFT_ALWAYS_INLINE void Store1(uint32_t* pixel, __m128i source) {
+  __m128i out = source;
+  if constexpr (kBlending != Blending::kReplace) {
+    const __m128i destination =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*pixel)), _mm_setzero_si128());
+    out = Blend2<kBlending>(source, destination);
+  }
+  *pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+
+// The four taps of a bilinear sample as two rows of two texels (left texel low), with the weights.
+struct LinearRows {
+  __m128i top, bottom;
+  int fx, fy;
+};
+
+// With kClamp each tap is clamped to the texture on its own, as FetchLinear does; without, the caller
+// knows that all four lie inside and each row is one 8-byte load.
+template <bool kClamp>
+SOFT_ALWAYS_INLINE LinearRows FetchLinearRows(const SpanTexture& texture, int64_t s, int64_t t) {
+  const int sx = SampleCoordinate(s) - kHalfTexel;
+  const int sy = SampleCoordinate(t) - kHalfTexel;
+  const int x = sx >> kSampleFractionBits, y = sy >> kSampleFractionBits;
+  LinearRows rows;
+  rows.fx = sx & 0xFF;
+  rows.fy = sy & 0xFF;
+  if constexpr (kClamp) {
+    const int x0 = ClampIndex(x, texture.width), x1 = ClampIndex(x + 1, texture.width);
+    const uint32_t* top =
+        texture.texels + static_cast<ptrdiff_t>(ClampIndex(y, texture.height)) * texture.pitch;
+    const uint32_t* bottom =
+        texture.texels + static_cast<ptrdiff_t>(ClampIndex(y + 1, texture.height)) * texture.pitch;
+    rows.top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(top[x0])),
+                                  _mm_cvtsi32_si128(static_cast<int>(top[x1])));
+    rows.bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bottom[x0])),
+                                     _mm_cvtsi32_si128(static_cast<int>(bottom[x1])));
+  } else {
+    const uint32_t* top = texture.texels + static_cast<ptrdiff_t>(y) * texture.pitch + x;
+    rows.top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+    rows.bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + texture.pitch));
+  }
+  return rows;
+}
+
+// True when no tap of a or b has any alpha: their pixels cannot change under a blend.
+SOFT_ALWAYS_INLINE bool AllTransparent(const LinearRows& a, const LinearRows& b) {
+  const __m128i any = _mm_or_si128(_mm_or_si128(a.top, a.bottom), _mm_or_si128(b.top, b.bottom));
+  const __m128i alpha = _mm_and_si128(any, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  return (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128())) & 0xFF) == 0xFF;
+}
+
+// Bilinear samples a (low) and b (high), as SseLanes::Bilinear computes each.
+SOFT_ALWAYS_INLINE __m128i Bilinear2(const LinearRows& a, const LinearRows& b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i acrossA = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - a.fx)),
+                                             _mm_set1_epi16(static_cast<short>(a.fx)));
+  const __m128i acrossB = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - b.fx)),
+                                             _mm_set1_epi16(static_cast<short>(b.fx)));
+  const __m128i topA = _mm_mullo_epi16(_mm_unpacklo_epi8(a.top, zero), acrossA);
+  const __m128i topB = _mm_mullo_epi16(_mm_unpacklo_epi8(b.top, zero), acrossB);
+  const __m128i bottomA = _mm_mullo_epi16(_mm_unpacklo_epi8(a.bottom, zero), acrossA);
+  const __m128i bottomB = _mm_mullo_epi16(_mm_unpacklo_epi8(b.bottom, zero), acrossB);
+  const __m128i top = _mm_add_epi16(_mm_unpacklo_epi64(topA, topB), _mm_unpackhi_epi64(topA, topB));
+  const __m128i bottom =
+      _mm_add_epi16(_mm_unpacklo_epi64(bottomA, bottomB), _mm_unpackhi_epi64(bottomA, bottomB));
+  const __m128i lowBytes = _mm_set1_epi16(0xFF);
+  const __m128i half = _mm_set1_epi32(0x8000);
+  auto down = [&](__m128i pairs, int fy) {
+    const __m128i weights = _mm_set1_epi32(fy << 16 | (256 - fy));
+    const __m128i high = _mm_madd_epi16(_mm_srli_epi16(pairs, 8), weights);
+    const __m128i low = _mm_madd_epi16(_mm_and_si128(pairs, lowBytes), weights);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, 8), low), half), 16);
+  };
+  return _mm_packs_epi32(down(_mm_unpacklo_epi16(top, bottom), a.fy),
+                         down(_mm_unpackhi_epi16(top, bottom), b.fy));
+}
+
+template <bool kClamp>
+SOFT_ALWAYS_INLINE uint32_t FetchPointTexel(const SpanTexture& texture, int64_t s, int64_t t) {
+  int x = SampleCoordinate(s) >> kSampleFractionBits;
+  int y = SampleCoordinate(t) >> kSampleFractionBits;
+  if constexpr (kClamp) {
+    x = ClampIndex(x, texture.width);
+    y = ClampIndex(y, texture.height);
+  }
+  return texture.texels[static_cast<ptrdiff_t>(y) * texture.pitch + x];
+}
+
+// Pixels [from, to) of a span whose coordinates at `from` are s, t.
+template <Sampling kSampling, Blending kBlending, bool kClamp>
+SOFT_ALWAYS_INLINE void TexturedRun(uint32_t* pixels, int from, int to, const SpanTexture& texture, int64_t s,
+                                    int64_t t, int64_t ds, int64_t dt, __m128i diffuse) {
+  constexpr bool kSkipsTransparent = kBlending != Blending::kReplace;
+  const __m128i zero = _mm_setzero_si128();
+  int i = from;
+  for (; i + 2 <= to; i += 2, s += 2 * ds, t += 2 * dt) {
+    __m128i texels;
+    if constexpr (kSampling == Sampling::kLinear) {
+      const LinearRows a = FetchLinearRows<kClamp>(texture, s, t);
+      const LinearRows b = FetchLinearRows<kClamp>(texture, s + ds, t + dt);
+      if (kSkipsTransparent && AllTransparent(a, b)) continue;
+      texels = Bilinear2(a, b);
+    } else {
+      const uint32_t a = FetchPointTexel<kClamp>(texture, s, t);
+      const uint32_t b = FetchPointTexel<kClamp>(texture, s + ds, t + dt);
+      if (kSkipsTransparent && ((a | b) >> 24) == 0) continue;
+      texels = _mm_unpacklo_epi8(
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+          zero);
+    }
+    Store2<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(texels, diffuse)));
+  }
+  if (i < to) {
+    __m128i texels;
+    if constexpr (kSampling == Sampling::kLinear) {
+      const LinearRows a = FetchLinearRows<kClamp>(texture, s, t);
+      if (kSkipsTransparent && AllTransparent(a, a)) return;
+      texels = Bilinear2(a, a);
+    } else {
+      const uint32_t a = FetchPointTexel<kClamp>(texture, s, t);
+      if (kSkipsTransparent && (a >> 24) == 0) return;
+      texels = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero);
+    }
+    Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(texels, diffuse)));
+  }
+}
+
+// The first i in [0, count] where `reached(i)` holds; `reached` turns from false to true once along the span.
+template <class Predicate>
+int FirstReached(int count, Predicate reached) {
+  int low = 0, high = count;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (reached(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+// The pixels [*from, *to) of a span along whose one axis every tap index lies in 0..highest. The index
+// is monotonic along the span, so they are one run.
+void InsideRun(int64_t start, int64_t step, int count, int offset, int highest, int* from, int* to) {
+  auto index = [&](int i) {
+    const int64_t sample = (start + i * step + (int64_t{1} << (kSampleShift - 1))) >> kSampleShift;
+    return (sample - offset) >> kSampleFractionBits;
+  };
+  // Most spans lie inside from end to end; short ones are not worth the search.
+  const int64_t first = index(0), last = index(count - 1);
+  if (first >= 0 && first <= highest && last >= 0 && last <= highest) {
+    *from = 0;
+    *to = count;
+    return;
+  }
+  if (count <= 8) {
+    *from = *to = 0;
+    return;
+  }
+  if (step >= 0) {
+    *from = FirstReached(count, [&](int i) { return index(i) >= 0; });
+    *to = FirstReached(count, [&](int i) { return index(i) > highest; });
+  } else {
+    *from = FirstReached(count, [&](int i) { return index(i) <= highest; });
+    *to = FirstReached(count, [&](int i) { return index(i) < 0; });
+  }
+  if (*to < *from) *to = *from;
+}
+
+// The run of pixels [*from, *to) whose taps need no clamping. False when the coordinates are too large
+// for the arithmetic here (then every pixel is clamped).
 template <Sampling kSampling>
+bool ClampFreeRun(const SpanTexture& texture, const SpanAttributes& start, int count, int* from, int* to) {
+  constexpr int64_t kMaxStart = int64_t{1} << 53, kMaxStep = int64_t{1} << 42;
+  if (start.s > kMaxStart || start.s < -kMaxStart || start.t > kMaxStart || start.t < -kMaxStart ||
+      start.ds > kMaxStep || start.ds < -kMaxStep || start.dt > kMaxStep || start.dt < -kMaxStep) {
+    return false;
+  }
+  // Linear taps reach one texel right and down of their index; point taps only their own.
+  constexpr int kOffset = kSampling == Sampling::kLinear ? kHalfTexel : 0;
+  constexpr int kReach = kSampling == Sampling::kLinear ? 1 : 0;
+  int xFrom, xTo, yFrom, yTo;
+  InsideRun(start.s, start.ds, count, kOffset, texture.width - 1 - kReach, &xFrom, &xTo);
+  InsideRun(start.t, start.dt, count, kOffset, texture.height - 1 - kReach, &yFrom, &yTo);
+  *from = xFrom > yFrom ? xFrom : yFrom;
+  *to = xTo < yTo ? xTo : yTo;
+  if (*to < *from) *from = *to = 0;
+  return true;
+}
+
+template <Sampling kSampling, Blending kBlending>
+void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
+  // A diffuse alpha of 0 leaves every source alpha 0: a blend changes nothing.
+  if (kBlending != Blending::kReplace && (start.diffuse >> 24) == 0) return;
+  const __m128i diffuse = Spread2(start.diffuse);
+  int from = 0, to = 0;
+  if (!ClampFreeRun<kSampling>(texture, start, count, &from, &to)) {
+    TexturedRun<kSampling, kBlending, true>(pixels, 0, count, texture, start.s, start.t, start.ds, start.dt,
+                                            diffuse);
+    return;
+  }
+  TexturedRun<kSampling, kBlending, true>(pixels, 0, from, texture, start.s, start.t, start.ds, start.dt,
+                                          diffuse);
+  TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
+                                           start.t + from * start.dt, start.ds, start.dt, diffuse);
+  TexturedRun<kSampling, kBlending, true>(pixels, to, count, texture, start.s + to * start.ds,
+                                          start.t + to * start.dt, start.ds, start.dt, diffuse);
+}
+
+// One colour over the whole span: a fill, or the blend of a constant source, four pixels a step.
+template <Blending kBlending>
+void FlatSpan(uint32_t* pixels, int count, const SpanTexture&, const SpanAttributes& start) {
+  if constexpr (kBlending == Blending::kReplace) {
+    FillPixels(pixels, count, start.diffuse);
+  } else {
+    const uint32_t alpha = start.diffuse >> 24;
+    if (alpha == 0) return;
+    if (kBlending == Blending::kAlpha && alpha == 255) {
+      FillPixels(pixels, count, start.diffuse);
+      return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = Spread2(start.diffuse);
+    const __m128i alphas = _mm_set1_epi16(static_cast<short>(alpha));
+    // The part of each result that depends on the source alone.
+    const __m128i sourceTerm = kBlending == Blending::kAlpha ? _mm_mullo_epi16(source, alphas)
+                                                             : Round255x8(_mm_mullo_epi16(source, alphas));
+    const __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    auto blend = [&](__m128i destination) {
+      if constexpr (kBlending == Blending::kAlpha) {
+        return Round255x8(_mm_add_epi16(sourceTerm, _mm_mullo_epi16(destination, inverse)));
+      } else {
+        return _mm_min_epi16(_mm_add_epi16(destination, sourceTerm), _mm_set1_epi16(255));
+      }
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+      const __m128i low = blend(_mm_unpacklo_epi8(four, zero));
+      const __m128i high = blend(_mm_unpackhi_epi8(four, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) {
+      const __m128i one = blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixels[i])), zero));
+      pixels[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    }
+  }
+}
+
+struct FastSpans {
+  template <Sampling kSampling, Blending kBlending, bool kGouraud>
+  static void Span(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
+    if constexpr (kGouraud) {
+      PerPixelSpan<SseLanes, kSampling, kBlending, kGouraud>(pixels, count, texture, start);
+    } else if constexpr (kSampling == Sampling::kDiffuseOnly) {
+      FlatSpan<kBlending>(pixels, count, texture, start);
+    } else {
+      FastTexturedSpan<kSampling, kBlending>(pixels, count, texture, start);
+    }
+  }
+};
+#endif  // SOFT_HAVE_SSE2
+
+struct ReferenceSpans {
+  template <Sampling kSampling, Blending kBlending, bool kGouraud>
+  static void Span(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
+    PerPixelSpan<WordLanes, kSampling, kBlending, kGouraud>(pixels, count, texture, start);
+  }
+};
+
+template <class Spans, Sampling kSampling, Blending kBlending>
+SpanFunction ForColour(bool gouraud) {
+  return gouraud ? &Spans::template Span<kSampling, kBlending, true>
+                 : &Spans::template Span<kSampling, kBlending, false>;
+}
+
+template <class Spans, Sampling kSampling>
 SpanFunction ForBlending(Blending blending, bool gouraud) {
   switch (blending) {
     case Blending::kAlpha:
-      return ForColour<kSampling, Blending::kAlpha>(gouraud);
+      return ForColour<Spans, kSampling, Blending::kAlpha>(gouraud);
     case Blending::kAdditive:
-      return ForColour<kSampling, Blending::kAdditive>(gouraud);
+      return ForColour<Spans, kSampling, Blending::kAdditive>(gouraud);
     case Blending::kReplace:
       break;
   }
-  return ForColour<kSampling, Blending::kReplace>(gouraud);
+  return ForColour<Spans, kSampling, Blending::kReplace>(gouraud);
+}
+
+template <class Spans>
+SpanFunction ForSampling(Sampling sampling, Blending blending, bool gouraud) {
+  switch (sampling) {
+    case Sampling::kPoint:
+      return ForBlending<Spans, Sampling::kPoint>(blending, gouraud);
+    case Sampling::kLinear:
+      return ForBlending<Spans, Sampling::kLinear>(blending, gouraud);
+    case Sampling::kDiffuseOnly:
+      break;
+  }
+  return ForBlending<Spans, Sampling::kDiffuseOnly>(blending, gouraud);
 }
 
 }  // namespace
 
 SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud) {
-  switch (sampling) {
-    case Sampling::kPoint:
-      return ForBlending<Sampling::kPoint>(blending, gouraud);
-    case Sampling::kLinear:
-      return ForBlending<Sampling::kLinear>(blending, gouraud);
-    case Sampling::kDiffuseOnly:
-      break;
+#if SOFT_HAVE_SSE2
+  return ForSampling<FastSpans>(sampling, blending, gouraud);
+#else
+  return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
+#endif
+}
+
+SpanFunction SelectReferenceSpanFunction(Sampling sampling, Blending blending, bool gouraud) {
+  return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
+}
+
+void FillPixels(uint32_t* pixels, int count, uint32_t colour) {
+  int i = 0;
+#if SOFT_HAVE_SSE2
+  while (i < count && (reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0) pixels[i++] = colour;
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 16 <= count; i += 16) {
+    __m128i* out = reinterpret_cast<__m128i*>(pixels + i);
+    _mm_store_si128(out, four);
+    _mm_store_si128(out + 1, four);
+    _mm_store_si128(out + 2, four);
+    _mm_store_si128(out + 3, four);
   }
-  return ForBlending<Sampling::kDiffuseOnly>(blending, gouraud);
+  for (; i + 4 <= count; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), four);
+#endif
+  for (; i < count; ++i) pixels[i] = colour;
 }
 
 }  // namespace soft

@@ -34,6 +34,13 @@ using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& te
                               const SpanAttributes& start);
 
 // `gouraud`: the colour varies across the triangle; otherwise SpanAttributes::diffuse is used.
+// The fastest span this build has (SSE2 several pixels a step where the machine has it).
 SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud);
+// The portable scalar spans, one pixel at a time: the reference every faster span must match bit
+// for bit.
+SpanFunction SelectReferenceSpanFunction(Sampling sampling, Blending blending, bool gouraud);
+
+// Sets `count` pixels to `colour` (the clear and opaque flat fills).
+void FillPixels(uint32_t* pixels, int count, uint32_t colour);
 
 }  // namespace soft
