@@ -55,12 +55,24 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
           // Mostly transparent pictures with opaque islands, like the show's glyphs and balls.
           for (uint32_t& texel : texels)
             texel = random.Below(3) == 0 ? random.Colour() : random.Next() & 0xFFFFFF;
-          const soft::SpanTexture texture = {texels.data(), size[0], size[1], size[0]};
+          if (trial % 3 == 0) {  // transparent margins of varying width, whole transparent rows
+            for (int y = 0; y < size[1]; ++y) {
+              const int left = random.Below(size[0] + 1), right = random.Below(size[0] + 1);
+              for (int x = 0; x < size[0]; ++x) {
+                if (x < left || x > right) texels[y * size[0] + x] &= 0xFFFFFF;
+              }
+            }
+          }
+          // With the rows' visible extents (dt = 0 spans skip by them) and without.
+          std::vector<soft::RowExtent> rows(size[1]);
+          soft::FindRowExtents(texels.data(), size[0], size[1], size[0], rows.data());
+          const soft::SpanTexture texture = {texels.data(), size[0], size[1], size[0],
+                                             trial % 2 == 0 ? rows.data() : nullptr};
           soft::SpanAttributes start;
           // Starts a little outside to well inside; steps from minifying backwards to magnifying.
           start.s = Texels(random.Below(size[0] * 64 + 256) / 64.0 - 2.0) + random.Below(1 << 20);
           start.t = Texels(random.Below(size[1] * 64 + 256) / 64.0 - 2.0) + random.Below(1 << 20);
-          const int stepKind = random.Below(4);
+          const int stepKind = random.Below(3);
           start.ds = stepKind == 0 ? 0 : Texels((random.Below(4096) - 2048) / 1024.0) + random.Below(1 << 16);
           start.dt = stepKind == 1 ? 0 : Texels((random.Below(1024) - 512) / 1024.0) + random.Below(1 << 16);
           if (trial % 500 == 0) start.s = int64_t{1} << 61;  // beyond the range the interior search covers

@@ -204,7 +204,7 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
   SpanTexture texture;
   if (state.texture != nullptr) {
     texture = {state.texture->Texels(), state.texture->Width(), state.texture->Height(),
-               state.texture->Pitch()};
+               state.texture->Pitch(), state.texture->RowExtents()};
   }
   const Plane s(p, area, ToTexels(v[0]->u, texture.width), ToTexels(v[1]->u, texture.width),
                 ToTexels(v[2]->u, texture.width));

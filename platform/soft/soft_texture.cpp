@@ -4,7 +4,10 @@
 namespace soft {
 
 SoftTexture::SoftTexture(int width, int height)
-    : width_(width), height_(height), texels_(static_cast<std::size_t>(width) * height, 0u) {}
+    : width_(width),
+      height_(height),
+      texels_(static_cast<std::size_t>(width) * height, 0u),
+      rows_(static_cast<std::size_t>(height), RowExtent{width, -1}) {}
 
 SoftTexture* SoftTexture::Create(uint32_t width, uint32_t height, uint32_t format) {
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
@@ -19,11 +22,17 @@ dx::HResult SoftTexture::LockRect(uint32_t level, dx::LockedRect* locked, const 
   if (level != 0 || locked == nullptr || rect != nullptr) return dx::E_FAIL;
   locked->Pitch = width_ * static_cast<int32_t>(sizeof(uint32_t));
   locked->pBits = texels_.data();
+  locked_ = true;
   return dx::S_OK;
 }
 
-// The texels are sampled straight from memory, so there is nothing to commit.
-dx::HResult SoftTexture::UnlockRect(uint32_t level) { return level == 0 ? dx::S_OK : dx::E_FAIL; }
+// The texels are sampled straight from memory; only the rows' visible extents are brought up to date.
+dx::HResult SoftTexture::UnlockRect(uint32_t level) {
+  if (level != 0) return dx::E_FAIL;
+  if (locked_) FindRowExtents(texels_.data(), width_, height_, width_, rows_.data());
+  locked_ = false;
+  return dx::S_OK;
+}
 
 uint32_t SoftTexture::Release() {
   const uint32_t left = --references_;

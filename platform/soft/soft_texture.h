@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render_device.h"
+#include "platform/soft/span_functions.h"
 
 namespace soft {
 
@@ -28,6 +29,8 @@ class SoftTexture final : public dx::RenderTexture {
   // Row pitch in texels.
   int Pitch() const { return width_; }
   const uint32_t* Texels() const { return texels_.data(); }
+  // Where each row's visible texels are, as of the last UnlockRect; null while locked.
+  const RowExtent* RowExtents() const { return locked_ ? nullptr : rows_.data(); }
 
  private:
   SoftTexture(int width, int height);
@@ -36,6 +39,8 @@ class SoftTexture final : public dx::RenderTexture {
   int width_;
   int height_;
   std::vector<uint32_t> texels_;
+  std::vector<RowExtent> rows_;
+  bool locked_ = false;
   uint32_t references_ = 1;
 };
 

@@ -171,12 +171,25 @@ struct LinearRows {
 // knows that all four lie inside and each row is one 8-byte load.
 template <bool kClamp>
 SOFT_ALWAYS_INLINE LinearRows FetchLinearRows(const SpanTexture& texture, int64_t s, int64_t t) {
-  const int sx = SampleCoordinate(s) - kHalfTexel;
-  const int sy = SampleCoordinate(t) - kHalfTexel;
-  const int x = sx >> kSampleFractionBits, y = sy >> kSampleFractionBits;
   LinearRows rows;
-  rows.fx = sx & 0xFF;
-  rows.fy = sy & 0xFF;
+  int x, y;
+  if constexpr (kClamp) {
+    const int sx = SampleCoordinate(s) - kHalfTexel;
+    const int sy = SampleCoordinate(t) - kHalfTexel;
+    x = sx >> kSampleFractionBits;
+    y = sy >> kSampleFractionBits;
+    rows.fx = sx & 0xFF;
+    rows.fy = sy & 0xFF;
+  } else {
+    // Inside the texture, (SampleCoordinate(s) - kHalfTexel) in one step: its index is bits 32 and up
+    // of s + kTapBias, its fraction bits 24 to 31.
+    constexpr int64_t kTapBias = (int64_t{1} << (kSampleShift - 1)) - (int64_t{kHalfTexel} << kSampleShift);
+    const int64_t u = s + kTapBias, v = t + kTapBias;
+    x = static_cast<int>(u >> kTexelFractionBits);
+    y = static_cast<int>(v >> kTexelFractionBits);
+    rows.fx = static_cast<int>(static_cast<uint32_t>(u) >> kSampleShift);
+    rows.fy = static_cast<int>(static_cast<uint32_t>(v) >> kSampleShift);
+  }
   if constexpr (kClamp) {
     const int x0 = ClampIndex(x, texture.width), x1 = ClampIndex(x + 1, texture.width);
     const uint32_t* top =
@@ -202,30 +215,34 @@ SOFT_ALWAYS_INLINE bool AllTransparent(const LinearRows& a, const LinearRows& b)
   return (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128())) & 0xFF) == 0xFF;
 }
 
-// Bilinear samples a (low) and b (high), as SseLanes::Bilinear computes each.
+// [a a a a b b b b] in 16-bit lanes.
+SOFT_ALWAYS_INLINE __m128i Broadcast4(int a, int b) {
+  const __m128i both = _mm_cvtsi32_si128(a | b << 16);
+  const __m128i pairs = _mm_unpacklo_epi16(both, both);
+  return _mm_unpacklo_epi32(pairs, pairs);
+}
+
+// Bilinear samples a (low) and b (high): the same exact round(sum / 65536) of the weighted taps as
+// SseLanes::Bilinear, in 16-bit lanes throughout. Across a row, TL * 256 + (TR - TL) * fx is the
+// row's weighted pair (at most 65280, so exact modulo 2^16). Down, that value is split into its high
+// and low bytes h and l, each interpolated the same way (H, L at most 65280); the sum is 256 * H + L,
+// and (256 * H + L + 32768) >> 16 = (H + (L >> 8) + 128) >> 8, which stays below 65536.
 SOFT_ALWAYS_INLINE __m128i Bilinear2(const LinearRows& a, const LinearRows& b) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i acrossA = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - a.fx)),
-                                             _mm_set1_epi16(static_cast<short>(a.fx)));
-  const __m128i acrossB = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - b.fx)),
-                                             _mm_set1_epi16(static_cast<short>(b.fx)));
-  const __m128i topA = _mm_mullo_epi16(_mm_unpacklo_epi8(a.top, zero), acrossA);
-  const __m128i topB = _mm_mullo_epi16(_mm_unpacklo_epi8(b.top, zero), acrossB);
-  const __m128i bottomA = _mm_mullo_epi16(_mm_unpacklo_epi8(a.bottom, zero), acrossA);
-  const __m128i bottomB = _mm_mullo_epi16(_mm_unpacklo_epi8(b.bottom, zero), acrossB);
-  const __m128i top = _mm_add_epi16(_mm_unpacklo_epi64(topA, topB), _mm_unpackhi_epi64(topA, topB));
-  const __m128i bottom =
-      _mm_add_epi16(_mm_unpacklo_epi64(bottomA, bottomB), _mm_unpackhi_epi64(bottomA, bottomB));
-  const __m128i lowBytes = _mm_set1_epi16(0xFF);
-  const __m128i half = _mm_set1_epi32(0x8000);
-  auto down = [&](__m128i pairs, int fy) {
-    const __m128i weights = _mm_set1_epi32(fy << 16 | (256 - fy));
-    const __m128i high = _mm_madd_epi16(_mm_srli_epi16(pairs, 8), weights);
-    const __m128i low = _mm_madd_epi16(_mm_and_si128(pairs, lowBytes), weights);
-    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, 8), low), half), 16);
+  const __m128i fx = Broadcast4(a.fx, b.fx), fy = Broadcast4(a.fy, b.fy);
+  auto across = [&](__m128i rowA, __m128i rowB) {
+    const __m128i texels = _mm_unpacklo_epi32(rowA, rowB);  // left a, left b, right a, right b
+    const __m128i left = _mm_unpacklo_epi8(texels, zero), right = _mm_unpackhi_epi8(texels, zero);
+    return _mm_add_epi16(_mm_slli_epi16(left, 8), _mm_mullo_epi16(_mm_sub_epi16(right, left), fx));
   };
-  return _mm_packs_epi32(down(_mm_unpacklo_epi16(top, bottom), a.fy),
-                         down(_mm_unpackhi_epi16(top, bottom), b.fy));
+  const __m128i top = across(a.top, b.top), bottom = across(a.bottom, b.bottom);
+  const __m128i lowBytes = _mm_set1_epi16(0xFF);
+  auto down = [&](__m128i upper, __m128i lower) {
+    return _mm_add_epi16(_mm_slli_epi16(upper, 8), _mm_mullo_epi16(_mm_sub_epi16(lower, upper), fy));
+  };
+  const __m128i high = down(_mm_srli_epi16(top, 8), _mm_srli_epi16(bottom, 8));
+  const __m128i low = down(_mm_and_si128(top, lowBytes), _mm_and_si128(bottom, lowBytes));
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), _mm_set1_epi16(128)), 8);
 }
 
 template <bool kClamp>
@@ -321,43 +338,94 @@ void InsideRun(int64_t start, int64_t step, int count, int offset, int highest, 
   if (*to < *from) *to = *from;
 }
 
-// The run of pixels [*from, *to) whose taps need no clamping. False when the coordinates are too large
-// for the arithmetic here (then every pixel is clamped).
-template <Sampling kSampling>
-bool ClampFreeRun(const SpanTexture& texture, const SpanAttributes& start, int count, int* from, int* to) {
+// Coordinates this large are left to the stepping loop alone (with every tap clamped): within these
+// bounds s + i * ds is exact and the sample coordinates fit an int for every pixel of a span.
+bool WithinSearchRange(const SpanAttributes& start) {
   constexpr int64_t kMaxStart = int64_t{1} << 53, kMaxStep = int64_t{1} << 42;
-  if (start.s > kMaxStart || start.s < -kMaxStart || start.t > kMaxStart || start.t < -kMaxStart ||
-      start.ds > kMaxStep || start.ds < -kMaxStep || start.dt > kMaxStep || start.dt < -kMaxStep) {
-    return false;
-  }
-  // Linear taps reach one texel right and down of their index; point taps only their own.
-  constexpr int kOffset = kSampling == Sampling::kLinear ? kHalfTexel : 0;
-  constexpr int kReach = kSampling == Sampling::kLinear ? 1 : 0;
+  return start.s <= kMaxStart && start.s >= -kMaxStart && start.t <= kMaxStart && start.t >= -kMaxStart &&
+         start.ds <= kMaxStep && start.ds >= -kMaxStep && start.dt <= kMaxStep && start.dt >= -kMaxStep;
+}
+
+// Linear taps reach one texel right and down of their index; point taps only their own.
+template <Sampling kSampling>
+constexpr int kTapOffset = kSampling == Sampling::kLinear ? kHalfTexel : 0;
+template <Sampling kSampling>
+constexpr int kTapReach = kSampling == Sampling::kLinear ? 1 : 0;
+
+// The run of pixels [*from, *to) of a span starting at s, t whose taps need no clamping.
+template <Sampling kSampling>
+void ClampFreeRun(const SpanTexture& texture, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
+                  int* from, int* to) {
   int xFrom, xTo, yFrom, yTo;
-  InsideRun(start.s, start.ds, count, kOffset, texture.width - 1 - kReach, &xFrom, &xTo);
-  InsideRun(start.t, start.dt, count, kOffset, texture.height - 1 - kReach, &yFrom, &yTo);
+  InsideRun(s, ds, count, kTapOffset<kSampling>, texture.width - 1 - kTapReach<kSampling>, &xFrom, &xTo);
+  InsideRun(t, dt, count, kTapOffset<kSampling>, texture.height - 1 - kTapReach<kSampling>, &yFrom, &yTo);
   *from = xFrom > yFrom ? xFrom : yFrom;
   *to = xTo < yTo ? xTo : yTo;
   if (*to < *from) *from = *to = 0;
-  return true;
 }
+
+// For a span along one texture row (dt = 0): the run [*first, *last) outside which every tap lies left
+// or right of the visible texels of the rows it reads. False when no pixel can show.
+template <Sampling kSampling>
+bool VisibleRun(const SpanTexture& texture, const SpanAttributes& start, int count, int* first, int* last) {
+  const int64_t half = int64_t{1} << (kSampleShift - 1);
+  const int y =
+      static_cast<int>((((start.t + half) >> kSampleShift) - kTapOffset<kSampling>) >> kSampleFractionBits);
+  const RowExtent& upper = texture.rows[ClampIndex(y, texture.height)];
+  const RowExtent& lower = texture.rows[ClampIndex(y + kTapReach<kSampling>, texture.height)];
+  const int low = upper.first < lower.first ? upper.first : lower.first;
+  const int high = upper.last > lower.last ? upper.last : lower.last;
+  if (low > high) return false;
+  auto column = [&](int i) {
+    return static_cast<int>((((start.s + i * start.ds + half) >> kSampleShift) - kTapOffset<kSampling>) >>
+                            kSampleFractionBits);
+  };
+  auto leftOfVisible = [&](int i) {
+    return ClampIndex(column(i) + kTapReach<kSampling>, texture.width) < low;
+  };
+  auto rightOfVisible = [&](int i) { return ClampIndex(column(i), texture.width) > high; };
+  if (start.ds >= 0) {
+    *first = FirstReached(count, [&](int i) { return !leftOfVisible(i); });
+    *last = FirstReached(count, rightOfVisible);
+  } else {
+    *first = FirstReached(count, [&](int i) { return !rightOfVisible(i); });
+    *last = FirstReached(count, leftOfVisible);
+  }
+  return *first < *last;
+}
+
+constexpr int kShortSpan = 8;
 
 template <Sampling kSampling, Blending kBlending>
 void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
   // A diffuse alpha of 0 leaves every source alpha 0: a blend changes nothing.
   if (kBlending != Blending::kReplace && (start.diffuse >> 24) == 0) return;
+  // A few pixels (a glyph's row) go faster one by one, each skipped as soon as its taps show nothing.
+  if (count <= kShortSpan) {
+    PerPixelSpan<SseLanes, kSampling, kBlending, false>(pixels, count, texture, start);
+    return;
+  }
   const __m128i diffuse = Spread2(start.diffuse);
-  int from = 0, to = 0;
-  if (!ClampFreeRun<kSampling>(texture, start, count, &from, &to)) {
+  if (!WithinSearchRange(start)) {
     TexturedRun<kSampling, kBlending, true>(pixels, 0, count, texture, start.s, start.t, start.ds, start.dt,
                                             diffuse);
     return;
   }
-  TexturedRun<kSampling, kBlending, true>(pixels, 0, from, texture, start.s, start.t, start.ds, start.dt,
-                                          diffuse);
+  int first = 0, last = count;
+  // Short spans (glyphs) cost less drawn than searched.
+  if (kBlending != Blending::kReplace && count > 16 && start.dt == 0 && texture.rows != nullptr &&
+      !VisibleRun<kSampling>(texture, start, count, &first, &last)) {
+    return;
+  }
+  const int64_t s = start.s + first * start.ds, t = start.t + first * start.dt;
+  int from = 0, to = 0;
+  ClampFreeRun<kSampling>(texture, s, t, start.ds, start.dt, last - first, &from, &to);
+  from += first;
+  to += first;
+  TexturedRun<kSampling, kBlending, true>(pixels, first, from, texture, s, t, start.ds, start.dt, diffuse);
   TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
                                            start.t + from * start.dt, start.ds, start.dt, diffuse);
-  TexturedRun<kSampling, kBlending, true>(pixels, to, count, texture, start.s + to * start.ds,
+  TexturedRun<kSampling, kBlending, true>(pixels, to, last, texture, start.s + to * start.ds,
                                           start.t + to * start.dt, start.ds, start.dt, diffuse);
 }
 
@@ -466,6 +534,16 @@ SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool goura
 
 SpanFunction SelectReferenceSpanFunction(Sampling sampling, Blending blending, bool gouraud) {
   return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
+}
+
+void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows) {
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(y) * pitch;
+    int first = 0, last = width - 1;
+    while (first < width && (row[first] >> 24) == 0) ++first;
+    while (last > first && (row[last] >> 24) == 0) --last;
+    rows[y] = first < width ? RowExtent{first, last} : RowExtent{width, -1};
+  }
 }
 
 void FillPixels(uint32_t* pixels, int count, uint32_t colour) {

@@ -14,12 +14,22 @@ enum class Blending { kReplace, kAlpha, kAdditive };
 constexpr int kTexelFractionBits = 32;
 constexpr int kColourFractionBits = 16;
 
+// The columns of one texture row that hold any alpha: first..last, or first > last when none does.
+struct RowExtent {
+  int first, last;
+};
+
 struct SpanTexture {
   const uint32_t* texels = nullptr;
   int width = 0;
   int height = 0;
   int pitch = 0;  // texels from one row to the next
+  // Per row, where its visible texels are (lets blends skip the rest); null when not known.
+  const RowExtent* rows = nullptr;
 };
+
+// The extents of the `height` rows of `texels` into rows[0..height).
+void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows);
 
 // The attributes at the first pixel of a span and their change from one pixel to the next.
 struct SpanAttributes {
