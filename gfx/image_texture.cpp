@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "gfx/gif/gif_decoder.h"
 
@@ -16,6 +17,41 @@ int ShiftedAlpha(int alpha) { return static_cast<int>(static_cast<uint32_t>(alph
 
 int ColourSum(uint32_t pixel) {
   return static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+}
+
+// The soft edge of a keyed picture in place, in raster order, with running sums: a sum per column
+// over the 2r + 1 rows around the current one, and along the row a sum of 2r + 1 of those. Each new
+// alpha goes back into both sums, so a pixel sees its upper and left neighbours' new alpha and the
+// rest's old, as a neighbourhood read straight from the picture would. Pixels outside count 0.
+void SoftenEdges(uint32_t* texels, int width, int height, int pitch, int radius, int divisor) {
+  std::vector<int> columns(static_cast<size_t>(width), 0);
+  auto alphaAt = [&](int x, int y) {
+    return static_cast<int>(texels[static_cast<size_t>(y) * pitch + x] >> 24);
+  };
+  for (int y = 0; y <= radius && y < height; ++y) {
+    for (int x = 0; x < width; ++x) columns[x] += alphaAt(x, y);
+  }
+  for (int y = 0; y < height; ++y) {
+    uint32_t* row = texels + static_cast<size_t>(y) * pitch;
+    int window = 0;
+    for (int x = 0; x <= radius && x < width; ++x) window += columns[x];
+    for (int x = 0; x < width; ++x) {
+      const int alpha = static_cast<int>(row[x] >> 24);
+      if (alpha != 0) {  // keyed pixels stay transparent
+        const int softened = (window - alpha) / divisor;
+        row[x] = WithAlpha(row[x], softened);
+        columns[x] += softened - alpha;
+        window += softened - alpha;
+      }
+      if (x - radius >= 0) window -= columns[x - radius];
+      if (x + radius + 1 < width) window += columns[x + radius + 1];
+    }
+    // Down one row: the top row leaves the column sums (with its new alpha), a new bottom row joins.
+    for (int x = 0; x < width; ++x) {
+      if (y - radius >= 0) columns[x] -= alphaAt(x, y - radius);
+      if (y + radius + 1 < height) columns[x] += alphaAt(x, y + radius + 1);
+    }
+  }
 }
 
 std::unique_ptr<uint32_t[]> AllocatePixels(int width, int height) {
@@ -91,6 +127,11 @@ void ImageTexture::FillTexels(const uint32_t* decoded, uint32_t* texels, int pit
     for (int x = 0; x < width; ++x) row[x] = (mode == AlphaOpaque || src[x] != key) ? src[x] : 0;
   }
   if (mode < AlphaSoftEdge3x3) return;
+  // The sums divided by 8 and 24 rounded down: exactly what S * (1/2040 as a float) * 255 and
+  // S * (1/6120 as a float) * 255, truncated, give for every reachable sum (AverageAlpha3x3 and
+  // AverageAlpha5x5 pixel by pixel).
+  if (mode == AlphaSoftEdge3x3) return SoftenEdges(texels, width, height, pitch, 1, 8);
+  if (mode == AlphaSoftEdge5x5) return SoftenEdges(texels, width, height, pitch, 2, 24);
 
   // Every decoded pixel is opaque, so after keying only keyed pixels have alpha 0; those stay.
   // In place and in raster order: neighbours above and to the left already carry their new
