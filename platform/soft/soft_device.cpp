@@ -7,10 +7,11 @@
 // bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
@@ -56,18 +57,31 @@ Sampling SamplingOf(uint32_t filter) {
   return filter == dx::D3DTEXF_LINEAR ? Sampling::kLinear : Sampling::kPoint;
 }
 
+constexpr int kBackBufferPixels = kBackBufferWidth * kBackBufferHeight;
+
+struct FreeDeleter {
+  void operator()(uint32_t* pixels) const { std::free(pixels); }
+};
+
+// Zeroed pixels from calloc: a block this large comes as fresh zero pages from the system, so the
+// back buffer costs no zeroing pass of its own before the first clear writes it.
+std::unique_ptr<uint32_t[], FreeDeleter> AllocateZeroed(int count) {
+  void* pixels = std::calloc(static_cast<size_t>(count), sizeof(uint32_t));
+  if (pixels == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<uint32_t[], FreeDeleter>(static_cast<uint32_t*>(pixels));
+}
+
 class SoftDevice final : public dx::RenderDevice {
  public:
   explicit SoftDevice(FramePresenter* presenter)
-      : presenter_(presenter), backBuffer_(kBackBufferWidth * kBackBufferHeight, 0u) {}
+      : presenter_(presenter), backBuffer_(AllocateZeroed(kBackBufferPixels)) {}
 
-  const uint32_t* BackBuffer() const { return backBuffer_.data(); }
+  const uint32_t* BackBuffer() const { return backBuffer_.get(); }
 
   dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float,
                     uint32_t) override {
     if (count != 0 || rects != nullptr) return dx::E_FAIL;  // only whole-target clears are used
-    if (flags & dx::D3DCLEAR_TARGET)
-      FillPixels(backBuffer_.data(), static_cast<int>(backBuffer_.size()), colour);
+    if (flags & dx::D3DCLEAR_TARGET) FillPixels(backBuffer_.get(), kBackBufferPixels, colour);
     return dx::S_OK;
   }
 
@@ -76,7 +90,7 @@ class SoftDevice final : public dx::RenderDevice {
 
   dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
     if (presenter_ != nullptr) {
-      presenter_->PresentFrame(backBuffer_.data(), kBackBufferWidth, kBackBufferHeight,
+      presenter_->PresentFrame(backBuffer_.get(), kBackBufferWidth, kBackBufferHeight,
                                kBackBufferWidth * static_cast<int>(sizeof(uint32_t)));
     }
     return dx::S_OK;
@@ -158,7 +172,7 @@ class SoftDevice final : public dx::RenderDevice {
         stride < layout_.size) {
       return dx::E_FAIL;
     }
-    const RasterTarget target = {backBuffer_.data(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
+    const RasterTarget target = {backBuffer_.get(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
     const RasterState state = CurrentRasterState();
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
     // A sliding window of three transformed vertices; every odd triangle has its winding reversed.
@@ -233,7 +247,7 @@ class SoftDevice final : public dx::RenderDevice {
   }
 
   FramePresenter* presenter_;
-  std::vector<uint32_t> backBuffer_;
+  std::unique_ptr<uint32_t[], FreeDeleter> backBuffer_;
   dx::Matrix projection_ = kIdentity;
   VertexLayout layout_ = {};
   SoftTexture* texture_ = nullptr;
