@@ -39,6 +39,8 @@ const char* const kLayerNames[kLayerCount] = {"clear", "stars", "ring",     "ban
 
 struct Call {
   enum Kind { kClearCall, kTransform, kTexture, kStageState, kRenderState, kShader, kDraw } kind;
+  Call(Kind k, uint32_t first = 0, uint32_t second = 0, uint32_t third = 0)
+      : kind(k), a(first), b(second), c(third) {}
   uint32_t a = 0, b = 0, c = 0;
   int layer = -1;  // draws and clears: the layer they belong to
   dx::Matrix matrix = {};
