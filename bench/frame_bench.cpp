@@ -289,6 +289,13 @@ class Replay {
       switch (call.kind) {
         case Call::kClearCall:
           if (layer < 0 || layer == kClear) device_->Clear(0, nullptr, call.a, call.b, 1.0f, 0);
+          // Alone, the clear must still find the picture drawn over (as in a frame), or a device
+          // that skips clearing to the colour it already holds would do nothing.
+          if (layer == kClear) {
+            const uint8_t none[48] = {};
+            device_->SetVertexShader(dx::kSpriteVertexFormat);
+            device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 0, none, 24);
+          }
           break;
         case Call::kTransform:
           device_->SetTransform(call.a, &call.matrix);

@@ -81,7 +81,13 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float,
                     uint32_t) override {
     if (count != 0 || rects != nullptr) return dx::E_FAIL;  // only whole-target clears are used
-    if (flags & dx::D3DCLEAR_TARGET) FillPixels(backBuffer_.get(), kBackBufferPixels, colour);
+    // A clear to the colour the whole buffer already holds (the black frames around start-up and
+    // shutdown) has nothing to write.
+    if ((flags & dx::D3DCLEAR_TARGET) && !(clearedTo_ == colour && clearedToValid_)) {
+      FillPixels(backBuffer_.get(), kBackBufferPixels, colour);
+      clearedTo_ = colour;
+      clearedToValid_ = true;
+    }
     return dx::S_OK;
   }
 
@@ -172,6 +178,7 @@ class SoftDevice final : public dx::RenderDevice {
         stride < layout_.size) {
       return dx::E_FAIL;
     }
+    clearedToValid_ = false;
     const RasterTarget target = {backBuffer_.get(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
     const RasterState state = CurrentRasterState();
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
@@ -248,6 +255,9 @@ class SoftDevice final : public dx::RenderDevice {
 
   FramePresenter* presenter_;
   std::unique_ptr<uint32_t[], FreeDeleter> backBuffer_;
+  // Whether every pixel holds clearedTo_ (true from the start: the buffer comes zeroed).
+  uint32_t clearedTo_ = 0;
+  bool clearedToValid_ = true;
   dx::Matrix projection_ = kIdentity;
   VertexLayout layout_ = {};
   SoftTexture* texture_ = nullptr;
