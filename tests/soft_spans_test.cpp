@@ -114,16 +114,21 @@ TEST(SoftPixels, EnlargeWholeRepeatsEachPixelAndStaysInItsRect) {
   const int width = 7, height = 3, sourcePitch = 9;
   std::vector<uint32_t> source(sourcePitch * height);
   for (size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203);
-  for (int factor = 1; factor <= 3; ++factor) {
-    const int targetPitch = width * factor + 5;
-    std::vector<uint32_t> target(targetPitch * (height * factor + 1), 0xDEADBEEFu);
-    soft::EnlargeWhole(source.data(), width, height, sourcePitch, target.data() + 2, targetPitch, factor);
-    for (int y = 0; y < height * factor + 1; ++y) {
-      for (int x = 0; x < targetPitch; ++x) {
-        const int sx = x - 2;
-        const bool inside = sx >= 0 && sx < width * factor && y < height * factor;
-        const uint32_t expected = inside ? source[(y / factor) * sourcePitch + sx / factor] : 0xDEADBEEFu;
-        ASSERT_EQ(target[y * targetPitch + x], expected) << factor << " " << x << "," << y;
+  // Pitches and offsets both aligned (the streamed path for factor 2) and not.
+  for (const int extra : {5, 10}) {
+    const int offset = extra == 10 ? 4 : 2;
+    for (int factor = 1; factor <= 3; ++factor) {
+      const int targetPitch = width * factor + extra;
+      std::vector<uint32_t> target(targetPitch * (height * factor + 1), 0xDEADBEEFu);
+      soft::EnlargeWhole(source.data(), width, height, sourcePitch, target.data() + offset, targetPitch,
+                         factor);
+      for (int y = 0; y < height * factor + 1; ++y) {
+        for (int x = 0; x < targetPitch; ++x) {
+          const int sx = x - offset;
+          const bool inside = sx >= 0 && sx < width * factor && y < height * factor;
+          const uint32_t expected = inside ? source[(y / factor) * sourcePitch + sx / factor] : 0xDEADBEEFu;
+          ASSERT_EQ(target[y * targetPitch + x], expected) << factor << " " << x << "," << y;
+        }
       }
     }
   }
