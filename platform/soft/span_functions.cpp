@@ -167,6 +167,10 @@ struct LinearRows {
   int fx, fy;
 };
 
+// Inside the texture, (SampleCoordinate(s) - kHalfTexel) in one step: its index is bits 32 and up of
+// s + kTapBias, its fraction bits 24 to 31.
+constexpr int64_t kTapBias = (int64_t{1} << (kSampleShift - 1)) - (int64_t{kHalfTexel} << kSampleShift);
+
 // With kClamp each tap is clamped to the texture on its own, as FetchLinear does; without, the caller
 // knows that all four lie inside and each row is one 8-byte load.
 template <bool kClamp>
@@ -181,9 +185,6 @@ SOFT_ALWAYS_INLINE LinearRows FetchLinearRows(const SpanTexture& texture, int64_
     rows.fx = sx & 0xFF;
     rows.fy = sy & 0xFF;
   } else {
-    // Inside the texture, (SampleCoordinate(s) - kHalfTexel) in one step: its index is bits 32 and up
-    // of s + kTapBias, its fraction bits 24 to 31.
-    constexpr int64_t kTapBias = (int64_t{1} << (kSampleShift - 1)) - (int64_t{kHalfTexel} << kSampleShift);
     const int64_t u = s + kTapBias, v = t + kTapBias;
     x = static_cast<int>(u >> kTexelFractionBits);
     y = static_cast<int>(v >> kTexelFractionBits);
@@ -292,6 +293,38 @@ SOFT_ALWAYS_INLINE void TexturedRun(uint32_t* pixels, int from, int to, const Sp
       texels = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero);
     }
     Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(texels, diffuse)));
+  }
+}
+
+// The clamp-free pixels [from, to) of a bilinear span along one texture row (dt = 0): the two rows
+// read and the weight between them are the same for every pixel.
+template <Blending kBlending>
+SOFT_ALWAYS_INLINE void LinearRowRun(uint32_t* pixels, int from, int to, const SpanTexture& texture,
+                                     int64_t s, int64_t t, int64_t ds, __m128i diffuse) {
+  constexpr bool kSkipsTransparent = kBlending != Blending::kReplace;
+  const int64_t v = t + kTapBias;
+  const uint32_t* top = texture.texels + static_cast<ptrdiff_t>(v >> kTexelFractionBits) * texture.pitch;
+  const ptrdiff_t pitch = texture.pitch;
+  LinearRows a, b;
+  a.fy = b.fy = static_cast<int>(static_cast<uint32_t>(v) >> kSampleShift);
+  auto fetch = [&](int64_t u, LinearRows* rows) {
+    const uint32_t* texel = top + static_cast<ptrdiff_t>(u >> kTexelFractionBits);
+    rows->top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texel));
+    rows->bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texel + pitch));
+    rows->fx = static_cast<int>(static_cast<uint32_t>(u) >> kSampleShift);
+  };
+  int64_t u = s + kTapBias;
+  int i = from;
+  for (; i + 2 <= to; i += 2, u += 2 * ds) {
+    fetch(u, &a);
+    fetch(u + ds, &b);
+    if (kSkipsTransparent && AllTransparent(a, b)) continue;
+    Store2<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, b), diffuse)));
+  }
+  if (i < to) {
+    fetch(u, &a);
+    if (kSkipsTransparent && AllTransparent(a, a)) return;
+    Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, a), diffuse)));
   }
 }
 
@@ -423,8 +456,12 @@ void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, c
   from += first;
   to += first;
   TexturedRun<kSampling, kBlending, true>(pixels, first, from, texture, s, t, start.ds, start.dt, diffuse);
-  TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
-                                           start.t + from * start.dt, start.ds, start.dt, diffuse);
+  if (kSampling == Sampling::kLinear && start.dt == 0) {
+    LinearRowRun<kBlending>(pixels, from, to, texture, start.s + from * start.ds, start.t, start.ds, diffuse);
+  } else {
+    TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
+                                             start.t + from * start.dt, start.ds, start.dt, diffuse);
+  }
   TexturedRun<kSampling, kBlending, true>(pixels, to, last, texture, start.s + to * start.ds,
                                           start.t + to * start.dt, start.ds, start.dt, diffuse);
 }
