@@ -427,17 +427,10 @@ bool VisibleRun(const SpanTexture& texture, const SpanAttributes& start, int cou
   return *first < *last;
 }
 
-constexpr int kShortSpan = 8;
-
 template <Sampling kSampling, Blending kBlending>
 void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
   // A diffuse alpha of 0 leaves every source alpha 0: a blend changes nothing.
   if (kBlending != Blending::kReplace && (start.diffuse >> 24) == 0) return;
-  // A few pixels (a glyph's row) go faster one by one, each skipped as soon as its taps show nothing.
-  if (count <= kShortSpan) {
-    PerPixelSpan<SseLanes, kSampling, kBlending, false>(pixels, count, texture, start);
-    return;
-  }
   const __m128i diffuse = Spread2(start.diffuse);
   if (!WithinSearchRange(start)) {
     TexturedRun<kSampling, kBlending, true>(pixels, 0, count, texture, start.s, start.t, start.ds, start.dt,
