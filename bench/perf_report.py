@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""perf_report.py -- medians of interleaved before/after runs of intro_bench, as a Markdown table
+and as a bar chart of the per-layer costs (through gnuplot).
+
+Input: CSV lines "before|after,RUN,<intro_bench --benchmark_format=csv line>".
+  python3 bench/perf_report.py bench.csv [chart.png]
+"""
+import csv
+import statistics
+import subprocess
+import sys
+
+LAYERS = ["clear", "stars", "ring", "bands", "copper", "pages", "logo", "scroller", "signature", "fade"]
+
+
+def load(path):
+    times = {}
+    labels = {}
+    with open(path, newline="") as f:
+        for row in csv.reader(f):
+            version, name, cpu, unit, label = row[0], row[2], float(row[5]), row[6], row[9]
+            scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[unit]
+            times.setdefault((name, version), []).append(cpu * scale)
+            labels[name] = label
+    return times, labels
+
+
+def main():
+    times, labels = load(sys.argv[1])
+    names = sorted({name for name, _ in times}, key=lambda n: (n.split("/")[0], int(n.split("/")[1]) if "/" in n else 0))
+    print("| benchmark | before (µs) | after (µs) | after / before | runs |")
+    print("|---|---:|---:|---:|---:|")
+    medians = {}
+    for name in names:
+        before = times.get((name, "before"), [])
+        after = times.get((name, "after"), [])
+        if not before or not after:
+            continue
+        b, a = statistics.median(before), statistics.median(after)
+        medians[name] = (b, a)
+        title = name + (f" ({labels[name]})" if labels[name] else "")
+        spread = f"{min(after):.0f}–{max(after):.0f}"
+        print(f"| {title} | {b:.0f} | {a:.0f} ({spread}) | {a / b:.2f} | {len(after)} |")
+    if len(sys.argv) < 3:
+        return
+    rows = []
+    for i, layer in enumerate(LAYERS):
+        key = f"BM_ShowLayer/{i}"
+        if key in medians:
+            rows.append((layer, *medians[key]))
+    data = "\n".join(f'"{layer}" {b:.1f} {a:.1f}' for layer, b, a in rows)
+    script = f"""
+set terminal png size 900,480 font ",11"
+set output "{sys.argv[2]}"
+set title "Cost of each layer of the exit-fade frame alone (median CPU time, µs)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.85 border -1
+set boxwidth 0.9
+set ylabel "µs per frame"
+set grid ytics
+set key top left
+set xtics nomirror
+plot "-" using 2:xtic(1) title "before" lc rgb "#c0504d", "" using 3 title "after" lc rgb "#4f81bd"
+{data}
+e
+{data}
+e
+"""
+    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+
+
+if __name__ == "__main__":
+    main()
