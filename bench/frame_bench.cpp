@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/app_main.h"
-#include "data/embedded_pictures.h"
 #include "gfx/device_handle.h"
 #include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
