@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_main.h"
-#include "gfx/device_handle.h"
+#include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
 #include "platform/headless/headless_window.h"
@@ -242,11 +242,11 @@ const Recording& TheRecording() {
         kRecordPasses[2] + 2, {{kVirtualKeySpace, 100, 100}, {kVirtualKeySpace, 400, 400}});
     recordingWindow = &window;
     recordingTarget = made;
-    dx::PlatformServices& platform = dx::Platform();
+    dx::PlatformServices platform;
     platform.window = &window;
     platform.direct3DCreate8 = &CreateRecordingSystem;
     platform.sound = nullptr;
-    IntroEntry(nullptr);
+    IntroEntry(platform, nullptr);
     return made;
   }();
   return *recording;
@@ -372,17 +372,15 @@ void BM_StartupPictures(benchmark::State& state) {
   dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(nullptr);
   dx::RenderDevice* device = nullptr;
   system->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device);
-  dx::RenderDevice* published = deviceHandle;
-  deviceHandle = device;
+  GifDecoder decoder;
   for (auto _ : state) {
     for (const EmbeddedPicture& picture : kEmbeddedPictures) {
       ImageTexture slot;
-      slot.LoadFromGif(picture.data, *picture.size, picture.alphaMode);
+      slot.LoadFromGif(device, decoder, picture.data, *picture.size, picture.alphaMode);
       benchmark::DoNotOptimize(slot.texture);
       slot.ReleaseTexture();
     }
   }
-  deviceHandle = published;
   device->Release();
   system->Release();
 }

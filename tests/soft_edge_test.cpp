@@ -24,7 +24,7 @@ TEST(SoftEdge, RunningSumsMatchTheNeighbourhoodPixelByPixel) {
     const uint32_t palette[3] = {0xFF102030, 0xFFFFFFFF, 0xFF808080};  // decoded pixels are opaque
     std::vector<uint32_t> decoded(static_cast<size_t>(image.width) * image.height);
     for (uint32_t& pixel : decoded) pixel = palette[next() % 3];
-    for (const int mode : {AlphaSoftEdge3x3, AlphaSoftEdge5x5}) {
+    for (const AlphaMode mode : {AlphaSoftEdge3x3, AlphaSoftEdge5x5}) {
       std::vector<uint32_t> actual(static_cast<size_t>(pitch) * image.height, 0xDEADBEEFu);
       image.FillTexels(decoded.data(), actual.data(), pitch, mode);
 
