@@ -9,7 +9,7 @@ namespace {
 // Defined in this order in one file, so the decoder is made before the application and
 // destroyed after it: the application loads its pictures through it.
 GifDecoder gifDecoder;
-// The one application object. Its destructor releases the picture textures at exit.
+// The one application object. Its textures are released in Cleanup, before the device.
 IntroApp introApp(gifDecoder);
 
 }  // namespace

@@ -22,7 +22,9 @@ ImageTexture IntroApp::*const kPictureSlots[kEmbeddedPictureCount] = {
 
 IntroApp::IntroApp(GifDecoder& decoder) : gifDecoder(decoder) {}
 
-IntroApp::~IntroApp() {
+IntroApp::~IntroApp() { ReleasePictures(); }
+
+void IntroApp::ReleasePictures() {
   signatureTexture.ReleaseTexture();
   font16Texture.ReleaseTexture();
   font12Texture.ReleaseTexture();
@@ -81,5 +83,12 @@ dx::HResult IntroApp::Render() {
 
 dx::HResult IntroApp::Cleanup() {
   MusicStop();
+  // Every texture holds its device: all of them go before the shell releases the device, or
+  // the device (and the Direct3D object behind it) outlives the program's end.
+  if (rasterBars.CopperTexture) {
+    rasterBars.CopperTexture->Release();
+    rasterBars.CopperTexture = nullptr;
+  }
+  ReleasePictures();
   return 0;
 }

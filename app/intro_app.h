@@ -1,5 +1,6 @@
 // intro_app.h -- the one application object: owns every layer of the show and what they draw
-// with, builds them in InitScene, draws each frame in Render and stops the music in Cleanup.
+// with, builds them in InitScene, draws each frame in Render, and in Cleanup stops the music
+// and releases the textures.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class IntroApp : public AppShell {
   dx::HResult Render() override;
   dx::HResult Cleanup() override;
 
+  // The six picture textures, last loaded first; empty slots are skipped.
+  void ReleasePictures();
   void SetProjection();
   // The body of every visible frame: the layers back to front, then the keyboard.
   dx::HResult ComposeScene();
