@@ -47,7 +47,13 @@ class DirectSoundBuffer final : public dx::SoundBuffer {
     return buffer_->Unlock(region1, length1, region2, length2);
   }
   dx::HResult Stop() override { return buffer_->Stop(); }
-  uint32_t Release() override { return buffer_->Release(); }
+  // The wrapper stays with its device (which frees it); the real buffer goes now, once.
+  uint32_t Release() override {
+    if (!buffer_) return 0;
+    const ULONG left = buffer_->Release();
+    buffer_ = nullptr;
+    return left;
+  }
 
   static WAVEFORMATEX ToWaveFormatEx(const dx::WaveFormat& format) {
     WAVEFORMATEX real = {};
@@ -98,7 +104,9 @@ class DirectSoundDevice final : public dx::SoundDevice {
     return result;
   }
   uint32_t Release() override {
-    // DirectSound releases the device's buffers with it; only our wrappers are left to free.
+    // The seam gives the buffers up with their device. Each buffer holds a reference of its
+    // own that DirectSound does not drop for us, so they go first, then the device.
+    for (DirectSoundBuffer* buffer : buffers_) buffer->Release();
     const ULONG left = device_->Release();
     for (DirectSoundBuffer* buffer : buffers_) delete buffer;
     delete this;
