@@ -13,7 +13,8 @@ class FrameCopy {
  public:
   // Asked at each Present before anything is read back: is this frame's picture wanted?
   virtual bool WantsFrame() = 0;
-  // The picture: 640x480 A8R8G8B8 pixels, pitch in bytes.
+  // The picture: 640x480 32-bit pixels, blue, green and red in the low three bytes (the top
+  // byte is undefined when the device has the desktop's X8R8G8B8), pitch in bytes.
   virtual void CopyFrame(const uint32_t* pixels, int width, int height, int pitchBytes) = 0;
 
  protected:
