@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# e2e_windows_wine.sh -- the Windows programs under Wine on a virtual 640x480 display: intro.exe
-# takes the screen and draws the show, plays its music into a PulseAudio null sink, ends after
-# the exit fade on SPACE twice and at once on ESC, and runs silent without a sound device;
+# e2e_windows_wine.sh -- the Windows programs under Wine with its default settings (Direct3D's
+# command-stream thread on) on a virtual 640x480 display: intro.exe takes the screen and draws
+# the show, plays its music into a PulseAudio null sink, ends after the exit fade on SPACE twice
+# and at once on ESC, and runs silent without a sound device; every way of ending it, and
+# introtool.exe's, is repeated 20 times and must end cleanly (status 0 within 3 s, everything
+# released); on a 1280x1024 desktop intro.exe draws the show twice the size, centred;
 # introtool.exe draws through the real Direct3D 8 device, and its frames and device trace are
 # compared with the Linux software device's.
 # Usage: bash e2e_windows_wine.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
@@ -66,17 +69,15 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY
 
 # --- A fresh Wine prefix; the X11 driver leaves the window unmanaged, as full screen wants.
+# Direct3D keeps Wine's defaults, its command-stream thread included, as every Wine user has it.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 wineboot -i >"$work/wineboot.log" 2>&1 || skip "wineboot failed: $(tail -n 3 "$work/wineboot.log")"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
   skip "cannot set the X11 driver's Managed value"
-# Direct3D runs on the program's own thread. The show keeps its device alive until the process
-# ends (the copper texture is never released), and Wine 8 sometimes crashes while it ends a
-# process whose device still has its separate command-stream thread.
-wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
-  skip "cannot set the Direct3D csmt value"
 wineserver -w
+# One server for all the runs below, so each run does not start its own.
+wineserver -p 60
 
 # --- A PulseAudio server of our own with a null sink, so DirectSound has a device. It runs as
 # the calling user (root included) on a private socket; PULSE_SERVER points Wine at it.
@@ -228,7 +229,160 @@ else
   fail "intro.exe without sound: no DXapp window within 30 s"
 fi
 
-# --- 3. introtool.exe on the real Direct3D 8 device against the Linux software device: the
+# --- 3. Every way of ending, 20 times each: status 0 within 3 s of the key (or, for introtool.exe,
+# of its device's release), no hang, and nothing left unreleased. Wine names what a program
+# leaves behind in its DirectSound and Direct3D warnings ("N secondary buffers not released").
+runs=${INTRO_WINE_RUNS:-20}
+leak_debug="-all,err+all,warn+dsound,warn+d3d8,warn+d3d"
+screen_drawn() { # anything but black on the root window
+  local peak
+  peak=$(import -window root png:- 2>/dev/null | convert - -format "%[fx:maxima]" info: 2>/dev/null)
+  awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0) }'
+}
+# One run of intro.exe: PULSE_SERVER=$1, then the keys ($2...) once it draws. Prints why it failed.
+ending_run() {
+  local server=$1 exited=0
+  shift
+  PULSE_SERVER=$server WINEDEBUG=$leak_debug wine "$intro_exe" >"$work/run.out" 2>&1 &
+  intro_pid=$!
+  started+=("$intro_pid")
+  intro_window=""
+  wait_for 30 eval 'intro_window=$(xdotool search --name "^DXapp\$" 2>/dev/null | head -n 1); [ -n "$intro_window" ]' ||
+    { echo "no window"; kill "$intro_pid" 2>/dev/null; wait "$intro_pid" 2>/dev/null; return 1; }
+  wait_for 30 screen_drawn || { echo "nothing drawn"; kill "$intro_pid" 2>/dev/null; wait "$intro_pid" 2>/dev/null; return 1; }
+  local key last=$#
+  for key in "$@"; do
+    press "$key"
+    # Between two keys the page changes; the last key starts the clock.
+    ((--last > 0)) && sleep 1
+  done
+  local begin=$(date +%s%N)
+  wait_for 3 eval '! kill -0 "$intro_pid" 2>/dev/null' && exited=1
+  local took=$((($(date +%s%N) - begin) / 1000000))
+  if ((exited == 0)); then
+    if wait_for 10 eval '! kill -0 "$intro_pid" 2>/dev/null'; then
+      wait "$intro_pid"
+      echo "ended only after $took+ ms (status $?)"
+    else
+      kill -9 "$intro_pid" 2>/dev/null
+      wait "$intro_pid" 2>/dev/null
+      echo "hung (killed 13 s after the key)"
+    fi
+    return 1
+  fi
+  wait "$intro_pid"
+  local status=$?
+  ((status == 0)) || { echo "status $status after $took ms"; return 1; }
+  grep -q "not released" "$work/run.out" && { echo "$(grep -m 1 "not released" "$work/run.out")"; return 1; }
+  echo "$took"
+  return 0
+}
+# One run of introtool.exe show --frames 17: the device is released once its trace has all the
+# lines of the Linux one; from then on the program must end within 3 s.
+tool_run() {
+  local exited=0
+  rm -f "$work/t17.trace"
+  WINEDEBUG=$leak_debug wine "$introtool_exe" show --frames 17 --trace "$work/t17.trace" >"$work/run.out" 2>&1 &
+  local pid=$!
+  started+=("$pid")
+  local size
+  size=$(stat -c %s "$work/t17.linux.trace")
+  wait_for 60 eval '[ "$(stat -c %s "$work/t17.trace" 2>/dev/null)" = "$size" ] || ! kill -0 "$pid" 2>/dev/null' ||
+    { echo "no complete trace within 60 s"; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
+  local begin=$(date +%s%N)
+  wait_for 3 eval '! kill -0 "$pid" 2>/dev/null' && exited=1
+  local took=$((($(date +%s%N) - begin) / 1000000))
+  if ((exited == 0)); then
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "still running 3 s after its device was released"
+    return 1
+  fi
+  wait "$pid"
+  local status=$?
+  ((status == 0)) || { echo "status $status"; return 1; }
+  cmp -s "$work/t17.trace" "$work/t17.linux.trace" || { echo "the trace differs from the Linux one"; return 1; }
+  grep -q "not released" "$work/run.out" && { echo "$(grep -m 1 "not released" "$work/run.out")"; return 1; }
+  echo "$took"
+  return 0
+}
+# $1 = label, then the command; runs it $runs times and reports the clean ones and the slowest end.
+repeat_runs() {
+  local label=$1 clean=0 slowest=0 i why
+  shift
+  for ((i = 1; i <= runs; i++)); do
+    if why=$("$@"); then
+      clean=$((clean + 1))
+      ((why > slowest)) && slowest=$why
+    else
+      echo "  $label, run $i: $why"
+    fi
+  done
+  if ((clean == runs)); then
+    pass "$label: $clean of $runs runs end cleanly (slowest end $slowest ms)"
+  else
+    fail "$label: only $clean of $runs runs end cleanly"
+  fi
+}
+"$introtool" show --frames 17 --trace "$work/t17.linux.trace" >/dev/null || fail "the Linux introtool show failed"
+if [ "$sound" -eq 1 ]; then
+  repeat_runs "ESC with a sound device" ending_run "$with_sound" Escape
+fi
+repeat_runs "ESC without a sound device" ending_run "$without_sound" Escape
+repeat_runs "SPACE twice" ending_run "$server" space space
+repeat_runs "introtool.exe show --frames 17" tool_run
+
+# --- 4. A desktop that has no 640x480 mode: the show runs in a borderless window over the
+# whole desktop, its picture at the largest whole scale (x2 on 1280x1024), centred on black.
+# (Wine stretches a windowed device's picture with bilinear filtering, so the x2 picture is
+# checked by its place and content, not for 2x2 blocks.)
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display2" 2>"$work/xvfb2.log" &
+started+=($!)
+if wait_for 10 test -s "$work/display2"; then
+  saved_display=$DISPLAY
+  export DISPLAY=":$(head -n 1 "$work/display2")"
+  if start_intro "$without_sound"; then
+    big=$work/big.png
+    # The picture's area, each 2x2 block averaged back to one pixel: the copper lines and the
+    # menu text where they are at 640x480; the black band rows only dark (the filtering
+    # brings in a little of the copper lines beside them).
+    shows_big_scene() {
+      import -window root "$big" 2>/dev/null &&
+        convert "$big" -crop 1280x960+0+32 +repage -scale 640x480 "$work/big-half.png" || return 1
+      local half=$work/big-half.png
+      awk -v a="$(row_peak "$half" 113)" -v b="$(row_peak "$half" 382)" -v c="$(row_non_black "$half" 112)" \
+        -v d="$(row_non_black "$half" 383)" -v t="$(menu_text "$half")" \
+        'BEGIN { exit !(a < 0.5 && b < 0.5 && c > 0.9 && d > 0.9 && t > 0.01) }'
+    }
+    if wait_for 60 shows_big_scene; then
+      pass "1280x1024: the scene is drawn in the centred 1280x960 area"
+      border=$(convert "$big" \( -clone 0 -crop 1280x32+0+0 \) \( -clone 0 -crop 1280x32+0+992 \) -delete 0 \
+        -append -format "%[fx:maxima]" info:)
+      if awk -v b="$border" 'BEGIN { exit !(b == 0) }'; then
+        pass "1280x1024: black above and below the picture"
+      else
+        fail "1280x1024: the bands above and below the picture are not black (peak $border)"
+      fi
+    else
+      fail "1280x1024: no screenshot within 60 s shows the scene x2 and centred"
+    fi
+    press Escape
+    if expect_exit "ESC on 1280x1024" 3; then
+      if [ "$intro_status" -eq 0 ]; then
+        pass "1280x1024: ESC ends intro.exe with status 0"
+      else
+        fail "1280x1024: ESC: status $intro_status"
+      fi
+    fi
+  else
+    fail "1280x1024: no DXapp window within 30 s ($(tail -n 3 "$work/intro.out"))"
+  fi
+  export DISPLAY=$saved_display
+else
+  fail "the 1280x1024 Xvfb did not start: $(tail -n 3 "$work/xvfb2.log")"
+fi
+
+# --- 5. introtool.exe on the real Direct3D 8 device against the Linux software device: the
 # same device calls byte for byte, and the same pixels within a small colour tolerance.
 # Tolerance: 2 % (5 of 255 steps) per pixel. Beside it, the pixels that are black on one side
 # only: any beyond the tolerance would be a coverage difference, those within it are rounding.
