@@ -229,8 +229,65 @@ else
   fail "intro.exe without sound: no DXapp window within 30 s"
 fi
 
-# --- 3. Every way of ending, 20 times each: status 0 within 3 s of the key (or, for introtool.exe,
-# of its device's release), no hang, and nothing left unreleased. Wine names what a program
+# --- 3. A desktop that has no 640x480 mode: the show runs in a borderless window over the
+# whole desktop, its picture at the largest whole scale (x2 on 1280x1024), centred on black.
+# (Wine stretches a windowed device's picture with bilinear filtering, so the x2 picture is
+# checked by its place and content, not for 2x2 blocks.)
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display2" 2>"$work/xvfb2.log" &
+started+=($!)
+if wait_for 10 test -s "$work/display2"; then
+  saved_display=$DISPLAY
+  # Wine keeps the desktop's size from the display its session started on: a new session here.
+  wineserver -k
+  wineserver -w
+  export DISPLAY=":$(head -n 1 "$work/display2")"
+  if start_intro "$without_sound"; then
+    big=$work/big.png
+    # The picture's area, each 2x2 block averaged back to one pixel: the copper lines and the
+    # menu text where they are at 640x480; the black band rows only dark (the filtering
+    # brings in a little of the copper lines beside them).
+    shows_big_scene() {
+      import -window root "$big" 2>/dev/null &&
+        convert "$big" -crop 1280x960+0+32 +repage -scale 640x480 "$work/big-half.png" || return 1
+      local half=$work/big-half.png
+      awk -v a="$(row_peak "$half" 113)" -v b="$(row_peak "$half" 382)" -v c="$(row_non_black "$half" 112)" \
+        -v d="$(row_non_black "$half" 383)" -v t="$(menu_text "$half")" \
+        'BEGIN { exit !(a < 0.5 && b < 0.5 && c > 0.9 && d > 0.9 && t > 0.01) }'
+    }
+    if wait_for 60 shows_big_scene; then
+      pass "1280x1024: the scene is drawn in the centred 1280x960 area"
+      border=$(convert "$big" \( -clone 0 -crop 1280x32+0+0 \) \( -clone 0 -crop 1280x32+0+992 \) -delete 0 \
+        -append -format "%[fx:maxima]" info:)
+      if awk -v b="$border" 'BEGIN { exit !(b == 0) }'; then
+        pass "1280x1024: black above and below the picture"
+      else
+        fail "1280x1024: the bands above and below the picture are not black (peak $border)"
+      fi
+    else
+      fail "1280x1024: no screenshot within 60 s shows the scene x2 and centred"
+    fi
+    press Escape
+    if expect_exit "ESC on 1280x1024" 3; then
+      if [ "$intro_status" -eq 0 ]; then
+        pass "1280x1024: ESC ends intro.exe with status 0"
+      else
+        fail "1280x1024: ESC: status $intro_status"
+      fi
+    fi
+  else
+    fail "1280x1024: no DXapp window within 30 s ($(tail -n 3 "$work/intro.out"))"
+  fi
+  wineserver -k
+  wineserver -w
+  export DISPLAY=$saved_display
+  wineserver -p 60
+else
+  fail "the 1280x1024 Xvfb did not start: $(tail -n 3 "$work/xvfb2.log")"
+fi
+
+# --- 4. Every way of ending, 20 times each: status 0 within 3 s of ESC (of the end of the exit
+# fade after SPACE twice; of its device's release for introtool.exe), no hang, and nothing left
+# unreleased. Wine names what a program
 # leaves behind in its DirectSound and Direct3D warnings ("N secondary buffers not released").
 runs=${INTRO_WINE_RUNS:-20}
 leak_debug="-all,err+all,warn+dsound,warn+d3d8,warn+d3d"
@@ -239,10 +296,12 @@ screen_drawn() { # anything but black on the root window
   peak=$(import -window root png:- 2>/dev/null | convert - -format "%[fx:maxima]" info: 2>/dev/null)
   awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0) }'
 }
-# One run of intro.exe: PULSE_SERVER=$1, then the keys ($2...) once it draws. Prints why it failed.
+# One run of intro.exe: PULSE_SERVER=$1, then the keys ($3...) once it draws. With $2 = fade the
+# clock starts once the exit fade has made the screen black, otherwise at the last key. Prints
+# the milliseconds from there to the end, or why the run failed.
 ending_run() {
-  local server=$1 exited=0
-  shift
+  local server=$1 fade=$2 exited=0
+  shift 2
   PULSE_SERVER=$server WINEDEBUG=$leak_debug wine "$intro_exe" >"$work/run.out" 2>&1 &
   intro_pid=$!
   started+=("$intro_pid")
@@ -256,6 +315,10 @@ ending_run() {
     # Between two keys the page changes; the last key starts the clock.
     ((--last > 0)) && sleep 1
   done
+  if [ "$fade" = fade ]; then
+    wait_for 30 eval '! screen_drawn || ! kill -0 "$intro_pid" 2>/dev/null' ||
+      { echo "the exit fade did not end within 30 s"; kill -9 "$intro_pid" 2>/dev/null; wait "$intro_pid" 2>/dev/null; return 1; }
+  fi
   local begin=$(date +%s%N)
   wait_for 3 eval '! kill -0 "$intro_pid" 2>/dev/null' && exited=1
   local took=$((($(date +%s%N) - begin) / 1000000))
@@ -326,61 +389,11 @@ repeat_runs() {
 }
 "$introtool" show --frames 17 --trace "$work/t17.linux.trace" >/dev/null || fail "the Linux introtool show failed"
 if [ "$sound" -eq 1 ]; then
-  repeat_runs "ESC with a sound device" ending_run "$with_sound" Escape
+  repeat_runs "ESC with a sound device" ending_run "$with_sound" key Escape
 fi
-repeat_runs "ESC without a sound device" ending_run "$without_sound" Escape
-repeat_runs "SPACE twice" ending_run "$server" space space
+repeat_runs "ESC without a sound device" ending_run "$without_sound" key Escape
+repeat_runs "SPACE twice (from the end of the exit fade)" ending_run "$server" fade space space
 repeat_runs "introtool.exe show --frames 17" tool_run
-
-# --- 4. A desktop that has no 640x480 mode: the show runs in a borderless window over the
-# whole desktop, its picture at the largest whole scale (x2 on 1280x1024), centred on black.
-# (Wine stretches a windowed device's picture with bilinear filtering, so the x2 picture is
-# checked by its place and content, not for 2x2 blocks.)
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display2" 2>"$work/xvfb2.log" &
-started+=($!)
-if wait_for 10 test -s "$work/display2"; then
-  saved_display=$DISPLAY
-  export DISPLAY=":$(head -n 1 "$work/display2")"
-  if start_intro "$without_sound"; then
-    big=$work/big.png
-    # The picture's area, each 2x2 block averaged back to one pixel: the copper lines and the
-    # menu text where they are at 640x480; the black band rows only dark (the filtering
-    # brings in a little of the copper lines beside them).
-    shows_big_scene() {
-      import -window root "$big" 2>/dev/null &&
-        convert "$big" -crop 1280x960+0+32 +repage -scale 640x480 "$work/big-half.png" || return 1
-      local half=$work/big-half.png
-      awk -v a="$(row_peak "$half" 113)" -v b="$(row_peak "$half" 382)" -v c="$(row_non_black "$half" 112)" \
-        -v d="$(row_non_black "$half" 383)" -v t="$(menu_text "$half")" \
-        'BEGIN { exit !(a < 0.5 && b < 0.5 && c > 0.9 && d > 0.9 && t > 0.01) }'
-    }
-    if wait_for 60 shows_big_scene; then
-      pass "1280x1024: the scene is drawn in the centred 1280x960 area"
-      border=$(convert "$big" \( -clone 0 -crop 1280x32+0+0 \) \( -clone 0 -crop 1280x32+0+992 \) -delete 0 \
-        -append -format "%[fx:maxima]" info:)
-      if awk -v b="$border" 'BEGIN { exit !(b == 0) }'; then
-        pass "1280x1024: black above and below the picture"
-      else
-        fail "1280x1024: the bands above and below the picture are not black (peak $border)"
-      fi
-    else
-      fail "1280x1024: no screenshot within 60 s shows the scene x2 and centred"
-    fi
-    press Escape
-    if expect_exit "ESC on 1280x1024" 3; then
-      if [ "$intro_status" -eq 0 ]; then
-        pass "1280x1024: ESC ends intro.exe with status 0"
-      else
-        fail "1280x1024: ESC: status $intro_status"
-      fi
-    fi
-  else
-    fail "1280x1024: no DXapp window within 30 s ($(tail -n 3 "$work/intro.out"))"
-  fi
-  export DISPLAY=$saved_display
-else
-  fail "the 1280x1024 Xvfb did not start: $(tail -n 3 "$work/xvfb2.log")"
-fi
 
 # --- 5. introtool.exe on the real Direct3D 8 device against the Linux software device: the
 # same device calls byte for byte, and the same pixels within a small colour tolerance.
