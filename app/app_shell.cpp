@@ -1,9 +1,11 @@
 // app_shell.cpp -- window, device, message pump and frame loop.
 #include "app/app_shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/screen.h"
+#include "platform/error_names.h"
 
 namespace {
 
@@ -38,11 +40,22 @@ dx::HResult AppShell::Create(const dx::PlatformServices& services, void* instanc
   windowHandle = platform.window->CreateMainWindow(kWindowClass, kWindowTitle);
   if (!windowHandle) return dx::E_FAIL;
   direct3D = platform.direct3DCreate8 ? platform.direct3DCreate8(dx::D3D_SDK_VERSION) : nullptr;
-  if (!direct3D) return dx::E_FAIL;
+  if (!direct3D) {
+    ReportError("Direct3D 8 is not available (Direct3DCreate8 failed).");
+    return dx::E_FAIL;
+  }
   const dx::HResult result =
       direct3D->CreateDevice(dx::D3DADAPTER_DEFAULT, dx::D3DDEVTYPE_HAL, windowHandle,
                              dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentParameters, &device);
-  if (result < 0) return result;
+  if (result < 0) {
+    const char* name = dx::ErrorName(result);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The render device could not be made: CreateDevice failed with %s (0x%08X).",
+                  name ? name : "an unknown error", static_cast<unsigned>(result));
+    ReportError(text);
+    return result;
+  }
   PresentBlackFrames();
   const dx::HResult sceneResult = InitScene();
   if (sceneResult < 0) {

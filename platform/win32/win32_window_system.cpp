@@ -95,4 +95,9 @@ int Win32WindowSystem::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE :
 
 void Win32WindowSystem::WaitMessage() { ::WaitMessage(); }
 
+void Win32WindowSystem::ReportError(const char* text) {
+  // No owner: the show's window may never have been shown, or may be gone already.
+  MessageBoxA(nullptr, text, "DXapp", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
 }  // namespace win32

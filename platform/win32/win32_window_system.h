@@ -24,6 +24,8 @@ class Win32WindowSystem final : public dx::WindowSystem {
   int16_t GetAsyncKeyState(int virtualKey) override;
   int ShowCursor(bool show) override;
   void WaitMessage() override;
+  // A message box, as Windows programs say why they cannot start.
+  void ReportError(const char* text) override;
 
  private:
   void* instance_;
