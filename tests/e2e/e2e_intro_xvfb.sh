@@ -3,177 +3,160 @@
 # screen and draws, ends on ESC and on a window close, and refuses to run without a display.
 # Usage: bash e2e_intro_xvfb.sh BUILD_DIR   (exit 77 = skipped: a tool or the program is missing)
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 
 build=${1:?usage: e2e_intro_xvfb.sh BUILD_DIR}
 intro=$build/intro
+introtool=$build/introtool
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-[ -x "$intro" ] || skip "no $intro (configured without the SDL show?)"
-for tool in Xvfb openbox xdotool import identify; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+[ -x "$intro" ] || e2e_skip "no $intro (configured without the SDL show?)"
+[ -x "$introtool" ] || e2e_skip "no $introtool"
+e2e_require Xvfb openbox xdotool import identify
+e2e_init e2e_intro_xvfb
+work=$E2E_WORK
 
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Under LeakSanitizer: libdbus (which SDL talks to) keeps a read buffer until its own
-# shutdown, which nothing in the process calls.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-# Polls a command every 50 ms for up to $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  local tries=$((seconds * 20))
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# The calibration: 60 frames of the show on the software device take about 0.3 s on an idle
+# core with a plain build (the same drawing the window shows, without the display).
+e2e_calibrate "$intro" 300 "$introtool" show --frames 60
 
 # --- Without a display: one line on standard error and status 255.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$intro" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout $((10 * E2E_SLOWNESS)) "$intro" \
+  >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 status=$?
 lines=$(grep -c . "$work/nodisplay.err")
 if [ "$status" -eq 255 ] && [ "$lines" -eq 1 ] && grep -q "no display" "$work/nodisplay.err"; then
-  pass "without a display: status 255, \"$(cat "$work/nodisplay.err")\""
+  e2e_pass "without a display: status 255, \"$(cat "$work/nodisplay.err")\""
 else
-  fail "without a display: status $status, $lines lines on standard error:"
+  e2e_fail "without a display: status $status, $lines lines on standard error:"
   cat "$work/nodisplay.err"
 fi
 
-# --- A virtual display of its own (the server picks a free number) with a window manager.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-wait_for 10 test -s "$work/display" || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-started+=($!)
-wait_for 10 xdotool get_num_desktops >/dev/null 2>&1 || skip "openbox did not start"
+# --- A virtual display of its own with a window manager.
+e2e_start_xvfb 1280x1024x24
+e2e_background openbox --sm-disable >"$work/openbox.log" 2>&1
+e2e_wait_for 10 e2e_x xdotool get_num_desktops >/dev/null 2>&1 || e2e_skip "openbox did not start"
 
 # Starts the show; sets intro_pid and intro_window once its window is on screen.
 start_intro() {
-  "$intro" >"$work/intro.out" 2>"$work/intro.err" &
-  intro_pid=$!
-  started+=("$intro_pid")
-  intro_window=$(timeout 10 xdotool search --sync --onlyvisible --name '^DXapp$' 2>/dev/null | head -n 1)
+  e2e_background "$intro" >"$work/intro.out" 2>"$work/intro.err"
+  intro_pid=$E2E_PID
+  intro_window=$(timeout $((10 * E2E_SLOWNESS)) xdotool search --sync --onlyvisible --name '^DXapp$' 2>/dev/null |
+    head -n 1)
   [ -n "$intro_window" ]
 }
 
-# The show has a second to end once the key or the close request is sent; a sanitizer build,
-# slower throughout and checking the whole heap at exit, gets a few. These hold for a machine
-# with a core to spare: on an oversubscribed one the limit grows with the load per core.
-exit_limit_ms=1000
-if ldd "$intro" 2>/dev/null | grep -qE 'lib(asan|tsan)'; then exit_limit_ms=4000; fi
-exit_limit_ms=$(awk -v limit="$exit_limit_ms" -v cores="$(nproc)" \
-  '{ per_core = $1 / cores; print int(limit * (per_core > 1 ? per_core : 1)) }' /proc/loadavg)
+# The show draws its scene from the 17th frame on; until then the screen is black. Once it is
+# not, the show is in its frame loop and reads the keyboard every frame.
+screen_drawn() {
+  e2e_running "$intro_pid" || return 1
+  e2e_x import -window root "$work/shot.png" 2>/dev/null || return 1
+  local brightest
+  brightest=$(identify -format '%[max]' "$work/shot.png" 2>/dev/null)
+  [ -n "$brightest" ] && [ "$brightest" != 0 ]
+}
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The show has a second to end once the key or the close request is sent, in a plain build on an
+# idle core: the limit grows with the slowness factor.
+exit_limit_ms=$(e2e_ms 1)
 
 # Waits for the show to end (sent_ms: when the request went out); fails on a late or bad ending.
 expect_exit() {
-  local what=$1 sent_ms=$2
-  while kill -0 "$intro_pid" 2>/dev/null && (($(now_ms) - sent_ms < exit_limit_ms + 2000)); do sleep 0.02; done
-  local took=$(($(now_ms) - sent_ms))
-  if kill -0 "$intro_pid" 2>/dev/null; then
-    fail "$what: still running $took ms later"
+  local what=$1 sent_ms=$2 limit_ms=${3:-$exit_limit_ms}
+  local wait_s=$(((limit_ms + 999) / 1000 / E2E_SLOWNESS + 2))
+  if ! e2e_wait_exit "$intro_pid" "$wait_s"; then
+    e2e_fail "$what: still running $(($(e2e_now_ms) - sent_ms)) ms later"
     kill "$intro_pid" 2>/dev/null
     return
   fi
-  wait "$intro_pid"
-  local status=$?
-  if [ "$status" -ne 0 ]; then
-    fail "$what: status $status"
-  elif ((took > exit_limit_ms)); then
-    fail "$what: the show took $took ms to end (at most $exit_limit_ms)"
+  local took=$(($(e2e_now_ms) - sent_ms))
+  if [ "$E2E_STATUS" -ne 0 ]; then
+    e2e_fail "$what: status $E2E_STATUS: $(cat "$work/intro.err")"
+  elif ((took > limit_ms)); then
+    e2e_fail "$what: the show took $took ms to end (at most $limit_ms)"
   else
-    pass "$what ends the show with status 0 (in $took ms)"
+    e2e_pass "$what ends the show with status 0 (in $took ms)"
   fi
+}
+
+# Waits until the show draws; fails (and ends it) when it does not in time.
+expect_drawn() {
+  if e2e_wait_for 10 screen_drawn; then
+    e2e_pass "$1: the screen is not all black"
+    return 0
+  fi
+  if e2e_running "$intro_pid"; then
+    e2e_fail "$1: the screen is still all black after $(e2e_ms 10) ms"
+    kill "$intro_pid" 2>/dev/null
+  else
+    e2e_fail "$1: ended early: $(cat "$work/intro.err")"
+  fi
+  return 1
 }
 
 # --- Run 1: full screen, draws, ESC ends it.
 if start_intro; then
-  geometry=$(xdotool getwindowgeometry "$intro_window" | sed -n 's/.*Geometry: //p')
-  screen=$(xdotool getdisplaygeometry | tr ' ' x)
-  if [ "$geometry" = "$screen" ]; then pass "the window covers the screen ($screen)"; else fail "window $geometry on a $screen screen"; fi
-  sleep 1.5
-  if kill -0 "$intro_pid" 2>/dev/null; then
-    pass "running after 1.5 s"
-    import -window root "$work/shot.png"
-    brightest=$(identify -format '%[max]' "$work/shot.png")
-    if [ "${brightest:-0}" != 0 ]; then pass "the screen is not all black"; else fail "the screen is all black"; fi
+  geometry=$(e2e_x xdotool getwindowgeometry "$intro_window" | sed -n 's/.*Geometry: //p')
+  screen=$(e2e_x xdotool getdisplaygeometry | tr ' ' x)
+  if [ "$geometry" = "$screen" ]; then
+    e2e_pass "the window covers the screen ($screen)"
   else
-    fail "ended early: $(cat "$work/intro.err")"
+    e2e_fail "window $geometry on a $screen screen"
   fi
-  xdotool windowactivate --sync "$intro_window" 2>/dev/null
-  xdotool keydown Escape
-  sent=$(now_ms)
-  sleep 0.05
-  xdotool keyup Escape
-  expect_exit "ESC" "$sent"
+  if expect_drawn "first start"; then
+    e2e_x xdotool windowactivate --sync "$intro_window" 2>/dev/null
+    e2e_x xdotool keydown Escape
+    sent=$(e2e_now_ms)
+    e2e_x xdotool keyup Escape
+    expect_exit "ESC" "$sent"
+  fi
 else
-  fail "no window appeared (windows named DXapp: $(xdotool search --name '^DXapp$' | tr '\n' ' ')): $(cat "$work/intro.err")"
+  e2e_fail "no window appeared (windows named DXapp: $(e2e_x xdotool search --name '^DXapp$' | tr '\n' ' ')): $(cat "$work/intro.err")"
 fi
 
 # --- Run 2: the window manager's close (a WM_DELETE_WINDOW request) ends it.
 if start_intro; then
-  sleep 0.5
-  xdotool windowactivate --sync "$intro_window" 2>/dev/null
-  sent=$(now_ms)
-  xdotool key alt+F4
-  expect_exit "closing the window" "$sent"
+  if expect_drawn "second start"; then
+    e2e_x xdotool windowactivate --sync "$intro_window" 2>/dev/null
+    sent=$(e2e_now_ms)
+    e2e_x xdotool key alt+F4
+    expect_exit "closing the window" "$sent"
+  fi
 else
-  fail "no window appeared on the second start: $(cat "$work/intro.err")"
+  e2e_fail "no window appeared on the second start: $(cat "$work/intro.err")"
 fi
 
 # --- Run 3: an ESC tap far shorter than a frame (both events reach the show in one pass).
 if start_intro; then
-  sleep 0.5
-  xdotool windowactivate --sync "$intro_window" 2>/dev/null
-  sent=$(now_ms)
-  xdotool keydown --delay 0 Escape keyup --delay 0 Escape
-  expect_exit "an ESC tap shorter than a frame" "$sent"
+  if expect_drawn "third start"; then
+    e2e_x xdotool windowactivate --sync "$intro_window" 2>/dev/null
+    sent=$(e2e_now_ms)
+    e2e_x xdotool keydown --delay 0 Escape keyup --delay 0 Escape
+    expect_exit "an ESC tap shorter than a frame" "$sent"
+  fi
 else
-  fail "no window appeared on the third start: $(cat "$work/intro.err")"
+  e2e_fail "no window appeared on the third start: $(cat "$work/intro.err")"
 fi
 
 # --- Run 4: SPACE to the credits page, SPACE again: the exit fade (128 frames, about 2.1 s at
-# 60 Hz) ends the show by itself with status 0.
+# 60 Hz) ends the show by itself with status 0. Two presses count as two only when the show has
+# read the key up between them, so SPACE is tapped until the show ends: presses after the
+# second are not read once the exit has begun.
 if start_intro; then
-  sleep 1
-  xdotool windowactivate --sync "$intro_window" 2>/dev/null
-  xdotool keydown space
-  sleep 0.2
-  xdotool keyup space
-  sleep 0.5
-  xdotool keydown space
-  sleep 0.2
-  xdotool keyup space
-  # The fade's own 2.1 s come on top of the usual limit.
-  exit_limit_ms=$((exit_limit_ms + 2200 * (exit_limit_ms / 1000)))
-  expect_exit "SPACE on the menu, SPACE on the credits (the exit fade)" "$(now_ms)"
+  if expect_drawn "fourth start"; then
+    e2e_x xdotool windowactivate --sync "$intro_window" 2>/dev/null
+    sent=$(e2e_now_ms)
+    # Two presses and the fade's 2.1 s, on top of the usual limit.
+    fade_limit_ms=$((exit_limit_ms + $(e2e_ms 2.6)))
+    tap_space() {
+      e2e_ended "$intro_pid" && return 0
+      e2e_x xdotool keydown space keyup space 2>/dev/null
+      e2e_wait_for 0.1 e2e_ended "$intro_pid"
+    }
+    e2e_wait_for $(((fade_limit_ms + 999) / 1000 / E2E_SLOWNESS + 2)) tap_space
+    expect_exit "SPACE on the menu, SPACE on the credits (the exit fade)" "$sent" "$fade_limit_ms"
+  fi
 else
-  fail "no window appeared on the fourth start: $(cat "$work/intro.err")"
+  e2e_fail "no window appeared on the fourth start: $(cat "$work/intro.err")"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+e2e_finish

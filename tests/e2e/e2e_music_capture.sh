@@ -4,40 +4,37 @@
 # the stream's 0.4 s of pre-fill) the captured samples equal `introtool music` sample for sample.
 # Usage: bash e2e_music_capture.sh BUILD_DIR   (exit 77 = skipped: a tool or the program is missing)
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 
 build=${1:?usage: e2e_music_capture.sh BUILD_DIR}
 intro=$build/intro
 introtool=$build/introtool
-[ -x "$intro" ] && [ -x "$introtool" ] || { echo "SKIP: intro or introtool not built"; exit 77; }
-for tool in Xvfb xdotool od cmp; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+[ -x "$intro" ] && [ -x "$introtool" ] || e2e_skip "intro or introtool not built"
+e2e_require Xvfb xdotool od cmp
+e2e_init e2e_music_capture
+work=$E2E_WORK
+# 60 frames of the show on the software device: about 0.3 s on an idle core, plain build.
+e2e_calibrate "$intro" 300 "$introtool" show --frames 60
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+e2e_start_xvfb 800x600x24
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" e2e_background "$intro" >/dev/null 2>"$work/intro.err"
+intro_pid=$E2E_PID
+
+# The disk driver writes in real time: 3.5 s of 44.1 kHz 16-bit stereo (the device's and the
+# stream's leading silence, a second and more of song, and the tail left out below).
+captured_enough() {
+  e2e_running "$intro_pid" && [ "$(stat -c %s "$work/capture.raw" 2>/dev/null || echo 0)" -ge 617400 ]
 }
-trap cleanup EXIT
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry --display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-
-DISPLAY=$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
-  timeout 60 "$intro" >/dev/null 2>"$work/intro.err" &
-intro_pid=$!
-sleep 4
-DISPLAY=$display xdotool keydown Escape
-sleep 0.2
-DISPLAY=$display xdotool keyup Escape
-wait "$intro_pid"
-status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: intro exited with $status"; cat "$work/intro.err"; exit 1; }
+e2e_wait_for 20 captured_enough || {
+  echo "FAIL: $(stat -c %s "$work/capture.raw" 2>/dev/null || echo no) bytes captured in $(e2e_ms 20) ms: $(cat "$work/intro.err")"
+  exit 1
+}
+# The show's window is ours alone on this display (no window manager): the key goes to it.
+window=$(e2e_x xdotool search --onlyvisible --name '^DXapp$' 2>/dev/null | head -n 1)
+[ -n "$window" ] && e2e_x xdotool windowfocus --sync "$window" 2>/dev/null
+e2e_x xdotool keydown Escape keyup Escape
+e2e_wait_exit "$intro_pid" 10 || { echo "FAIL: intro still runs $(e2e_ms 10) ms after ESC"; exit 1; }
+[ "$E2E_STATUS" -eq 0 ] || { echo "FAIL: intro exited with $E2E_STATUS"; cat "$work/intro.err"; exit 1; }
 
 # Byte offset of the first stereo frame that is not silent.
 first_sound() { od -An -v -tx4 -w4 "$1" | grep -n -m1 -v '^ *00000000$' | cut -d: -f1; }

@@ -1,0 +1,150 @@
+# e2e_lib.sh -- what the end-to-end scripts share (source it): pass/fail/skip bookkeeping, a
+# work folder and background processes cleaned up at exit, an X server of our own whose display
+# number the server picks, and deadlines that grow with the build's and the machine's slowness,
+# checked by polling for the awaited condition, never by a fixed sleep.
+#
+#   e2e_init NAME                    work folder in $E2E_WORK, clean-up trap, LSan suppressions
+#   e2e_skip / e2e_pass / e2e_fail MESSAGE, e2e_finish   (exit 77 = skipped, 1 = failed)
+#   e2e_require TOOL...              skips when a tool is missing
+#   e2e_background CMD...            starts CMD, ended at exit; its pid in $E2E_PID
+#   e2e_calibrate PROGRAM [NOMINAL_MS CMD...]  sets $E2E_SLOWNESS (a whole factor >= 1), below
+#   e2e_ms SECONDS                   SECONDS scaled by the slowness, in milliseconds
+#   e2e_wait_for SECONDS CMD...      polls CMD every 50 ms until it succeeds or the scaled
+#                                    deadline passes (status 1)
+#   e2e_wait_exit PID SECONDS        waits for a background process to end; its status in
+#                                    $E2E_STATUS, 1 when it is still running at the deadline
+#   e2e_start_xvfb [WxHxD]           an Xvfb of our own (-displayfd); exports DISPLAY and sets
+#                                    $E2E_DISPLAY; skips when none starts
+#   e2e_x CMD...                     runs an X client (xdotool, import) on our display only
+#   e2e_now_ms                       milliseconds since the epoch
+#
+# Works under bash 4 and later: Linux, and MSYS/Cygwin or Wine wrappers (no X server needed
+# for the parts that do not start one).
+
+E2E_WORK=""
+E2E_PIDS=()
+E2E_FAILURES=0
+E2E_SLOWNESS=1
+E2E_DISPLAY=""
+
+e2e_skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+e2e_pass() { echo "ok: $*"; }
+e2e_fail() {
+  echo "FAIL: $*"
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+e2e_finish() {
+  [ "$E2E_FAILURES" -eq 0 ] || exit 1
+  echo "PASS"
+  exit 0
+}
+
+e2e_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+  done
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
+}
+
+e2e_init() {
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap e2e_cleanup EXIT
+  # Under LeakSanitizer: libdbus (which SDL talks to) keeps a read buffer until its own
+  # shutdown, which nothing in the process calls.
+  printf 'leak:libdbus-1.so\n' >"$E2E_WORK/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_WORK/lsan.supp"
+}
+
+e2e_background() {
+  "$@" &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The slowness factor: how many times longer than on an idle core with a plain build anything
+# takes here. The larger of
+#  - a floor for sanitizer builds (found with ldd): ThreadSanitizer 4, AddressSanitizer 3, as
+#    their threads and exits are slower than their straight-line code;
+#  - the measured one: CMD (a fixed piece of the build's own work, about NOMINAL_MS long on an
+#    idle core with a plain build) timed now, on this machine under its present load;
+#  - the load per core from /proc/loadavg.
+# Called without CMD only the floor and the load count. E2E_SLOWNESS_OVERRIDE in the
+# environment replaces the result.
+e2e_calibrate() {
+  local program=$1 nominal_ms=${2:-0}
+  shift 2 2>/dev/null || shift $#
+  local floor=1
+  if ldd "$program" 2>/dev/null | grep -q 'libtsan'; then
+    floor=4
+  elif ldd "$program" 2>/dev/null | grep -q 'libasan'; then
+    floor=3
+  fi
+  local measured=1
+  if [ $# -gt 0 ] && [ "$nominal_ms" -gt 0 ]; then
+    local start took
+    start=$(e2e_now_ms)
+    "$@" >/dev/null 2>&1
+    took=$(($(e2e_now_ms) - start))
+    measured=$(((took + nominal_ms - 1) / nominal_ms))
+  fi
+  local load=1
+  if [ -r /proc/loadavg ]; then
+    load=$(awk -v cores="$(nproc 2>/dev/null || echo 1)" '{ l = $1 / cores; print (l > 1 ? int(l + 0.999) : 1) }' /proc/loadavg)
+  fi
+  E2E_SLOWNESS=$floor
+  [ "$measured" -gt "$E2E_SLOWNESS" ] && E2E_SLOWNESS=$measured
+  [ "$load" -gt "$E2E_SLOWNESS" ] && E2E_SLOWNESS=$load
+  [ -n "${E2E_SLOWNESS_OVERRIDE:-}" ] && E2E_SLOWNESS=$E2E_SLOWNESS_OVERRIDE
+  echo "slowness factor $E2E_SLOWNESS (build floor $floor, measured $measured, load $load)"
+}
+
+e2e_ms() { awk -v s="$1" -v f="$E2E_SLOWNESS" 'BEGIN { print int(s * 1000 * f) }'; }
+
+e2e_wait_for() {
+  local deadline=$(($(e2e_now_ms) + $(e2e_ms "$1")))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$(e2e_now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+e2e_running() { kill -0 "$1" 2>/dev/null; }
+e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+e2e_wait_exit() {
+  local pid=$1
+  if ! e2e_wait_for "$2" e2e_ended "$pid"; then
+    E2E_STATUS=""
+    return 1
+  fi
+  wait "$pid"
+  E2E_STATUS=$?
+  return 0
+}
+
+e2e_start_xvfb() {
+  local geometry=${1:-1280x1024x24}
+  e2e_require Xvfb
+  # The server writes its display number to fd 3 once it accepts connections.
+  e2e_background Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log"
+  e2e_wait_for 10 test -s "$E2E_WORK/display" || e2e_skip "Xvfb did not start: $(tail -n 3 "$E2E_WORK/xvfb.log")"
+  E2E_DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+  export DISPLAY=$E2E_DISPLAY
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+e2e_x() { DISPLAY=$E2E_DISPLAY "$@"; }
