@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+# make_seeds.py -- writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/:
+# small pictures at the edges of the decoder's layout, and text blocks at the edges of the
+# menu, the pages and the scroller. The show's own pictures are copied in beside them.
+# Usage: python3 fuzz/make_seeds.py   (from anywhere; rewrites the files it owns)
+import os
+import shutil
+import struct
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+
+# --- pictures ---------------------------------------------------------------------------------
+
+def lzw_codes(indices, min_size, clear_every=None):
+    """The codes (value, width) of a plain GIF LZW encoding of `indices`."""
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    codes = []
+    width = min_size + 1
+    table = {}
+    next_code = end + 1
+
+    def reset():
+        nonlocal table, next_code, width
+        table = {(i,): i for i in range(1 << min_size)}
+        next_code = end + 1
+        width = min_size + 1
+
+    reset()
+    codes.append((clear, width))
+    current = ()
+    emitted = 0
+    for index in indices:
+        candidate = current + (index,)
+        if candidate in table:
+            current = candidate
+            continue
+        codes.append((table[current], width))
+        emitted += 1
+        if next_code < 4096:
+            table[candidate] = next_code
+            next_code += 1
+            if next_code > (1 << width) and width < 12:
+                width += 1
+        current = (index,)
+        if clear_every and emitted % clear_every == 0:
+            codes.append((clear, width))
+            reset()
+    if current:
+        codes.append((table[current], width))
+    codes.append((end, width))
+    return codes
+
+
+def pack(codes):
+    bits, count, out = 0, 0, bytearray()
+    for value, width in codes:
+        bits |= value << count
+        count += width
+        while count >= 8:
+            out.append(bits & 255)
+            bits >>= 8
+            count -= 8
+    if count:
+        out.append(bits & 255)
+    return bytes(out)
+
+
+def blocks(data, size=255):
+    out = bytearray()
+    for i in range(0, len(data), size):
+        chunk = data[i:i + size]
+        out += bytes([len(chunk)]) + chunk
+    return bytes(out) + b"\0"
+
+
+def gif(width, height, stream, min_size, background=0, aspect=0, image=None, signature=b"GIF87a"):
+    palette = b"".join(bytes((i * 7 % 256, i * 13 % 256, 255 - i)) for i in range(256))
+    iw, ih = image or (width, height)
+    header = signature + struct.pack("<HHBBB", width, height, 0xF7, background, aspect)
+    descriptor = b"," + struct.pack("<HHHHB", 0, 0, iw, ih, 0)
+    return header + palette + descriptor + bytes([min_size]) + stream + b";"
+
+
+def pictures():
+    out = {}
+    ramp = [i % 4 for i in range(16)]
+    out["min_2x2_code2"] = gif(2, 2, blocks(pack(lzw_codes([0, 1, 2, 3], 2))), 2)
+    out["one_pixel"] = gif(1, 1, blocks(pack(lzw_codes([3], 2))), 2)
+    # Colour indices above 255 under code size 9 (only the low eight bits count).
+    wide = [300 + i for i in range(64)]
+    out["code9_indices_over_255"] = gif(8, 8, blocks(pack(lzw_codes(wide, 9))), 9)
+    # A varied stream that fills the string table to 4095 without a clear code.
+    noise, x = [], 12345
+    for _ in range(128 * 128):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        noise.append((x >> 16) % 200)
+    out["table_full_128x128"] = gif(128, 128, blocks(pack(lzw_codes(noise, 8))), 8, background=3)
+    out["clear_codes_midstream"] = gif(16, 16, blocks(pack(lzw_codes(ramp * 16, 2, clear_every=5))), 2)
+    # More pixels than the screen holds: the extra ones are dropped.
+    out["more_pixels_than_screen"] = gif(4, 4, blocks(pack(lzw_codes(ramp * 4, 2))), 2, image=(16, 4))
+    # Cut inside a sub-block, and a zero-length block before the end code.
+    whole = blocks(pack(lzw_codes(ramp * 4, 2)))
+    out["cut_in_sub_block"] = gif(4, 4, whole[:len(whole) // 2], 2)[:-1]
+    out["empty_block_before_end"] = gif(4, 4, blocks(pack(lzw_codes(ramp * 4, 2)[:-3])), 2)
+    # A code above the one being defined.
+    out["code_beyond_table"] = gif(4, 4, blocks(pack([(4, 3), (1, 3), (7, 3), (7, 3), (5, 3)])), 2)
+    # Minimum code sizes just outside 2..9, and every alpha mode byte with a row padding byte.
+    out["code_size_1"] = gif(2, 2, blocks(b"\x44\x01"), 1)
+    out["code_size_10"] = gif(2, 2, blocks(b"\x00\x04\x00\x04"), 10)
+    for mode in range(8):
+        out["alpha_mode_%d" % mode] = gif(8, 2, blocks(pack(lzw_codes(ramp, 2))), 2, background=mode, aspect=mode)
+    out["gif89a_signature"] = gif(2, 2, blocks(pack(lzw_codes([0, 1, 2, 3], 2))), 2, signature=b"GIF89a")
+    out["header_only"] = b"GIF87a" + struct.pack("<HHBBB", 4, 4, 0xF7, 0, 0)
+    return out
+
+
+# --- text blocks ------------------------------------------------------------------------------
+
+SIZE = 2616
+SEPARATORS = (0x008, 0x0D8, 0x568, 0x720, 0x9B0)
+
+
+def block(count=5, colour=0x00F0E030, title=b">>  GRAVELTRAK SHOWDOWNS +5  <<", names=None, credits=None,
+          scroller=b"HELLO WORLD FROM KESTRAN... IF U WANNA TO CONTACT US CHECK NET...    r", pad_names=True,
+          pad_scroller=True):
+    b = bytearray(SIZE)
+    b[0:4] = struct.pack("<I", colour)
+    b[4:8] = struct.pack("<I", count & 0xFFFFFFFF)
+    for offset in SEPARATORS:
+        b[offset:offset + 128] = b"X" * 128
+    b[0x090:0x090 + len(title)] = title
+    if names is None:
+        names = [b"UNLIMITED AMMO", b"NO SPRITE COLLISION"] + [b"OPTION%02d" % k for k in range(2, 32)]
+    for k, name in enumerate(names):
+        if pad_names:
+            name = name.ljust(32, b" ")
+        b[0x160 + 32 * k:0x160 + 32 * k + len(name)] = name
+    if credits is None:
+        credits = [b"          >> INTRO CREDITS <<           ", b" INTRO CODING ............ TALVERN/MIRQ ",
+                   b" 2D FONT .................... OMBR/MIRQ ", b" LOGO ..................... K.R.U./MIRQ ",
+                   b" FC REPLAYER ............. TALVERN/MIRQ ", b" MUZAK ........................... MIRQ ",
+                   b"              PRESS SPACE               "]
+    for k, line in enumerate(credits):
+        b[0x5EC + 44 * k:0x5EC + 44 * k + len(line)] = line
+    if pad_scroller:
+        scroller = scroller.ljust(512, b" ")
+    b[0x7A8:0x7A8 + len(scroller)] = scroller
+    return bytes(b)
+
+
+def text_blocks():
+    out = {}
+    out["stored_block"] = block()
+    full = [bytes([0x41 + (k + i) % 26 for i in range(32)]) for k in range(32)]
+    out["31_options_names_unpadded"] = block(count=31, names=full, pad_names=False)
+    out["count_high_bits"] = block(count=0x800000FF)
+    out["count_all_ones"] = block(count=0xFFFFFFFF)
+    out["no_options"] = block(count=0)
+    out["names_all_spaces"] = block(count=31, names=[b" " * 32] * 32, pad_names=False)
+    # No NUL anywhere, and a scroller text with neither NUL nor 'r' up to the block's end.
+    no_nul = bytearray(b"\xff" * SIZE)
+    no_nul[4:8] = struct.pack("<I", 31)
+    out["no_nul_anywhere"] = bytes(no_nul)
+    texts = block(count=31, names=full, pad_names=False, title=b"T" * 72, credits=[b"C" * 44] * 7,
+                  scroller=b"S" * 512)
+    tail = bytearray(texts)
+    tail[0x9B0:] = b"Z" * (SIZE - 0x9B0)
+    out["texts_fill_their_fields"] = bytes(tail)
+    out["scroller_ends_at_block_end"] = bytes(tail) + struct.pack("<H", SIZE - 0x7A8 - 3)
+    # Key bytes after the block: all the way down, select, up, next page twice.
+    keys = bytes([2] * 34 + [3, 1, 1, 3] + [4] + [0] * 8 + [4] + [5 | 1 << 3, 5 | 2 << 3, 5 | 7 << 3])
+    out["keys_through_all_rows"] = block(count=31, names=full, pad_names=False) + b"\0\0" + keys
+    out["short_input"] = b"\x00\x00\x00\x00\x1f\x00\x00\x00"
+    return out
+
+
+def write(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def main():
+    gif_dir = os.path.join(CORPUS, "gif")
+    write(gif_dir, pictures())
+    for name in ("logo", "balls", "font8", "font12", "font16", "signature"):
+        shutil.copyfile(os.path.join(ROOT, "data", "assets", name + ".gif"), os.path.join(gif_dir, name + ".gif"))
+    write(os.path.join(CORPUS, "text_block"), text_blocks())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,143 @@
+// text_block_fuzz.cpp -- any bytes as the rewritable text block, then the menu, the credits and
+// the scroller drawn on the software device for a few dozen frames with the cursor driven by
+// the bytes after the block: whatever a patched block holds, every reader stays inside it.
+//
+// Input: bytes 0..2615 the block (a shorter input keeps the rest of the stored block), bytes
+// 2616..2617 the scroller's start position in its text (a long run reaches any of them), then
+// one byte per frame: its low three bits the key of that frame, the next three how many times a
+// cursor key acts (a held key repeats; frames cost time, key presses do not).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/projection.h"
+#include "core/screen.h"
+#include "core/sine_tables.h"
+#include "gfx/draw_context.h"
+#include "gfx/gif/gif_decoder.h"
+#include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
+#include "menu/option_menu.h"
+#include "menu/pages.h"
+#include "menu/text_block.h"
+#include "platform/soft/soft_device.h"
+#include "scene/colour_tables.h"
+#include "scene/scene_layout.h"
+#include "scene/sine_scroller.h"
+
+namespace {
+
+constexpr int kMinFrames = 16;
+constexpr int kMaxFrames = 48;
+constexpr int kFont8Slot = 2;
+constexpr int kFont12Slot = 3;
+
+// What the pages and the scroller draw with, made once and kept for the whole run.
+struct Stage {
+  dx::RenderSystem* renderSystem = nullptr;
+  dx::RenderDevice* device = nullptr;
+  SineTables tables;
+  GifDecoder decoder;
+  ImageTexture font8;
+  ImageTexture font12;
+  ColourTables colours;
+};
+
+Stage* MakeStage() {
+  Stage* stage = new Stage;
+  stage->renderSystem = soft::CreateSoftwareRenderSystem(nullptr);
+  dx::PresentParameters parameters = {};
+  parameters.BackBufferWidth = soft::kBackBufferWidth;
+  parameters.BackBufferHeight = soft::kBackBufferHeight;
+  parameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
+  if (stage->renderSystem->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr,
+                                        dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                        &stage->device) < 0) {
+    return nullptr;
+  }
+  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                     static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  stage->device->SetTransform(dx::D3DTS_PROJECTION, &projection);
+  const EmbeddedPicture& font8 = kEmbeddedPictures[kFont8Slot];
+  const EmbeddedPicture& font12 = kEmbeddedPictures[kFont12Slot];
+  if (stage->font8.LoadFromGif(stage->device, stage->decoder, font8.data, *font8.size, font8.alphaMode) !=
+          PictureError::None ||
+      stage->font12.LoadFromGif(stage->device, stage->decoder, font12.data, *font12.size, font12.alphaMode) !=
+          PictureError::None) {
+    return nullptr;
+  }
+  BuildRainbowPalette(stage->colours.RainbowPalette);
+  return stage;
+}
+
+void ApplyKey(OptionMenu& menu, int32_t& pageFade, uint8_t key) {
+  const int times = 1 + ((key >> 3) & 7);
+  switch (key & 7) {
+    case 1:
+      for (int i = 0; i < times; ++i) menu.MoveUp();
+      break;
+    case 2:
+      for (int i = 0; i < times; ++i) menu.MoveDown();
+      break;
+    case 3:
+      menu.SelectRow();
+      break;
+    case 4:
+      if (menu.exitRequested == 0) menu.NextPage();
+      break;
+    case 5:
+      menu.HandleNavKey(static_cast<NavKey>(key >> 3));  // any kind, known or not
+      break;
+    case 6:
+      pageFade = 0;  // where a cross-fade ends 64 frames on
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Stage* const stage = MakeStage();
+  if (stage == nullptr) __builtin_trap();
+  static unsigned char bytes[kTextBlockSize];
+
+  std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+  std::memcpy(bytes, data, std::min<size_t>(size, kTextBlockSize));
+  const uint8_t* rest = size > kTextBlockSize ? data + kTextBlockSize : nullptr;
+  size_t restSize = rest ? size - kTextBlockSize : 0;
+
+  // The scene start of the menu, and the scroller as it stands 23 frames after its start (the
+  // cells 23 pixels left: the first takes its next character in the next frame).
+  TextBlock block(bytes);
+  SceneLayout layout = kSceneLayout;
+  Pages pages;
+  pages.optionMenu.Init(block);
+  SineScroller scroller;
+  for (ScrollerCell& cell : scroller.scrollerCells) cell.x -= 23;
+  if (restSize >= 2) {
+    scroller.scrollerTextPos = (rest[0] | rest[1] << 8) % TextBlock::ScrollerTextLimit();
+    rest += 2;
+    restSize -= 2;
+  }
+
+  const DrawContext context{*stage->device, stage->tables};
+  const int frames = std::clamp(static_cast<int>(restSize), kMinFrames, kMaxFrames);
+  for (int frame = 0; frame < frames; ++frame) {
+    stage->device->BeginScene();
+    pages.Draw(context, stage->font12, block, layout.pageFade);
+    scroller.Draw(context, stage->font8, stage->colours.RainbowPalette, layout.scrollerY,
+                  ScrollerSource{block.ScrollerText(), TextBlock::ScrollerTextLimit()});
+    stage->device->EndScene();
+    // Without key bytes: down through the whole list three rows a frame toggling on the way,
+    // back up, on to the credits, past the cross-fade, and to the exit.
+    static constexpr uint8_t kScript[kMinFrames] = {2 | 2 << 3, 3, 2 | 2 << 3, 3, 2 | 7 << 3, 2 | 7 << 3, 3,
+                                                    2 | 7 << 3, 3, 2 | 7 << 3, 3, 1 | 3 << 3, 4,          6,
+                                                    0,          4};
+    const uint8_t key = static_cast<size_t>(frame) < restSize ? rest[frame] : kScript[frame];
+    ApplyKey(pages.optionMenu, layout.pageFade, key);
+  }
+  return 0;
+}
