@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the show and starts it (ESC ends it).
+# Installs what building and showing needs (nothing for the tests), builds the show and starts
+# it (ESC ends it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target intro introtool
-exec ./build/default/intro
+bash scripts/setup.sh show
+cmake --preset show >/dev/null
+cmake --build --preset show --target intro introtool
+exec ./build/show/intro

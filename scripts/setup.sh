@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project needs to build, run and test. Asks apt only
-# for what is missing, so a second run costs nothing.
+# Installs the Debian 12 packages the project needs. Asks apt only for what is missing, so a
+# second run costs nothing.
+# Usage: bash scripts/setup.sh [show|all]
+#   show  what building and showing the show needs (scripts/run-show.sh)
+#   all   everything the tests, the sanitizer, fuzz and Windows builds need (the default)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libcli11-dev
+# Building the show (preset show): compiler, CMake, Ninja, SDL2 for the window and the sound,
+# libpng, zlib and CLI11 for introtool.
+show_packages=(
+  g++ make cmake ninja-build pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev
+)
+# The rest: the unit tests and benchmarks, clang for the fuzz targets and clang-format, the
+# X tools of the end-to-end tests, the MinGW-w64 cross build run under Wine, and Emscripten
+# with Chromium for the web page and its browser test.
+test_packages=(
+  build-essential git libgif-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils imagemagick openbox sox
@@ -13,14 +24,22 @@ packages=(
   emscripten chromium
 )
 
+case ${1:-all} in
+  show) packages=("${show_packages[@]}") ;;
+  all) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "setup: usage: setup.sh [show|all]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # The web page's browser test runs on Node.js and npm (playwright-core, npm ci in tests/web).
 # A Node.js from elsewhere that brings its own npm counts: Debian's npm would conflict with it.
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
+if [ "${1:-all}" = all ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
