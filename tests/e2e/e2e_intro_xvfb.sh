@@ -34,7 +34,10 @@ fi
 # --- A virtual display of its own with a window manager.
 e2e_start_xvfb 1280x1024x24
 e2e_background openbox --sm-disable >"$work/openbox.log" 2>&1
-e2e_wait_for 10 e2e_x xdotool get_num_desktops >/dev/null 2>&1 || e2e_skip "openbox did not start"
+openbox_pid=$E2E_PID
+e2e_wait_for 10 e2e_x xdotool get_num_desktops >/dev/null 2>&1 ||
+  e2e_skip "openbox did not start in $(e2e_ms 10) ms ($(e2e_running "$openbox_pid" && echo running ||
+    echo ended)): $(tail -n 3 "$work/openbox.log")"
 
 # Starts the show; sets intro_pid and intro_window once its window is on screen.
 start_intro() {
