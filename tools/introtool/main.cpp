@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       "  introtool show --frames 400 --keys SPACE@30,SPACE@120 --trace trace.txt\n"
       "  introtool music --seconds 60 --out song.wav\n"
       "  introtool assets --out assets\n"
+      "  introtool text dump intro --out release.txt\n"
       "\n"
       "'introtool COMMAND --help' describes each command.");
   app.require_subcommand(1);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
       tools::AddShowCommand(app),
       tools::AddMusicCommand(app),
       tools::AddAssetsCommand(app),
+      tools::AddTextCommand(app),
   };
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;

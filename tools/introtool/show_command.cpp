@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "menu/text_block.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
@@ -17,6 +18,8 @@
 #include "tools/common/trace_device.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/key_script.h"
+#include "tools/introtool/show_run.h"
+#include "tools/textkit/block_file.h"
 
 #ifdef _WIN32
 #include "platform/win32/d3d8_render_system.h"
@@ -26,36 +29,47 @@
 namespace tools {
 namespace {
 
-// Writes the picture of every K-th Render call; the black frames of start-up (before the
-// first pass) and of the teardown (a second Present within the last pass) are not written.
-class PngPresenter final : public soft::FramePresenter {
+// Hands the picture of each Render call to the sink; the black frames of start-up (before the
+// first pass) and of the teardown (a second Present within the last pass) are not handed on.
+class ShowPresenter final : public soft::FramePresenter {
  public:
-  PngPresenter(const headless::HeadlessWindowSystem& window, std::string dir, int64_t every)
-      : window_(window), dir_(std::move(dir)), every_(every) {}
+  ShowPresenter(const headless::HeadlessWindowSystem& window, ShowFrameSink* sink)
+      : window_(window), sink_(sink) {}
 
-  // Whether PresentFrame would write this frame (lets a device skip reading it back).
+  // Whether PresentFrame would hand this frame on (lets a device skip reading it back).
   bool WantsFrame() const {
     const int64_t pass = window_.CurrentPass();
-    return pass != 0 && pass != lastPass_ && !dir_.empty() && pass % every_ == 0;
+    return pass != 0 && pass != lastPass_ && sink_ && sink_->WantsPass(pass);
   }
 
   void PresentFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override {
     const int64_t pass = window_.CurrentPass();
     if (pass == 0 || pass == lastPass_) return;
     lastPass_ = pass;
-    if (dir_.empty() || pass % every_ != 0) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(pass));
-    if (!WritePng(dir_ + name, width, height, pixels, pitchBytes / 4)) failed_ = true;
+    if (sink_ && sink_->WantsPass(pass)) sink_->TakeFrame(pass, pixels, width, height, pitchBytes / 4);
   }
-
-  bool failed() const { return failed_; }
 
  private:
   const headless::HeadlessWindowSystem& window_;
+  ShowFrameSink* sink_;
+  int64_t lastPass_ = 0;
+};
+
+// Writes every K-th frame as DIR/frame-PPPPPP.png.
+class PngDirSink final : public ShowFrameSink {
+ public:
+  PngDirSink(std::string dir, int64_t every) : dir_(std::move(dir)), every_(every) {}
+  bool WantsPass(int64_t pass) const override { return !dir_.empty() && pass % every_ == 0; }
+  void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) override {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(pass));
+    if (!WritePng(dir_ + name, width, height, pixels, pitchPixels)) failed_ = true;
+  }
+  bool failed() const { return failed_; }
+
+ private:
   std::string dir_;
   int64_t every_;
-  int64_t lastPass_ = 0;
   bool failed_ = false;
 };
 
@@ -63,20 +77,20 @@ class PngPresenter final : public soft::FramePresenter {
 // The Direct3D 8 device reads a frame back only when the PNG presenter is going to write it.
 class PngFrameCopy final : public win32::FrameCopy {
  public:
-  explicit PngFrameCopy(PngPresenter* presenter) : presenter_(presenter) {}
+  explicit PngFrameCopy(ShowPresenter* presenter) : presenter_(presenter) {}
   bool WantsFrame() override { return presenter_->WantsFrame(); }
   void CopyFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override {
     presenter_->PresentFrame(pixels, width, height, pitchBytes);
   }
 
  private:
-  PngPresenter* presenter_;
+  ShowPresenter* presenter_;
 };
 #endif
 
 struct ShowRun {
   headless::HeadlessWindowSystem* window = nullptr;
-  PngPresenter* presenter = nullptr;
+  ShowPresenter* presenter = nullptr;
 #ifdef _WIN32
   PngFrameCopy* frameCopy = nullptr;
 #endif
@@ -96,12 +110,52 @@ dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t sdkVersion) {
   return CreateTracingRenderSystem(system, showRun.trace, [window] { return window->CurrentPass(); });
 }
 
+}  // namespace
+
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const unsigned char* block,
+                    std::FILE* trace, ShowFrameSink* sink) {
+#ifdef _WIN32
+  // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
+  win32::Win32WindowSystem realWindow(nullptr);
+  headless::HeadlessWindowSystem window(frames, keys, &realWindow);
+#else
+  headless::HeadlessWindowSystem window(frames, keys);
+#endif
+  ShowPresenter presenter(window, sink);
+  showRun.window = &window;
+  showRun.presenter = &presenter;
+#ifdef _WIN32
+  PngFrameCopy frameCopy(&presenter);
+  showRun.frameCopy = &frameCopy;
+#endif
+  showRun.trace = trace;
+  dx::PlatformServices platform;
+  platform.window = &window;
+  platform.direct3DCreate8 = &CreateHeadlessRenderSystem;
+
+  // A maker's block goes into the live block before start-up reads it; the embedded bytes
+  // come back afterwards, so a second run in the same process starts from them again.
+  std::vector<unsigned char> embedded;
+  if (block) {
+    embedded.assign(textBlock, textBlock + kTextBlockSize);
+    std::memcpy(textBlock, block, kTextBlockSize);
+  }
+  // A failed start-up has already said why on the standard error stream.
+  const int result = IntroEntry(platform, nullptr);
+  if (block) std::memcpy(textBlock, embedded.data(), kTextBlockSize);
+  showRun = ShowRun();
+  return result;
+}
+
+namespace {
+
 struct ShowOptions {
   int64_t frames = 0;
   int64_t every = 1;
   std::string keys;
   std::string tracePath;
   std::string pngDir;
+  std::string textFile;  // the text format or a raw block, in place of the embedded one
 };
 
 constexpr char kPrefix[] = "introtool show";
@@ -124,38 +178,27 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
   if (!options.pngDir.empty() && !MakeOutputFolder(options.pngDir, &error))
     return Fail(kPrefix, "%s", error.c_str());
 
-#ifdef _WIN32
-  // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
-  win32::Win32WindowSystem realWindow(nullptr);
-  headless::HeadlessWindowSystem window(options.frames, keys, &realWindow);
-#else
-  headless::HeadlessWindowSystem window(options.frames, keys);
-#endif
-  PngPresenter presenter(window, options.pngDir, options.every);
-  showRun.window = &window;
-  showRun.presenter = &presenter;
-#ifdef _WIN32
-  PngFrameCopy frameCopy(&presenter);
-  showRun.frameCopy = &frameCopy;
-#endif
+  textkit::Block block{};
+  if (!options.textFile.empty()) {
+    std::string report;
+    const bool ok = textkit::LoadBlockSource(options.textFile, &block, &report);
+    std::fputs(report.c_str(), stderr);
+    if (!ok) return Fail(kPrefix, "cannot use '%s' as the text block", options.textFile.c_str());
+  }
+  std::FILE* trace = nullptr;
   if (!options.tracePath.empty()) {
     // Binary: the lines end in a bare newline on every system.
-    showRun.trace = std::fopen(options.tracePath.c_str(), "wb");
-    if (!showRun.trace)
+    trace = std::fopen(options.tracePath.c_str(), "wb");
+    if (!trace)
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
-  dx::PlatformServices platform;
-  platform.window = &window;
-  platform.direct3DCreate8 = &CreateHeadlessRenderSystem;
-
-  // A failed start-up has already said why on the standard error stream.
-  const int result = IntroEntry(platform, nullptr);
-  const bool traceClosed = !showRun.trace || std::fclose(showRun.trace) == 0;
-  showRun.trace = nullptr;
-  if (!traceClosed) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
+  PngDirSink sink(options.pngDir, options.every);
+  const int result =
+      RunHeadlessShow(options.frames, keys, options.textFile.empty() ? nullptr : block.data(), trace, &sink);
+  if (trace && std::fclose(trace) != 0) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
   if (result != 0)
     return Fail(kPrefix, "the show could not start (the render device or a picture could not be made)");
-  if (presenter.failed()) return Fail(kPrefix, "cannot write PNG files into '%s'", options.pngDir.c_str());
+  if (sink.failed()) return Fail(kPrefix, "cannot write PNG files into '%s'", options.pngDir.c_str());
   return kExitSuccess;
 }
 
@@ -177,6 +220,11 @@ Command AddShowCommand(CLI::App& root) {
                   "Writes frames as DIR/frame-NNNNNN.png (the folder is created)")
       ->type_name("DIR")
       ->check(CheckOutputFolder);
+  app->add_option("--text", options->textFile,
+                  "Runs the show with FILE's text block in place of the embedded one: the text format "
+                  "of 'introtool text' or a raw 2616-byte block")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
   app->add_option("--png-every", options->every, "With --png-dir: writes every K-th frame only (default 1)")
       ->type_name("K")
       ->check(CheckCount);

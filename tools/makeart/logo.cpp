@@ -14,6 +14,7 @@ namespace {
 constexpr float kUnit = 7.0f;          // pixels per letter unit
 constexpr float kLetterUnits = 10.0f;  // letter height in units
 constexpr float kSlant = 0.22f;        // horizontal shift per pixel of height
+constexpr float kWordMargin = 8.0f;    // pixels kept clear left and right of the word
 constexpr int kSamples = 4;            // supersampling per axis for the coverage test
 constexpr float kOutline = 4.0f;       // outline width in pixels
 constexpr float kBevel = 4.5f;         // bevel width in pixels
@@ -134,6 +135,7 @@ struct WordPlacement {
   float left;
   float top;
   float bottom;
+  float unit;  // pixels per letter unit
 };
 
 WordPlacement PlaceWord(const LogoDesign& design) {
@@ -141,10 +143,15 @@ WordPlacement PlaceWord(const LogoDesign& design) {
   for (size_t i = 0; i < design.word.size(); ++i) {
     units += design.letters.at(design.word[i]).width + (i ? design.spacing : 0.0f);
   }
-  const float letterHeight = kLetterUnits * kUnit;
+  // A long name is set smaller so that it fits between the margins; a short one keeps the
+  // full letter size.
+  float unit = kUnit;
+  const float fit = (kLogoWidth - 2 * kWordMargin) / (units + kLetterUnits * kSlant);
+  if (fit < unit) unit = fit;
+  const float letterHeight = kLetterUnits * unit;
   const float top = std::floor((kLogoHeight - letterHeight) * 0.5f);
-  const float slantedWidth = units * kUnit + letterHeight * kSlant;
-  return {std::floor((kLogoWidth - slantedWidth) * 0.5f), top, top + letterHeight};
+  const float slantedWidth = units * unit + letterHeight * kSlant;
+  return {std::floor((kLogoWidth - slantedWidth) * 0.5f), top, top + letterHeight, unit};
 }
 
 // Which of the kSamples x kSamples samples of every pixel lie on a letter.
@@ -154,8 +161,8 @@ std::vector<uint8_t> SampleWord(const LogoDesign& design, const WordPlacement& p
   for (int sy = 0; sy < sampleHeight; ++sy) {
     for (int sx = 0; sx < sampleWidth; ++sx) {
       const float x = (sx + 0.5f) / kSamples, y = (sy + 0.5f) / kSamples;
-      const float ux = (x - place.left - (place.bottom - y) * kSlant) / kUnit;
-      const float uy = (y - place.top) / kUnit;
+      const float ux = (x - place.left - (place.bottom - y) * kSlant) / place.unit;
+      const float uy = (y - place.top) / place.unit;
       float start = 0;
       for (char c : design.word) {
         const LetterShape& letter = design.letters.at(c);

@@ -1,11 +1,13 @@
 // main.cpp -- makeart: builds the show's six pictures from the designs in data/art and writes
-// them as GIF87a files (and, on request, PNG previews).
+// them as GIF87a files (and, on request, PNG previews); `makeart import` takes a maker's own PNG
+// as the logo or the signature instead.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/common/cli.h"
 #include "tools/common/gif_writer.h"
+#include "tools/makeart/import.h"
 #include "tools/makeart/picture_set.h"
 
 namespace {
@@ -16,7 +18,55 @@ struct Options {
   std::string out;
   std::string src = "data/art";
   std::string preview;
+  std::string word;
 };
+
+struct ImportOptions {
+  std::string png;
+  std::string as;
+  std::string out;
+  std::string manifest = "data/art/manifest.txt";
+};
+
+int RunImport(const ImportOptions& options) {
+  const tools::ImportTarget* target = tools::FindImportTarget(options.as);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba, gif;
+  std::string error;
+  if (!tools::ReadPngRgba(options.png, &width, &height, &rgba, &error) ||
+      !tools::ImportRgba(*target, width, height, rgba, &gif, &error)) {
+    return tools::Fail("makeart import", "%s: %s", options.png.c_str(), error.c_str());
+  }
+  if (!tools::WriteFile(options.out, gif))
+    return tools::Fail("makeart import", "cannot write '%s'", options.out.c_str());
+  const std::size_t slash = options.png.find_last_of("/\\");
+  const std::string source = slash == std::string::npos ? options.png : options.png.substr(slash + 1);
+  if (!tools::RecordImport(options.manifest, target->name, source, gif, &error)) {
+    return tools::Fail("makeart import", "%s", error.c_str());
+  }
+  return tools::kExitSuccess;
+}
+
+int ImportMain(int argc, char** argv) {
+  CLI::App app{
+      "makeart import: a PNG of your own as the logo (448 x 88) or the signature (40 x 8), quantised to\n"
+      "256 colours, its transparent part on the colour key, written as the GIF87a layout the show reads.",
+      "makeart import"};
+  tools::UseToolHelpFormat(app);
+  ImportOptions options;
+  app.add_option("PICTURE", options.png, "The PNG")->required()->check(CLI::ExistingFile);
+  app.add_option("--as", options.as, "Which picture it becomes")
+      ->required()
+      ->check(CLI::IsMember({"logo", "signature"}));
+  app.add_option("--out", options.out, "The GIF file to write")->required()->type_name("FILE");
+  app.add_option("--manifest", options.manifest,
+                 "Where the import is recorded (default data/art/manifest.txt)")
+      ->type_name("FILE");
+  app.footer("Example:\n  makeart import my-logo.png --as logo --out data/assets/logo.gif");
+  const int parsed = tools::ParseCommandLine(app, argc, argv);
+  if (parsed >= 0) return parsed;
+  return RunImport(options);
+}
 
 int Run(const Options& options) {
   std::string error;
@@ -25,9 +75,17 @@ int Run(const Options& options) {
     return tools::Fail(kPrefix, "%s", error.c_str());
   }
   std::vector<tools::GeneratedPicture> pictures;
-  if (!tools::BuildShowPictures(options.src, &pictures, &error))
+  if (!tools::BuildShowPictures(options.src, &pictures, &error, options.word))
     return tools::Fail(kPrefix, "%s", error.c_str());
+  const std::vector<tools::ManifestEntry> imported = tools::ReadManifest(options.src + "/manifest.txt");
   for (const tools::GeneratedPicture& picture : pictures) {
+    bool isImported = false;
+    for (const tools::ManifestEntry& entry : imported) isImported |= entry.name == picture.name;
+    if (isImported) {
+      tools::Warn(kPrefix, "%s.gif was imported (%s/manifest.txt); left as it is", picture.name.c_str(),
+                  options.src.c_str());
+      continue;
+    }
     const std::string path = options.out + "/" + picture.name + ".gif";
     const std::vector<uint8_t> bytes = tools::EncodePicture(picture);
     if (bytes.empty() || !tools::WriteFile(path, bytes))
@@ -42,6 +100,7 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "import") return ImportMain(argc - 1, argv + 1);
   CLI::App app{
       "makeart: builds the show's six pictures (logo, balls, three fonts, signature) from the\n"
       "readable designs in data/art and writes them as the GIF87a files the show embeds.",
@@ -58,9 +117,13 @@ int main(int argc, char** argv) {
   app.add_option("--preview", options.preview, "Also writes PNG previews of how each picture shows")
       ->type_name("DIR")
       ->check(tools::CheckOutputFolder);
+  app.add_option("--word", options.word, "The name the logo spells instead of the design's word (A-Z, 0-9)")
+      ->type_name("NAME");
   app.footer(
       "Example:\n"
       "  makeart --out data/assets --preview /tmp/preview\n"
+      "  makeart --out data/assets --word SKYBOUND\n"
+      "  makeart import my-logo.png --as logo --out data/assets/logo.gif   ('makeart import --help')\n"
       "Re-run the CMake configure step afterwards so the build embeds the new files.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;

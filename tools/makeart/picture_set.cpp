@@ -56,7 +56,7 @@ GeneratedPicture Generated(const char* name, const ArtPicture& picture) {
 }  // namespace
 
 bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPicture>* pictures,
-                       std::string* error) {
+                       std::string* error, const std::string& word) {
   pictures->clear();
   std::string text;
 
@@ -66,6 +66,13 @@ bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPictur
     *error = "logo.txt: " + *error;
     return false;
   }
+  for (char c : word) {
+    if (!design.letters.count(c)) {
+      *error = std::string("logo.txt has no letter '") + c + "' (it has A-Z and 0-9)";
+      return false;
+    }
+  }
+  if (!word.empty()) design.word = word;
   pictures->push_back(Generated("logo", BuildLogo(design)));
   pictures->push_back(Generated("balls", BuildBalls()));
 

@@ -15,9 +15,10 @@ struct GeneratedPicture {
 };
 
 // Builds all six in the show's load order: logo, balls, font8, font12, font16, signature.
-// `sourceDir` holds the design files (data/art). False with a message on a design error.
+// `sourceDir` holds the design files (data/art). `word`, when given, is spelt by the logo in
+// place of the design's word. False with a message on a design error.
 bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPicture>* pictures,
-                       std::string* error);
+                       std::string* error, const std::string& word = "");
 
 // The GIF87a bytes of a picture, as committed in data/assets/.
 std::vector<uint8_t> EncodePicture(const GeneratedPicture& picture);

@@ -1,0 +1,27 @@
+// show_run.h -- one headless run of the whole show, for the commands that need its frames
+// (show itself, and the text preview sheet).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/headless/headless_window.h"
+
+namespace tools {
+
+// Receives the picture of each Render call it wants (640 x 480 A8R8G8B8, pitch in pixels).
+class ShowFrameSink {
+ public:
+  virtual ~ShowFrameSink() = default;
+  virtual bool WantsPass(int64_t pass) const = 0;
+  virtual void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) = 0;
+};
+
+// Runs the show for `frames` passes under `keys`, with `block` (2616 bytes) in place of the
+// embedded text block when it is given, the device trace into `trace` when it is given.
+// The live block gets its embedded bytes back afterwards. The show's result: 0 or -1.
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const unsigned char* block,
+                    std::FILE* trace, ShowFrameSink* sink);
+
+}  // namespace tools

@@ -1,0 +1,348 @@
+// text_command.cpp -- introtool text dump|check|patch|preview: the text block of a built
+// program as a readable file, checked against the block's sizes and the fonts, written back
+// in place, and previewed by the show's own code before anything is patched.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/glyphs.h"
+#include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
+#include "menu/text_block.h"
+#include "platform/dx_types.h"
+#include "scene/scene_layout.h"
+#include "tools/common/cli.h"
+#include "tools/common/png_writer.h"
+#include "tools/introtool/commands.h"
+#include "tools/introtool/show_run.h"
+#include "tools/textkit/block_file.h"
+#include "tools/textkit/text_format.h"
+
+namespace tools {
+namespace {
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "introtool text: %s\n", message.c_str());
+  return 1;
+}
+
+// Reads and checks a text file; its problems go to standard error as FILE:LINE lines.
+bool ReadChecked(const std::string& path, textkit::TextDocument* doc) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!textkit::ReadFileBytes(path, &bytes, &error)) {
+    std::fprintf(stderr, "introtool text: %s\n", error.c_str());
+    return false;
+  }
+  std::vector<textkit::Problem> problems;
+  const bool ok = textkit::ParseAndCheck(std::string(bytes.begin(), bytes.end()), doc, &problems);
+  std::fputs(textkit::FormatProblems(path, problems).c_str(), stderr);
+  return ok;
+}
+
+// The frames of the preview run, kept in memory.
+class CaptureSink final : public ShowFrameSink {
+ public:
+  explicit CaptureSink(std::vector<int64_t> passes) : passes_(std::move(passes)), frames_(passes_.size()) {}
+  bool WantsPass(int64_t pass) const override {
+    return std::find(passes_.begin(), passes_.end(), pass) != passes_.end();
+  }
+  void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) override {
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+      if (passes_[i] != pass) continue;
+      std::vector<uint32_t>& frame = frames_[i];
+      frame.resize(static_cast<std::size_t>(width) * height);
+      for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * pitchPixels, width, frame.begin() + y * width);
+      }
+      width_ = width;
+      height_ = height;
+    }
+  }
+  const std::vector<uint32_t>& Frame(std::size_t i) const { return frames_[i]; }
+  bool Complete() const {
+    for (const auto& f : frames_) {
+      if (f.empty()) return false;
+    }
+    return true;
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  std::vector<int64_t> passes_;
+  std::vector<std::vector<uint32_t>> frames_;
+  int width_ = 0, height_ = 0;
+};
+
+// Copies rows [y0, y1) of a frame to (dx, dy) of the sheet.
+void Blit(std::vector<uint32_t>* sheet, int sheetWidth, const std::vector<uint32_t>& frame, int width, int y0,
+          int y1, int dx, int dy) {
+  for (int y = y0; y < y1; ++y) {
+    std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                sheet->begin() + static_cast<std::ptrdiff_t>(dy + y - y0) * sheetWidth + dx);
+  }
+}
+
+// One font picture as the show's texture of it, with its cell layout.
+struct FontSheet {
+  const char* picture;
+  const char* charset;
+  int pitch, glyphWidth, glyphHeight;
+  const char* caption;
+  ImageTexture texture;
+  std::vector<uint32_t> texels;
+};
+
+bool LoadFont(FontSheet* font) {
+  for (const EmbeddedPicture& picture : kEmbeddedPictures) {
+    if (std::strcmp(picture.name, font->picture) == 0) {
+      return font->texture.LoadPixels(picture.data, *picture.size, picture.alphaMode, &font->texels) == 0;
+    }
+  }
+  return false;
+}
+
+// Draws cell `cell` of a font, `scale` times enlarged, over the sheet at (x, y), blended by
+// the texels' alpha the way the show's alpha blending does.
+void DrawFontCell(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& font, int cell, int x, int y,
+                  int scale) {
+  for (int gy = 0; gy < font.glyphHeight * scale; ++gy) {
+    for (int gx = 0; gx < font.glyphWidth * scale; ++gx) {
+      const uint32_t t = font.texels[static_cast<std::size_t>(gy / scale) * font.texture.width +
+                                     cell * font.pitch + gx / scale];
+      uint32_t& d = (*sheet)[static_cast<std::size_t>(y + gy) * sheetWidth + x + gx];
+      const uint32_t a = t >> 24;
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = ((t >> shift & 255) * a + (d >> shift & 255) * (255 - a)) / 255;
+        out |= c << shift;
+      }
+      d = out;
+    }
+  }
+}
+
+// Text in the 8-px font where it has the character (its capitals read as capitals), else in
+// the 12-px font.
+int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& font8, const FontSheet& font12,
+              const std::string& text, int x, int y, int scale) {
+  for (char c : text) {
+    // The 8-px '@' is a heart: the key itself is shown in the 12-px font.
+    const int cell8 = c == '@' ? -1 : FindGlyphCell(font8.charset, c);
+    if (cell8 > 0) {
+      DrawFontCell(sheet, sheetWidth, font8, cell8, x, y + 2 * scale, scale);
+    } else if (FindGlyphCell(font12.charset, c) > 0) {
+      DrawFontCell(sheet, sheetWidth, font12, FindGlyphCell(font12.charset, c), x, y, scale);
+    }
+    x += 9 * scale;
+  }
+  return x;
+}
+
+}  // namespace
+
+int TextFonts(const std::string& out) {
+  FontSheet fonts[] = {
+      {"font16", Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
+      {"font12", Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
+      {"font8", Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
+  };
+  for (FontSheet& font : fonts) {
+    if (!LoadFont(&font))
+      return Failure(std::string("the embedded ") + font.picture + " picture does not decode");
+  }
+  const FontSheet& font12 = fonts[1];
+  const FontSheet& font8 = fonts[2];
+  constexpr int kScale = 3, kPerRow = 26, kBox = 56, kMargin = 16;
+  const int sheetWidth = 2 * kMargin + kPerRow * kBox;
+  int sheetHeight = kMargin;
+  for (const FontSheet& font : fonts) {
+    const int used = static_cast<int>(std::strlen(font.charset)) - 1;
+    sheetHeight += 40 + ((used + kPerRow - 1) / kPerRow) * (font.glyphHeight * kScale + 44) + kMargin;
+  }
+  std::vector<uint32_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0xFF202030u);
+  int y = kMargin;
+  for (const FontSheet& font : fonts) {
+    DrawLabel(&sheet, sheetWidth, font8, font12, font.caption, kMargin, y, 2);
+    y += 40;
+    const int used = static_cast<int>(std::strlen(font.charset)) - 1;
+    for (int i = 0; i < used; ++i) {
+      const int x = kMargin + (i % kPerRow) * kBox;
+      const int rowY = y + (i / kPerRow) * (font.glyphHeight * kScale + 44);
+      DrawFontCell(&sheet, sheetWidth, font, i + 1, x, rowY, kScale);
+      // The key a maker types for it, in grey below.
+      DrawLabel(&sheet, sheetWidth, font8, font12, std::string(1, font.charset[i + 1]), x + 4,
+                rowY + font.glyphHeight * kScale + 6, 2);
+    }
+    y += ((used + kPerRow - 1) / kPerRow) * (font.glyphHeight * kScale + 44) + kMargin;
+  }
+  if (!WritePng(out, sheetWidth, sheetHeight, sheet.data(), sheetWidth))
+    return Failure("cannot write " + out);
+  return 0;
+}
+
+int TextDump(const TextDumpOptions& options) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  textkit::BlockFile file;
+  if (!textkit::ReadFileBytes(options.input, &bytes, &error) ||
+      !textkit::LocateBlock(std::move(bytes), &file, &error)) {
+    return Failure(options.input + ": " + error);
+  }
+  std::vector<std::string> notes;
+  const std::string text = textkit::DumpText(textkit::BlockOf(file), &notes);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "introtool text: %s: note: %s\n", options.input.c_str(), note.c_str());
+  if (options.out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Failure("cannot write standard output");
+  }
+  std::FILE* f = std::fopen(options.out.c_str(), "wb");
+  if (!f) return Failure("cannot write " + options.out);
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !ok) return Failure("cannot write " + options.out);
+  return 0;
+}
+
+int TextCheck(const TextCheckOptions& options) {
+  textkit::TextDocument doc;
+  return ReadChecked(options.file, &doc) ? 0 : 1;
+}
+
+int TextPatch(const TextPatchOptions& options) {
+  textkit::TextDocument doc;
+  if (!ReadChecked(options.textFile, &doc)) return 1;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  textkit::BlockFile file;
+  if (!textkit::ReadFileBytes(options.program, &bytes, &error) ||
+      !textkit::LocateBlock(std::move(bytes), &file, &error)) {
+    return Failure(options.program + ": " + error);
+  }
+  const std::string out = options.inPlace ? options.program : options.out;
+  const std::vector<uint8_t> patched = textkit::WithBlock(file, textkit::BuildBlock(doc));
+  if (!textkit::WriteFileReplacing(out, patched, options.program, &error)) return Failure(error);
+  return 0;
+}
+
+int TextPreview(const TextPreviewOptions& options) {
+  textkit::Block block;
+  std::string report;
+  const bool ok = textkit::LoadBlockSource(options.file, &block, &report);
+  std::fputs(report.c_str(), stderr);
+  if (!ok) return 1;
+
+  // One scripted run: the menu page, the list scrolled to its end when it has more rows than
+  // fit, the credits page once its cross-fade is over (and its prompt lit), and three views of
+  // the scroller 26 characters apart, so they read on from one to the next.
+  const int count = block[kOptionCountOffset] & 31;
+  const bool scrolls = count + 1 > 7;
+  const int64_t menuPass = 100;
+  std::vector<headless::KeyHold> keys;
+  int64_t scrolledPass = menuPass;
+  if (scrolls) {
+    // A held key moves the cursor every 9 frames; the list stops at "START GAME".
+    const int64_t downUntil = menuPass + 1 + 9 * (count + 1);
+    keys.push_back({dx::VK_DOWN, menuPass + 1, downUntil});
+    scrolledPass = downUntil + 20;
+  }
+  const int64_t spacePass = scrolledPass + 1;
+  keys.push_back({dx::VK_SPACE, spacePass, spacePass});
+  const int64_t creditsPass = spacePass + 80;
+  const int64_t kStripStep = 26 * 24;  // the scroller moves a pixel a frame, a character is 24
+  const int64_t firstStrip = 720;
+  std::vector<int64_t> passes = {menuPass};
+  if (scrolls) passes.push_back(scrolledPass);
+  passes.push_back(creditsPass);
+  const std::size_t panels = passes.size();
+  for (int k = 0; k < 3; ++k) passes.push_back(firstStrip + k * kStripStep);
+  const int64_t frames = std::max(creditsPass, passes.back());
+
+  CaptureSink sink(passes);
+  if (RunHeadlessShow(frames, keys, block.data(), nullptr, &sink) != 0 || !sink.Complete()) {
+    return Failure("the show could not run the preview");
+  }
+  const int w = sink.width(), h = sink.height();
+  const int gap = 8;
+  const int stripTop = std::clamp(static_cast<int>(sceneLayout.bottomBandTop), 0, h - 1);
+  const int stripHeight = h - stripTop;
+  const int sheetWidth = 2 * w + 3 * gap;
+  const int panelRows = static_cast<int>((panels + 1) / 2);
+  const int stripRows = 2;
+  const int sheetHeight = gap + panelRows * (h + gap) + stripRows * (stripHeight + gap);
+  std::vector<uint32_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0xFF303030u);
+  for (std::size_t i = 0; i < panels; ++i) {
+    Blit(&sheet, sheetWidth, sink.Frame(i), w, 0, h, gap + static_cast<int>(i % 2) * (w + gap),
+         gap + static_cast<int>(i / 2) * (h + gap));
+  }
+  const int stripsTop = gap + panelRows * (h + gap);
+  for (std::size_t k = 0; k < 3; ++k) {
+    Blit(&sheet, sheetWidth, sink.Frame(panels + k), w, stripTop, h,
+         gap + static_cast<int>(k % 2) * (w + gap),
+         stripsTop + static_cast<int>(k / 2) * (stripHeight + gap));
+  }
+  if (!WritePng(options.out, sheetWidth, sheetHeight, sheet.data(), sheetWidth)) {
+    return Failure("cannot write " + options.out);
+  }
+  return 0;
+}
+
+Command AddTextCommand(CLI::App& root) {
+  CLI::App* text = root.add_subcommand(
+      "text",
+      "The text block (title, options, credits, scroller) as a readable file, and back into a program.");
+  text->require_subcommand(1);
+  auto dump = std::make_shared<TextDumpOptions>();
+  CLI::App* dumpApp =
+      text->add_subcommand("dump", "Writes the text block of a program, the web page or a raw block");
+  dumpApp
+      ->add_option("PROGRAM", dump->input,
+                   "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
+      ->required()
+      ->check(CLI::ExistingFile);
+  dumpApp->add_option("--out", dump->out, "The text file (standard output without it)")->type_name("FILE");
+  auto check = std::make_shared<TextCheckOptions>();
+  CLI::App* checkApp =
+      text->add_subcommand("check", "Reports every problem of a text file as FILE:LINE: message");
+  checkApp->add_option("FILE", check->file, "The text file")->required()->check(CLI::ExistingFile);
+  auto patch = std::make_shared<TextPatchOptions>();
+  CLI::App* patchApp = text->add_subcommand("patch", "Writes a program with the text file's block in place");
+  patchApp->add_option("PROGRAM", patch->program, "The program or page to start from")
+      ->required()
+      ->check(CLI::ExistingFile);
+  patchApp->add_option("FILE", patch->textFile, "The text file")->required()->check(CLI::ExistingFile);
+  CLI::Option* out = patchApp->add_option("--out", patch->out, "The new program")->type_name("NEW");
+  CLI::Option* inPlace = patchApp->add_flag("--in-place", patch->inPlace, "Rewrites PROGRAM itself");
+  out->excludes(inPlace);
+  patchApp->require_option(1, 1);
+  auto preview = std::make_shared<TextPreviewOptions>();
+  CLI::App* previewApp =
+      text->add_subcommand("preview", "Draws the menu, scrolled menu, credits and scroller of a text file");
+  previewApp->add_option("FILE", preview->file, "The text file or a raw block")
+      ->required()
+      ->check(CLI::ExistingFile);
+  previewApp->add_option("--out", preview->out, "The contact sheet")->required()->type_name("SHEET.png");
+  auto fontsOut = std::make_shared<std::string>();
+  CLI::App* fontsApp = text->add_subcommand("fonts", "Draws every character of the three fonts");
+  fontsApp->add_option("--out", *fontsOut, "The picture")->required()->type_name("FONTS.png");
+  text->footer(
+      "Examples:\n"
+      "  introtool text dump intro.exe --out release.txt\n"
+      "  introtool text check release.txt\n"
+      "  introtool text preview release.txt --out sheet.png\n"
+      "  introtool text patch intro.exe release.txt --out new-intro.exe");
+  return Command{text, [=] {
+                   if (dumpApp->parsed()) return TextDump(*dump);
+                   if (checkApp->parsed()) return TextCheck(*check);
+                   if (patchApp->parsed()) return TextPatch(*patch);
+                   if (previewApp->parsed()) return TextPreview(*preview);
+                   if (fontsApp->parsed()) return TextFonts(*fontsOut);
+                   return static_cast<int>(kExitUsage);
+                 }};
+}
+
+}  // namespace tools

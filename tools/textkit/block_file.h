@@ -1,0 +1,46 @@
+// block_file.h -- where the text block sits in a file of ours (a program for Linux or Windows,
+// the web page with its module inside, or a raw 2616-byte block), how to read it out, put a
+// new one in, and write the result without ever leaving a half-written program behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/textkit/text_format.h"
+
+namespace textkit {
+
+// Every offset in data[0..size) at which the five separators sit at their offsets within a
+// block; linear in size whatever the bytes.
+std::vector<std::size_t> FindBlocks(const uint8_t* data, std::size_t size);
+
+// A file holding one text block.
+struct BlockFile {
+  enum Kind { kRawBlock, kProgram, kWebPage } kind = kProgram;
+  std::vector<uint8_t> bytes;   // the file as read
+  std::vector<uint8_t> module;  // the web page's decoded module; empty otherwise
+  std::size_t offset = 0;       // of the block, in `bytes` (or in `module` for the page)
+};
+
+// Recognises the file and finds its one block. Fails with a one-line reason when there is no
+// block, or more than one.
+bool LocateBlock(std::vector<uint8_t> bytes, BlockFile* file, std::string* error);
+
+Block BlockOf(const BlockFile& file);
+// The file's bytes with `block` in place of its block (the page's module re-encoded).
+std::vector<uint8_t> WithBlock(const BlockFile& file, const Block& block);
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+// Writes `bytes` to `path` through a temporary file beside it and a rename, with the
+// permissions of `modeFrom` (the executable bit kept). On failure nothing is left at `path`
+// that was not there before.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                        const std::string& modeFrom, std::string* error);
+
+// The block of a file given to show --text or preview: a raw block, or the text format
+// (parsed and checked; problems as FILE:LINE lines in `report`).
+bool LoadBlockSource(const std::string& path, Block* block, std::string* report);
+
+}  // namespace textkit

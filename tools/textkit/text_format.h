@@ -1,0 +1,85 @@
+// text_format.h -- the text block as a readable text file: parsing it, checking it against the
+// block's field sizes and the fonts that draw each field, writing it back out, and turning it
+// into the block's canonical 2616 bytes.
+//
+// The format, one field a line, '#' starting a comment line:
+//   colour   #F0E030              the title colour as red, green, blue
+//   title    ">> MY RELEASE +3 <<"
+//   option   "INFINITE LIVES"     one line per shown option, in menu order
+//   hidden   "OPTION05"           names kept in the block but not shown
+//   heading  / credit (x5) / prompt   the seven lines of the credits page
+//   scroller "TEXT..."            several scroller lines are joined
+// A value in double quotes keeps its spaces and takes the escapes \" \\ \xNN; an unquoted value
+// is the rest of the line after the key, its trailing spaces dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "menu/text_block.h"
+
+namespace textkit {
+
+using Block = std::array<uint8_t, kTextBlockSize>;
+
+constexpr int kMaxTitleLength = kTitleSize - 1;            // 71: one NUL must follow
+constexpr int kMaxCreditLength = kCreditLineSize - 1;      // 43
+constexpr int kMaxNameLength = kOptionNameSize;            // 32: names are space-padded
+constexpr int kMaxScrollerLength = kScrollerTextSize - 1;  // 511: the end marker follows
+constexpr int kMaxOptions = 31;
+constexpr int kCreditCount = 5;
+
+struct Problem {
+  int line;  // 1-based; 0 for the file as a whole
+  bool error;
+  std::string message;
+};
+
+// A text value and the line it came from.
+struct Field {
+  std::string text;
+  int line = 0;
+};
+
+struct TextDocument {
+  uint32_t rgb = 0;
+  int colourLine = 0;
+  Field title;
+  std::vector<Field> options;
+  std::vector<Field> hidden;
+  Field heading;
+  std::vector<Field> credits;
+  Field prompt;
+  Field scroller;  // joined from every scroller line; line is the first one's
+};
+
+// Parses `content`; syntax problems (unknown key, bad quoting, bad colour, a field given twice
+// or missing, an option after the hidden names) are appended to `problems`. Returns false when
+// any of them is an error.
+bool ParseText(const std::string& content, TextDocument* doc, std::vector<Problem>* problems);
+
+// The checks on the values: sizes and counts (errors), the scroller's end marker and NULs
+// (errors), and every character the drawing font lacks (warnings). Problems come in line order.
+void CheckText(const TextDocument& doc, std::vector<Problem>* problems);
+
+// Parse and check in one go; false when any problem is an error.
+bool ParseAndCheck(const std::string& content, TextDocument* doc, std::vector<Problem>* problems);
+
+// "FILE:LINE: error: message" lines, one a problem.
+std::string FormatProblems(const std::string& file, const std::vector<Problem>& problems);
+
+// The canonical block of a checked document: texts NUL-filled, names space-padded, the
+// scroller ended by its marker and filled with spaces, separators and gaps as laid out.
+Block BuildBlock(const TextDocument& doc);
+
+// The text file of a block, read as the show reads it (the count masked to five bits, each
+// text to its first NUL or the end of its field). Notes about what the show would make of odd
+// bytes go into `notes` (one line each) and, as comments, into the file.
+std::string DumpText(const Block& block, std::vector<std::string>* notes);
+
+// True when the block's five separators are in place.
+bool HasSeparators(const uint8_t* block);
+
+}  // namespace textkit
