@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "gfx/show_pictures.h"
 #include "gfx/glyphs.h"
+#include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
 #include "tools/makeart/glyph_sheet.h"
+#include "tools/makeart/import.h"
 #include "tools/makeart/picture.h"
-#include "tools/makeart/preview.h"
 #include "tools/makeart/picture_set.h"
+#include "tools/makeart/preview.h"
 #include "tools/makeart/shapes.h"
 
 namespace {
@@ -63,16 +66,31 @@ const Expected kExpected[] = {
 TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
   ASSERT_TRUE(built_) << error_;
   ASSERT_EQ(pictures_.size(), 6u);
+  const std::vector<tools::ManifestEntry> manifest =
+      tools::ReadManifest(std::string(INTRO_SOURCE_DIR) + "/data/art/manifest.txt");
   for (size_t i = 0; i < 6; ++i) {
     const Expected& e = kExpected[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(pictures_[i].name, e.name);  // the show's load order
     const std::vector<uint8_t> bytes = tools::EncodePicture(pictures_[i]);
-    EXPECT_EQ(bytes, ReadBytes(std::string(INTRO_SOURCE_DIR) + "/data/assets/" + e.name + ".gif"))
-        << "run makeart --out data/assets and commit the result";
     const EmbeddedPicture& embedded = kEmbeddedPictures[i];
-    EXPECT_EQ(bytes, std::vector<uint8_t>(embedded.data, embedded.data + *embedded.size))
+    const std::vector<uint8_t> committed =
+        ReadBytes(std::string(INTRO_SOURCE_DIR) + "/data/assets/" + e.name + ".gif");
+    EXPECT_EQ(committed, std::vector<uint8_t>(embedded.data, embedded.data + *embedded.size))
         << "the build embeds stale pictures: re-run the cmake configure step";
+    // A picture imported from a maker's PNG is recorded with its checksum instead.
+    const tools::ManifestEntry* imported = nullptr;
+    for (const tools::ManifestEntry& entry : manifest) {
+      if (entry.name == e.name) imported = &entry;
+    }
+    if (imported) {
+      EXPECT_EQ(tools::Crc32(committed), imported->crc) << "re-run makeart import for " << e.name;
+      const tools::ArgbImage texels = tools::LoadAsShow(committed, e.mode);
+      EXPECT_EQ(texels.width, e.width);
+      EXPECT_EQ(texels.height, e.height);
+      continue;
+    }
+    EXPECT_EQ(bytes, committed) << "run makeart --out data/assets and commit the result";
   }
 }
 
@@ -265,6 +283,95 @@ TEST(LogoDesignTest, RefusesMalformedDesigns) {
     EXPECT_FALSE(tools::ParseLogoDesign(text, &design, &error)) << text;
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A maker's picture: transparent background, a red bar, a black dot (black is the key colour
+// of imported pictures, so the dot must survive as a near-black).
+std::vector<uint8_t> MakerPicture(int width, int height) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
+  for (int y = 2; y < 6; ++y) {
+    for (int x = 4; x < width - 4; ++x) {
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = static_cast<uint8_t>(200 + x % 50);
+      p[1] = static_cast<uint8_t>(y * 20);
+      p[2] = 40;
+      p[3] = 255;
+    }
+  }
+  uint8_t* dot = &rgba[(static_cast<size_t>(1) * width + 1) * 4];
+  dot[3] = 255;
+  return rgba;
+}
+
+TEST(ArtImportTest, TransparencyBecomesTheKeyAndEveryOpaquePixelStays) {
+  for (const char* name : {"signature", "logo"}) {
+    SCOPED_TRACE(name);
+    const tools::ImportTarget* target = tools::FindImportTarget(name);
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint8_t> rgba = MakerPicture(target->width, target->height);
+    std::vector<uint8_t> gif;
+    std::string error;
+    ASSERT_TRUE(tools::ImportRgba(*target, target->width, target->height, rgba, &gif, &error)) << error;
+    ASSERT_GE(gif.size(), 13u + 768u);
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF87a");
+    EXPECT_EQ(gif[10] & 0x87, 0x87) << "a global table of 256 entries";
+    // The show's own load: the key pixels go, every painted pixel keeps its alpha source.
+    const tools::ArgbImage keyed = tools::LoadAsShow(gif, AlphaColourKey);
+    ASSERT_EQ(keyed.width, target->width);
+    ASSERT_EQ(keyed.height, target->height);
+    for (int y = 0; y < keyed.height; ++y) {
+      for (int x = 0; x < keyed.width; ++x) {
+        const bool painted = rgba[(static_cast<size_t>(y) * keyed.width + x) * 4 + 3] != 0;
+        ASSERT_EQ(keyed.At(x, y) >> 24, painted ? 255u : 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ArtImportTest, RefusesWrongSizesAndAnOpaqueCorner) {
+  const tools::ImportTarget& logo = *tools::FindImportTarget("logo");
+  std::vector<uint8_t> gif;
+  std::string error;
+  EXPECT_FALSE(tools::ImportRgba(logo, 440, 88, MakerPicture(440, 88), &gif, &error));
+  EXPECT_EQ(error, "the picture is 440x88; the logo must be 448x88");
+  std::vector<uint8_t> corner = MakerPicture(448, 88);
+  corner[3] = 255;
+  EXPECT_FALSE(tools::ImportRgba(logo, 448, 88, corner, &gif, &error));
+  EXPECT_EQ(
+      error,
+      "the top-left pixel is opaque; the show takes its colour as the transparent key, so leave it clear");
+  EXPECT_EQ(tools::FindImportTarget("balls"), nullptr);
+  // An opaque picture keys on its top-left colour, as the show does.
+  std::vector<uint8_t> opaque = MakerPicture(40, 8);
+  for (size_t i = 0; i < opaque.size(); i += 4) {
+    if (opaque[i + 3] == 0) {
+      opaque[i] = 9, opaque[i + 1] = 99, opaque[i + 2] = 199, opaque[i + 3] = 255;
+    }
+  }
+  ASSERT_TRUE(tools::ImportRgba(*tools::FindImportTarget("signature"), 40, 8, opaque, &gif, &error)) << error;
+  const tools::ArgbImage keyed = tools::LoadAsShow(gif, AlphaColourKey);
+  EXPECT_EQ(keyed.At(0, 0), 0u);
+  EXPECT_EQ(keyed.At(10, 3) >> 24, 255u);
+}
+
+TEST(ArtImportTest, ManifestKeepsOneLinePerImportedPicture) {
+  const std::string path = ::testing::TempDir() + "art_import_manifest.txt";
+  std::remove(path.c_str());
+  EXPECT_TRUE(tools::ReadManifest(path).empty());
+  std::string error;
+  const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5}, third = {6};
+  ASSERT_TRUE(tools::RecordImport(path, "logo", "old-logo.png", first, &error)) << error;
+  ASSERT_TRUE(tools::RecordImport(path, "signature", "sig.png", second, &error)) << error;
+  ASSERT_TRUE(tools::RecordImport(path, "logo", "new-logo.png", third, &error)) << error;
+  const std::vector<tools::ManifestEntry> entries = tools::ReadManifest(path);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "logo");
+  EXPECT_EQ(entries[0].source, "new-logo.png");
+  EXPECT_EQ(entries[0].crc, tools::Crc32(third));
+  EXPECT_EQ(entries[1].name, "signature");
+  EXPECT_EQ(entries[1].crc, tools::Crc32(second));
+  EXPECT_EQ(tools::Crc32({'1', '2', '3', '4', '5', '6', '7', '8', '9'}), 0xCBF43926u);
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -450,6 +450,44 @@ run_both alone 1000 100 "" 100 200 300 400 500 600 700 800 900 1000
 run_both keys 400 10 "DOWN@30-31,RETURN@40,UP@60,SPACE@100-101,SPACE@180-182" 50 90 130 170 200 250 300
 echo "worst colour difference over the compared frames: $worst_pae/255"
 
+# --- The maker's kit in introtool.exe: dump then patch gives intro.exe back byte for byte, and a
+# release patched into introtool.exe makes, call for call, the device trace that the Linux
+# introtool makes of the same text with show --text.
+cat >"$work/release.txt" <<'TEXT'
+colour #40C8FF
+title ">>  SKYBOUND RACER +12  <<"
+option "UNLIMITED FUEL"
+option "NO CRASH DAMAGE"
+heading ">> RELEASE CREDITS <<"
+credit "CRACKED BY ..... NIGHTGLASS"
+credit ""
+credit ""
+credit ""
+credit ""
+prompt "PRESS SPACE"
+scroller "SKYBOUND RACER +12 ... HAVE FUN   "
+TEXT
+wine "$introtool_exe" text dump "$intro_exe" --out "$work/intro.txt" >/dev/null 2>&1 &&
+  wine "$introtool_exe" text patch "$intro_exe" "$work/intro.txt" --out "$work/intro-same.exe" >/dev/null 2>&1 &&
+  cmp -s "$intro_exe" "$work/intro-same.exe" &&
+  pass "text: introtool.exe dumps and patches intro.exe back byte for byte" ||
+  fail "text: the dump and patch of intro.exe by introtool.exe is not byte-identical"
+mkdir -p "$work/text"
+if wine "$introtool_exe" text patch "$introtool_exe" "$work/release.txt" --out "$work/text/introtool.exe" \
+    >/dev/null 2>&1; then
+  wine "$work/text/introtool.exe" show --frames 120 --trace "$work/text/d3d8.trace" >/dev/null 2>&1 ||
+    fail "text: the patched introtool.exe show failed"
+  "$introtool" show --text "$work/release.txt" --frames 120 --trace "$work/text/soft.trace" ||
+    fail "text: the Linux show --text failed"
+  if cmp -s "$work/text/d3d8.trace" "$work/text/soft.trace"; then
+    pass "text: the patched introtool.exe draws the release as show --text does"
+  else
+    fail "text: the patched introtool.exe draws another trace than show --text"
+  fi
+else
+  fail "text: introtool.exe could not patch itself into a new file"
+fi
+
 # INTRO_E2E_KEEP=DIR keeps the screenshots and both devices' frames for a look.
 if [ -n "${INTRO_E2E_KEEP:-}" ]; then
   mkdir -p "$INTRO_E2E_KEEP"

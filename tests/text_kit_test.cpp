@@ -1,0 +1,366 @@
+// text_kit_test.cpp -- the maker's kit: the default block survives dump and patch byte for
+// byte, every known way to spoil a release is refused or warned about at its line, and the
+// block is found, replaced and written out safely in programs and the web page.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu/text_block.h"
+#include "tools/common/gif_writer.h"
+#include "tools/common/web_page.h"
+#include "tools/introtool/commands.h"
+#include "tools/textkit/block_file.h"
+#include "tools/textkit/text_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using textkit::Block;
+
+Block DefaultBlock() {
+  Block block;
+  std::copy_n(PristineTextBlock(), kTextBlockSize, block.begin());
+  return block;
+}
+
+std::string DefaultText() {
+  std::vector<std::string> notes;
+  return textkit::DumpText(DefaultBlock(), &notes);
+}
+
+// A stand-in program: some code bytes, the block, some more bytes.
+std::vector<uint8_t> FakeProgram(const Block& block) {
+  std::vector<uint8_t> bytes(3001, 0x90);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  bytes.insert(bytes.end(), 777, 0xC3);
+  return bytes;
+}
+
+// A valid file for the release of the docs, which the pitfall cases below each spoil once.
+const char kRelease[] =
+    "# SKYBOUND RACER +12\n"                              // 1
+    "colour #40C0FF\n"                                    // 2
+    "title \">> SKYBOUND RACER +12 <<\"\n"                // 3
+    "option \"UNLIMITED FUEL\"\n"                         // 4
+    "option \"NO CRASH DAMAGE\"\n"                        // 5
+    "hidden \"SPARE\"\n"                                  // 6
+    "heading \">> CREDITS <<\"\n"                         // 7
+    "credit \"CRACK ..... NOBODY\"\n"                     // 8
+    "credit \"TRAINER ... NOBODY\"\n"                     // 9
+    "credit \"\"\n"                                       // 10
+    "credit \"\"\n"                                       // 11
+    "credit \"\"\n"                                       // 12
+    "prompt \"PRESS SPACE\"\n"                            // 13
+    "scroller \"SKYBOUND RACER +12 ... HAVE FUN   \"\n";  // 14
+
+std::string ReplaceLine(const std::string& text, int line, const std::string& with) {
+  std::size_t start = 0;
+  for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find('\n', start);
+  return text.substr(0, start) + with + text.substr(end);
+}
+
+std::string Report(const std::string& text) {
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  textkit::ParseAndCheck(text, &doc, &problems);
+  return textkit::FormatProblems("release.txt", problems);
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("text_kit_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  static std::vector<uint8_t> Read(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(textkit::ReadFileBytes(path, &bytes, &error)) << error;
+    return bytes;
+  }
+  fs::path dir_;
+};
+
+TEST(TextFormatTest, DefaultBlockDumpsCleanAndBuildsBackByteForByte) {
+  const std::string text = DefaultText();
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  ASSERT_TRUE(textkit::ParseAndCheck(text, &doc, &problems)) << textkit::FormatProblems("default", problems);
+  EXPECT_TRUE(problems.empty()) << textkit::FormatProblems("default", problems);
+  EXPECT_EQ(doc.options.size(), 5u);
+  EXPECT_EQ(doc.hidden.size(), 27u);
+  EXPECT_EQ(doc.rgb, 0xF0E030u);
+  EXPECT_EQ(textkit::BuildBlock(doc), DefaultBlock());
+  EXPECT_NE(text.find("colour #F0E030\n"), std::string::npos);
+  EXPECT_NE(text.find("scroller \"HELLO WORLD FROM KESTRAN... IF U WANNA TO CONTACT US CHECK NET...    \"\n"),
+            std::string::npos);
+}
+
+TEST(TextFormatTest, ReleaseBuildsTheCanonicalLayout) {
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  ASSERT_TRUE(textkit::ParseAndCheck(kRelease, &doc, &problems)) << textkit::FormatProblems("r", problems);
+  EXPECT_TRUE(problems.empty()) << textkit::FormatProblems("r", problems);
+  const Block block = textkit::BuildBlock(doc);
+  EXPECT_EQ(std::string(block.begin(), block.begin() + 8),
+            std::string("\xFF\xC0\x40\x00\x02\x00\x00\x00", 8));
+  EXPECT_TRUE(textkit::HasSeparators(block.data()));
+  const std::string title(reinterpret_cast<const char*>(block.data()) + kTitleOffset, kTitleSize);
+  EXPECT_EQ(title, ">> SKYBOUND RACER +12 <<" + std::string(48, '\0'));
+  const auto slot = [&block](int k) {
+    return std::string(reinterpret_cast<const char*>(block.data()) + kOptionNamesOffset + 32 * k, 32);
+  };
+  EXPECT_EQ(slot(1), "NO CRASH DAMAGE" + std::string(17, ' '));
+  EXPECT_EQ(slot(2), "SPARE" + std::string(27, ' '));
+  EXPECT_EQ(slot(31), std::string(32, ' '));
+  const std::string scroller(reinterpret_cast<const char*>(block.data()) + kScrollerTextOffset,
+                             kScrollerTextSize);
+  EXPECT_EQ(scroller, "SKYBOUND RACER +12 ... HAVE FUN   r" + std::string(512 - 35, ' '));
+  // Quotes, escapes and an unquoted value.
+  textkit::TextDocument other;
+  problems.clear();
+  const std::string escaped = ReplaceLine(ReplaceLine(kRelease, 3, "title   >> A \\ B <<   "), 14,
+                                          "scroller \"SAY \\\"HI\\\" \\x2B\"");
+  ASSERT_TRUE(textkit::ParseAndCheck(escaped, &other, &problems)) << textkit::FormatProblems("r", problems);
+  EXPECT_EQ(other.title.text, ">> A \\ B <<");
+  EXPECT_EQ(other.scroller.text, "SAY \"HI\" +");
+}
+
+// One case per way a release went wrong by hand: the exact message at the exact line.
+struct Pitfall {
+  const char* what;
+  int line;
+  const char* replacement;
+  const char* report;
+};
+
+const Pitfall kPitfalls[] = {
+    {"name over 32 bytes", 4, "option \"UNLIMITED FUEL AND UNLIMITED AMMO\"",
+     "release.txt:4: error: option 1 is 33 characters; at most 32 fit (a longer name runs into the next "
+     "one)\n"},
+    {"lower-case menu text", 3, "title \">> s r +12 <<\"",
+     "release.txt:3: warning: 's' in the title is not in the 12-px menu font and draws as an empty cell "
+     "(menu text is typed in capitals and drawn in the font's lower-case forms)\n"
+     "release.txt:3: warning: 'r' in the title is not in the 12-px menu font and draws as an empty cell "
+     "(menu text is typed in capitals and drawn in the font's lower-case forms)\n"},
+    {"lower-case r in the scroller", 14, "scroller \"SKYBOUND racer\"",
+     "release.txt:14: error: lower-case 'r' at character 10 of the scroller ends the text there; type "
+     "capitals\n"
+     "release.txt:14: warning: 'a' in the scroller is not in the 8-px scroller font and draws as an empty "
+     "cell "
+     "(the scroller is typed in capitals)\n"
+     "release.txt:14: warning: 'c' in the scroller is not in the 8-px scroller font and draws as an empty "
+     "cell "
+     "(the scroller is typed in capitals)\n"
+     "release.txt:14: warning: 'e' in the scroller is not in the 8-px scroller font and draws as an empty "
+     "cell "
+     "(the scroller is typed in capitals)\n"},
+    {"title without room for its NUL", 3,
+     "title \">> SKYBOUND RACER +12 << ............................................... <<\"",
+     "release.txt:3: error: the title is 75 characters; at most 71 fit (a NUL must end it within its 72 "
+     "bytes)\n"},
+    {"credit line without room for its NUL", 8, "credit \"CRACK ................................ NOBODY\"",
+     "release.txt:8: error: credit 1 is 45 characters; at most 43 fit (a NUL must end it within its 44 "
+     "bytes)\n"},
+    {"name padded with NULs", 5, "option \"NO CRASH DAMAGE\\x00\\x00\\x00\"",
+     "release.txt:5: error: NUL (\\x00) at character 16 of option 2; names are padded with spaces, and a NUL "
+     "widens the dotted leaders of every option\n"},
+    {"long hidden name", 6, "hidden \"A VERY LONG SPARE OPTION NAME\"",
+     "release.txt:6: warning: hidden name 3 is 29 characters, longer than every shown option (15): hidden "
+     "names "
+     "still count, so it widens the dotted leaders of every option\n"},
+    {"colour written the wrong way", 2, "colour 40C0FF",
+     "release.txt:2: error: bad colour \"40C0FF\": write red, green and blue as #RRGGBB\n"},
+    {"characters only the other font has", 14, "scroller \"GO! @ ?\"",
+     "release.txt:14: warning: '!' in the scroller is not in the 8-px scroller font and draws as an empty "
+     "cell\n"
+     "release.txt:14: warning: '@' in the scroller draws as a heart in the 8-px scroller font\n"
+     "release.txt:14: warning: '?' in the scroller is not in the 8-px scroller font and draws as an empty "
+     "cell\n"},
+    {"scroller character missing from the menu font", 8, "credit \"CRACK & TRAINER * NOBODY\"",
+     "release.txt:8: warning: '&' in credit 1 is not in the 12-px menu font and draws as an empty cell\n"
+     "release.txt:8: warning: '*' in credit 1 is not in the 12-px menu font and draws as an empty cell\n"},
+    {"scroller over 511 characters", 14, nullptr,
+     "release.txt:14: error: the scroller is 512 characters; at most 511 fit (its end marker takes the last "
+     "byte)\n"},
+    {"unknown key", 3, "titel \"X\"",
+     "release.txt:3: error: unknown key 'titel' (colour, title, option, hidden, heading, credit, prompt, "
+     "scroller)\n"
+     "release.txt:14: error: no title line\n"},
+    {"unclosed quote", 7, "heading \">> CREDITS <<",
+     "release.txt:7: error: heading: no closing quote\nrelease.txt:14: error: no heading line\n"},
+    {"option after the hidden names", 6, "hidden \"SPARE\"\noption \"LATE\"",
+     "release.txt:7: error: option after the hidden names: the shown options come first\n"},
+};
+
+TEST(TextFormatTest, EveryPitfallIsReportedAtItsLine) {
+  for (const Pitfall& p : kPitfalls) {
+    SCOPED_TRACE(p.what);
+    const std::string line = p.replacement ? p.replacement : "scroller \"" + std::string(512, 'A') + "\"";
+    EXPECT_EQ(Report(ReplaceLine(kRelease, p.line, line)), p.report);
+  }
+}
+
+TEST(TextFormatTest, CountsBeyondTheLayoutAreErrors) {
+  std::string options, hidden;
+  for (int k = 0; k < 32; ++k) options += "option \"O" + std::to_string(k) + "\"\n";
+  // The 32nd option would make a count of 32, which the show reads as none.
+  EXPECT_EQ(
+      Report(ReplaceLine(ReplaceLine(ReplaceLine(kRelease, 6, "#"), 5, "#"), 4,
+                         options.substr(0, options.size() - 1))),
+      "release.txt:35: error: option 32: the menu shows at most 31 options (a count of 32 shows none)\n");
+  for (int k = 0; k < 31; ++k) hidden += "hidden \"H\"\n";
+  EXPECT_EQ(Report(ReplaceLine(kRelease, 6, hidden.substr(0, hidden.size() - 1))),
+            "release.txt:36: error: name 33: the block holds 32 names\n");
+  EXPECT_EQ(
+      Report(ReplaceLine(kRelease, 12, "credit \"\"\ncredit \"\"")),
+      "release.txt:13: error: a sixth credit line: the credits page has five between heading and prompt\n");
+}
+
+TEST(TextFormatTest, DumpSaysWhatTheShowMakesOfOddBytes) {
+  Block block = DefaultBlock();
+  block[4] = 0;
+  block[7] = 5;  // a count written big-endian
+  std::fill_n(block.begin() + kTitleOffset, kTitleSize, 'A');
+  std::vector<std::string> notes;
+  const std::string text = textkit::DumpText(block, &notes);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "the stored option count 83886080 (0x05000000, little-endian) shows 0 options");
+  EXPECT_EQ(notes[1], "the title has no NUL: the show draws it on through the separator");
+  // Dumped faithfully, so check points at the fault.
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  EXPECT_FALSE(textkit::ParseAndCheck(text, &doc, &problems));
+  EXPECT_EQ(doc.options.size(), 0u);
+  EXPECT_EQ(doc.hidden.size(), 32u);
+}
+
+TEST(BlockFinderTest, FindsExactlyTheBlocksWithAllFiveSeparators) {
+  const Block block = DefaultBlock();
+  std::vector<uint8_t> bytes = FakeProgram(block);
+  EXPECT_EQ(textkit::FindBlocks(bytes.data(), bytes.size()), std::vector<std::size_t>{3001});
+  std::vector<uint8_t> twice = bytes;
+  twice.insert(twice.end(), block.begin(), block.end());
+  EXPECT_EQ(textkit::FindBlocks(twice.data(), twice.size()).size(), 2u);
+  textkit::BlockFile file;
+  std::string error;
+  EXPECT_FALSE(textkit::LocateBlock(twice, &file, &error));
+  EXPECT_EQ(error, "2 text blocks in the file; expected exactly one");
+  bytes[3001 + 0x9B0 + 127] = 'Y';  // the last separator one byte short
+  EXPECT_TRUE(textkit::FindBlocks(bytes.data(), bytes.size()).empty());
+  EXPECT_FALSE(textkit::LocateBlock(bytes, &file, &error));
+  EXPECT_EQ(error, "no text block in the file (its five separators were not found)");
+  // A long run of separator bytes is not a block, and costs no more than any other bytes.
+  const std::vector<uint8_t> xs(1 << 20, 'X');
+  EXPECT_TRUE(textkit::FindBlocks(xs.data(), xs.size()).size() == xs.size() - kTextBlockSize + 1);
+  ASSERT_TRUE(textkit::LocateBlock(std::vector<uint8_t>(block.begin(), block.end()), &file, &error));
+  EXPECT_EQ(file.kind, textkit::BlockFile::kRawBlock);
+}
+
+TEST(BlockFinderTest, WebPageModuleIsDecodedPatchedAndReencoded) {
+  const std::string head = "<!DOCTYPE html>\n<script id=\"intro-wasm\" type=\"application/octet-stream\">";
+  const std::string tail = "</script>\n<script>run()</script>\n";
+  const char kEmptyPage[] =
+      "<!DOCTYPE html>\n<script id=\"intro-wasm\" type=\"application/octet-stream\"></script>\n"
+      "<script>run()</script>\n";
+  std::vector<uint8_t> module = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> body = FakeProgram(DefaultBlock());
+  module.insert(module.end(), body.begin(), body.end());
+  std::vector<uint8_t> encoded;
+  std::string ignored;
+  ASSERT_TRUE(tools::ReplacePageModule(std::vector<uint8_t>(kEmptyPage, kEmptyPage + sizeof kEmptyPage - 1),
+                                       module, &encoded, &ignored));
+  const std::string page(encoded.begin(), encoded.end());
+  textkit::BlockFile file;
+  std::string error;
+  ASSERT_TRUE(textkit::LocateBlock(std::vector<uint8_t>(page.begin(), page.end()), &file, &error)) << error;
+  EXPECT_EQ(file.kind, textkit::BlockFile::kWebPage);
+  EXPECT_EQ(textkit::BlockOf(file), DefaultBlock());
+  const std::vector<uint8_t> same = textkit::WithBlock(file, DefaultBlock());
+  EXPECT_EQ(std::string(same.begin(), same.end()), page);
+
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  ASSERT_TRUE(textkit::ParseAndCheck(kRelease, &doc, &problems));
+  const std::vector<uint8_t> patched = textkit::WithBlock(file, textkit::BuildBlock(doc));
+  const std::string text(patched.begin(), patched.end());
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  textkit::BlockFile again;
+  ASSERT_TRUE(textkit::LocateBlock(patched, &again, &error)) << error;
+  EXPECT_EQ(textkit::BlockOf(again), textkit::BuildBlock(doc));
+  EXPECT_EQ(again.module.size(), module.size());
+}
+
+using TextPatchTest = TempDir;
+
+TEST_F(TextPatchTest, PatchWritesANewProgramKeepingItsModeAndTheRestOfItsBytes) {
+  const std::vector<uint8_t> program = FakeProgram(DefaultBlock());
+  const std::string exe = Path("game-intro");
+  ASSERT_TRUE(tools::WriteFile(exe, program));
+  ::chmod(exe.c_str(), 0755);
+  Write(Path("release.txt"), kRelease);
+  ASSERT_EQ(tools::TextPatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
+  const std::vector<uint8_t> patched = Read(Path("new-intro"));
+  ASSERT_EQ(patched.size(), program.size());
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  textkit::ParseAndCheck(kRelease, &doc, &problems);
+  const Block block = textkit::BuildBlock(doc);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), patched.begin() + 3001));
+  EXPECT_TRUE(std::equal(program.begin(), program.begin() + 3001, patched.begin()));
+  EXPECT_TRUE(std::equal(program.begin() + 3001 + kTextBlockSize, program.end(),
+                         patched.begin() + 3001 + kTextBlockSize));
+  struct stat info;
+  ASSERT_EQ(::stat(Path("new-intro").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_FALSE(fs::exists(Path("new-intro.partial")));
+
+  // Dump of the patched program, patched back into the original, gives the original again.
+  ASSERT_EQ(tools::TextDump({Path("new-intro"), Path("dumped.txt")}), 0);
+  ASSERT_EQ(tools::TextPatch({exe, Path("dumped.txt"), Path("again"), false}), 0);
+  EXPECT_EQ(Read(Path("again")), patched);
+  ASSERT_EQ(tools::TextPatch({Path("again"), Path("release.txt"), "", true}), 0);
+  EXPECT_EQ(Read(Path("again")), patched);
+}
+
+TEST_F(TextPatchTest, AnErrorWritesNothing) {
+  const std::string exe = Path("game-intro");
+  ASSERT_TRUE(tools::WriteFile(exe, FakeProgram(DefaultBlock())));
+  for (const Pitfall& p : kPitfalls) {
+    if (std::string(p.report).find(": error: ") == std::string::npos) continue;
+    SCOPED_TRACE(p.what);
+    const std::string line = p.replacement ? p.replacement : "scroller \"" + std::string(512, 'A') + "\"";
+    Write(Path("bad.txt"), ReplaceLine(kRelease, p.line, line));
+    EXPECT_EQ(tools::TextPatch({exe, Path("bad.txt"), Path("new-intro"), false}), 1);
+    EXPECT_FALSE(fs::exists(Path("new-intro")));
+    EXPECT_EQ(tools::TextCheck({Path("bad.txt")}), 1);
+  }
+  // A program with two blocks is refused too, and so is one with none.
+  std::vector<uint8_t> twice = FakeProgram(DefaultBlock());
+  const Block block = DefaultBlock();
+  twice.insert(twice.end(), block.begin(), block.end());
+  ASSERT_TRUE(tools::WriteFile(Path("two"), twice));
+  Write(Path("release.txt"), kRelease);
+  EXPECT_EQ(tools::TextPatch({Path("two"), Path("release.txt"), Path("new-intro"), false}), 1);
+  EXPECT_EQ(tools::TextPatch({Path("release.txt"), Path("release.txt"), Path("new-intro"), false}), 1);
+  EXPECT_FALSE(fs::exists(Path("new-intro")));
+  EXPECT_EQ(tools::TextCheck({Path("release.txt")}), 0);
+}
+
+}  // namespace
