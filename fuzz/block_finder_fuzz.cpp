@@ -1,0 +1,27 @@
+// block_finder_fuzz.cpp -- any bytes as a program, a raw block or a web page: finding the block,
+// reading it out, dumping it and putting a block back never leave the buffers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/textkit/block_file.h"
+#include "tools/textkit/text_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  textkit::BlockFile file;
+  std::string error;
+  if (!textkit::LocateBlock(std::vector<uint8_t>(data, data + size), &file, &error)) return 0;
+  const textkit::Block block = textkit::BlockOf(file);
+  std::vector<std::string> notes;
+  const std::string text = textkit::DumpText(block, &notes);
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  textkit::ParseAndCheck(text, &doc, &problems);
+  // Putting the same block back gives the same file; for the page, the same module.
+  const std::vector<uint8_t> same = textkit::WithBlock(file, block);
+  textkit::BlockFile again;
+  if (!textkit::LocateBlock(same, &again, &error) || textkit::BlockOf(again) != block) std::abort();
+  return 0;
+}

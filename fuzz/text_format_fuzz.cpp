@@ -1,0 +1,25 @@
+// text_format_fuzz.cpp -- any bytes as a maker's text file: parse and check never read outside
+// the input, and whatever passes the checks builds a block that dumps and parses back to the
+// same block.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/textkit/text_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  textkit::TextDocument doc;
+  std::vector<textkit::Problem> problems;
+  if (!textkit::ParseAndCheck(content, &doc, &problems)) return 0;
+  const textkit::Block block = textkit::BuildBlock(doc);
+  std::vector<std::string> notes;
+  const std::string dumped = textkit::DumpText(block, &notes);
+  textkit::TextDocument again;
+  problems.clear();
+  // A checked document builds the canonical block, which must survive its own dump.
+  if (!textkit::ParseAndCheck(dumped, &again, &problems) || textkit::BuildBlock(again) != block) std::abort();
+  return 0;
+}
