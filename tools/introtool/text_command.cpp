@@ -318,7 +318,6 @@ Command AddTextCommand(CLI::App& root) {
   CLI::Option* out = patchApp->add_option("--out", patch->out, "The new program")->type_name("NEW");
   CLI::Option* inPlace = patchApp->add_flag("--in-place", patch->inPlace, "Rewrites PROGRAM itself");
   out->excludes(inPlace);
-  patchApp->require_option(1, 1);
   auto preview = std::make_shared<TextPreviewOptions>();
   CLI::App* previewApp =
       text->add_subcommand("preview", "Draws the menu, scrolled menu, credits and scroller of a text file");
@@ -338,7 +337,13 @@ Command AddTextCommand(CLI::App& root) {
   return Command{text, [=] {
                    if (dumpApp->parsed()) return TextDump(*dump);
                    if (checkApp->parsed()) return TextCheck(*check);
-                   if (patchApp->parsed()) return TextPatch(*patch);
+                   if (patchApp->parsed()) {
+                     if (patch->out.empty() && !patch->inPlace) {
+                       return Usage("introtool text patch",
+                                    "give --out NEW, or --in-place to rewrite PROGRAM");
+                     }
+                     return TextPatch(*patch);
+                   }
                    if (previewApp->parsed()) return TextPreview(*preview);
                    if (fontsApp->parsed()) return TextFonts(*fontsOut);
                    return static_cast<int>(kExitUsage);
