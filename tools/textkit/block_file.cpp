@@ -3,6 +3,7 @@
 #include "tools/textkit/block_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +56,11 @@ bool LocateBlock(std::vector<uint8_t> bytes, BlockFile* file, std::string* error
     file->bytes = std::move(bytes);
     return true;
   }
-  if (tools::IsWebPage(bytes)) {
+  // introtool itself carries the element's tag among its strings, so a page must also start
+  // like one.
+  std::size_t first = 0;
+  while (first < bytes.size() && std::isspace(bytes[first])) ++first;
+  if (first < bytes.size() && bytes[first] == '<' && tools::IsWebPage(bytes)) {
     if (!tools::ExtractPageModule(bytes, &file->module, error)) return false;
     file->kind = BlockFile::kWebPage;
     file->bytes = std::move(bytes);
