@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gif/gif_decoder.h"
 #include "gfx/glyphs.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
@@ -100,7 +101,9 @@ struct FontSheet {
 bool LoadFont(FontSheet* font) {
   for (const EmbeddedPicture& picture : kEmbeddedPictures) {
     if (std::strcmp(picture.name, font->picture) == 0) {
-      return font->texture.LoadPixels(picture.data, *picture.size, picture.alphaMode, &font->texels) == 0;
+      GifDecoder decoder;
+      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode, &font->texels) ==
+             PictureError::None;
     }
   }
   return false;
@@ -268,7 +271,7 @@ int TextPreview(const TextPreviewOptions& options) {
   }
   const int w = sink.width(), h = sink.height();
   const int gap = 8;
-  const int stripTop = std::clamp(static_cast<int>(sceneLayout.bottomBandTop), 0, h - 1);
+  const int stripTop = std::clamp(static_cast<int>(kSceneLayout.bottomBandTop), 0, h - 1);
   const int stripHeight = h - stripTop;
   const int sheetWidth = 2 * w + 3 * gap;
   const int panelRows = static_cast<int>((panels + 1) / 2);
