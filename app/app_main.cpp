@@ -31,3 +31,7 @@ bool IntroStep() {
   introApp.Teardown();
   return false;
 }
+
+void IntroSetMusicPolledByHost() { introApp.music.stream().SetPolledByHost(); }
+
+void IntroPollMusic() { introApp.music.stream().StreamPoll(); }

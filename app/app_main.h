@@ -12,3 +12,7 @@ int IntroEntry(const dx::PlatformServices& services, void* instance);
 // false once the show has ended and been torn down.
 int IntroStart(const dx::PlatformServices& services, void* instance);
 bool IntroStep();
+// Such a host has no audio thread: it says so before IntroStart, then polls the music's
+// stream whenever its sound output has played on.
+void IntroSetMusicPolledByHost();
+void IntroPollMusic();

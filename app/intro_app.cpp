@@ -7,8 +7,6 @@
 #include "core/screen.h"
 #include "data/embedded_assets.h"
 #include "gfx/show_pictures.h"
-#include "music/fc14_player.h"
-#include "music/music_control.h"
 
 namespace {
 
@@ -59,9 +57,9 @@ dx::HResult IntroApp::InitScene() {
   rasterBars.CreateCopperTexture(*device, colours.CopperGradient);
   starfield.Seed(kScreenWidth, kScreenHeight, tables);
   // The sound calls are not examined: without a sound device the show runs silent.
-  MusicInit(platform.sound, windowHandle, 128);
-  MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
-  MusicStart();
+  music.MusicInit(platform.sound, windowHandle, kMasterVolume);
+  music.MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
+  music.MusicStart();
   return 0;
 }
 
@@ -82,7 +80,7 @@ dx::HResult IntroApp::Render() {
 }
 
 dx::HResult IntroApp::Cleanup() {
-  MusicStop();
+  music.MusicStop();
   // Every texture holds its device: all of them go before the shell releases the device, or
   // the device (and the Direct3D object behind it) outlives the program's end.
   if (rasterBars.CopperTexture) {

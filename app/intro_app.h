@@ -16,6 +16,7 @@
 #include "scene/exit_fade.h"
 #include "scene/logo_trail.h"
 #include "scene/raster_bars.h"
+#include "music/music_control.h"
 #include "scene/scene_layout.h"
 #include "scene/sine_scroller.h"
 #include "scene/starfield.h"
@@ -60,4 +61,5 @@ class IntroApp : public AppShell {
   ExitFade exitFade;
   // Counts the black frames after start-up, up to kWarmUpFrames.
   int32_t warmUpFrames = 0;
+  Music music;
 };

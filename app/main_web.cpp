@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include "app/app_main.h"
-#include "music/audio_stream.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
 #include "platform/web/web_frame_presenter.h"
@@ -33,7 +32,7 @@ EMSCRIPTEN_KEEPALIVE int intro_start() {
   platform.direct3DCreate8 = &Direct3DCreate8;
   platform.sound = web::WebSoundSystem();
   // The page has one thread: its audio node polls the stream after every pull.
-  StreamSetPolledByHost();
+  IntroSetMusicPolledByHost();
   running = IntroStart(platform, nullptr) == 0;
   return running ? 0 : -1;
 }
@@ -58,7 +57,7 @@ EMSCRIPTEN_KEEPALIVE void intro_release_keys() { windowSystem.ReleaseAllKeys(); 
 // The play position moved on, so the stream refills a half it has finished with.
 EMSCRIPTEN_KEEPALIVE const int16_t* intro_audio_pull(int frames) {
   const int16_t* samples = web::PullSound(frames);
-  if (web::SoundPlaying() && audioStream.ready) StreamPoll();
+  if (web::SoundPlaying()) IntroPollMusic();
   return samples;
 }
 

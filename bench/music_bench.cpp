@@ -45,19 +45,17 @@ std::vector<uint8_t> BusyModule() {
 }
 
 void Render(benchmark::State& state, const uint8_t* module, size_t size) {
-  static int16_t samples[kTickSamples];
-  fc14test::StartPlayer(module, size);
-  MixerSetOutput(samples);
+  int16_t samples[kTickSamples];
+  fc14test::PlayerFixture f;
+  f.StartPlayer(module, size);
   int64_t ticks = 0;
   for (auto _ : state) {
-    MixTick();
-    ConvertTick();
+    f.music->RenderTick(samples);
     benchmark::DoNotOptimize(samples[0]);
     ++ticks;
   }
-  // 50 ticks make a second of audio.
   state.counters["x_realtime"] =
-      benchmark::Counter(static_cast<double>(ticks) / 50.0, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(ticks) / kTicksPerSecond, benchmark::Counter::kIsRate);
 }
 
 void BM_RenderBusyModule(benchmark::State& state) {

@@ -3,23 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "music/fc14_player.h"
-#include "music/mixer.h"
-#include "testing/fc14_fixture.h"
+#include "music/music_context.h"
 
 namespace {
 
 constexpr int kTicks = 300;
-int16_t output[kTickSamples];
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fc14test::StartPlayer(data, size);
-  MixerSetOutput(output);
-  for (int tick = 0; tick < kTicks; ++tick) {
-    MixTick();
-    ConvertTick();
-  }
+  static MusicContext music;
+  int16_t output[kTickSamples];
+  music.StartPlayer(data, size);
+  for (int tick = 0; tick < kTicks; ++tick) music.RenderTick(output);
   return 0;
 }

@@ -1,151 +1,135 @@
 // audio_stream.cpp -- the streaming sound output and its thread.
 #include "music/audio_stream.h"
 
-#include <chrono>
 #include <cstring>
-
-#include "platform/threads/thread_priority.h"
-
-AudioStream audioStream;
 
 namespace {
 
-bool threadEnabled = true;
-
-const dx::WaveFormat kOutputFormat = {dx::WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+const dx::WaveFormat kOutputFormat = {dx::WAVE_FORMAT_PCM, 2, kOutputRate, 4 * kOutputRate, 4, 16, 0};
 const dx::SoundBufferDesc kPrimaryDesc = {20, dx::DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
 const dx::SoundBufferDesc kSecondaryDesc = {20, dx::DSBCAPS_GLOBALFOCUS | dx::DSBCAPS_GETCURRENTPOSITION2,
                                             kStreamBufferBytes, 0, &kOutputFormat};
 
-void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void ResetStreamState() {
-  AudioStream& s = audioStream;
-  s.device = nullptr;
-  s.primaryBuffer = nullptr;
-  s.secondaryBuffer = nullptr;
-  s.stopFlag.store(0);
-  s.threadEnded.store(0);
-  s.threadCreated = false;
-  s.playCursor = 0;
-  s.writeHalf = 0;
-  s.fillCallback = nullptr;
-  s.lockedRegion1 = s.lockedRegion2 = nullptr;
-  s.lockedLength1 = s.lockedLength2 = 0;
-  s.ready = 0;
-  s.format = dx::WaveFormat{};
-}
-
-void RunStreamThread() {
+// The thread's own reference keeps the state alive until its last poll has returned.
+void RunStreamThread(std::shared_ptr<StreamState> state) {
   // Time-critical where the platform grants it; at normal priority otherwise.
-  dx::RaiseCurrentThreadPriority();
-  StreamThread();
-  audioStream.threadEnded.store(1);
-}
-
-// Waits for the thread to end, at most timeoutMs; a thread that does not end is left to run.
-void JoinThread(int timeoutMs) {
-  AudioStream& s = audioStream;
-  if (!s.thread.joinable()) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!s.threadEnded.load() && std::chrono::steady_clock::now() < deadline) SleepMilliseconds(1);
-  if (s.threadEnded.load()) {
-    s.thread.join();
-  } else {
-    s.thread.detach();
-  }
+  if (state->system) state->system->RaiseFeedingThreadPriority();
+  state->StreamThread();
+  state->threadEnded.store(1);
 }
 
 }  // namespace
 
-void StreamEnableThreadForTesting(bool enabled) { threadEnabled = enabled; }
+AudioStream::~AudioStream() {
+  StreamStop();
+  if (thread_.joinable()) thread_.detach();
+}
 
-void StreamSetPolledByHost() { threadEnabled = false; }
-
-void StreamInit(void (*fillCallback)(), dx::SoundSystem* system, dx::WindowHandle window) {
-  ResetStreamState();
-  AudioStream& s = audioStream;
-  s.fillCallback = fillCallback;
-  if (!system || system->DirectSoundCreate(nullptr, &s.device, nullptr) != 0 || !s.device ||
-      s.device->SetCooperativeLevel(window, dx::DSSCL_EXCLUSIVE) != 0 ||
-      s.device->CreateSoundBuffer(&kPrimaryDesc, &s.primaryBuffer, nullptr) != 0 || !s.primaryBuffer ||
-      s.device->CreateSoundBuffer(&kSecondaryDesc, &s.secondaryBuffer, nullptr) != 0 || !s.secondaryBuffer) {
-    StreamRelease();
+void AudioStream::StreamInit(dx::SoundSystem* system, dx::WindowHandle window) {
+  StreamStop();
+  state_ = std::make_shared<StreamState>();
+  StreamState& s = *state_;
+  s.system = system;
+  if (!s.system || s.system->DirectSoundCreate(nullptr, &s.device, nullptr) != dx::DS_OK || !s.device ||
+      s.device->SetCooperativeLevel(window, dx::DSSCL_EXCLUSIVE) != dx::DS_OK ||
+      s.device->CreateSoundBuffer(&kPrimaryDesc, &s.primaryBuffer, nullptr) != dx::DS_OK ||
+      !s.primaryBuffer ||
+      s.device->CreateSoundBuffer(&kSecondaryDesc, &s.secondaryBuffer, nullptr) != dx::DS_OK ||
+      !s.secondaryBuffer) {
+    s.StreamRelease();
     return;
   }
   s.format = kOutputFormat;
   s.primaryBuffer->SetFormat(&s.format);
-  // The thread is created suspended: it only starts once both halves hold sound.
-  s.threadCreated = true;
-  s.ready = 1;
+  ready_ = true;
 }
 
-void StreamStart() {
-  AudioStream& s = audioStream;
-  if (!s.ready) return;
+void AudioStream::StreamStart() {
+  if (!ready_) return;
+  StreamState& s = *state_;
+  // The thread only starts once both halves hold sound.
   s.writeHalf = 0;
-  s.fillCallback();
+  s.RenderHalf();
   s.writeHalf = 1;
-  s.fillCallback();
+  s.RenderHalf();
   s.secondaryBuffer->SetCurrentPosition(0);
-  if (s.threadCreated && threadEnabled && !s.thread.joinable()) {
+  if (threadEnabled_ && !thread_.joinable()) {
+    s.stopFlag.store(0);
     s.threadEnded.store(0);
-    s.thread = std::thread(RunStreamThread);
+    thread_ = std::thread(RunStreamThread, state_);
   }
   s.secondaryBuffer->Play(0, 0, dx::DSBPLAY_LOOPING);
 }
 
-void StreamStop() {
-  AudioStream& s = audioStream;
-  if (!s.ready) return;
-  s.secondaryBuffer->Stop();
-  s.stopFlag.store(1);
-  JoinThread(2000);
-  StreamRelease();
-  s.ready = 0;
+bool AudioStream::JoinThread() {
+  if (!thread_.joinable()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + joinBound_;
+  while (!state_->threadEnded.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!state_->threadEnded.load()) return false;
+  thread_.join();
+  return true;
 }
 
-void StreamWrite(const void* source) {
-  AudioStream& s = audioStream;
-  if (!s.ready) return;
-  const uint32_t offset = s.writeHalf * kStreamHalfBytes;
-  dx::HResult result = 0;
+void AudioStream::StreamStop() {
+  if (!ready_) return;
+  ready_ = false;
+  state_->secondaryBuffer->Stop();
+  state_->stopFlag.store(1);
+  if (JoinThread()) {
+    state_->StreamRelease();
+    return;
+  }
+  // The thread is still inside a poll: it keeps its reference to the state, releases the device
+  // when it ends, and nothing here touches that state again.
+  thread_.detach();
+  state_ = std::make_shared<StreamState>();
+}
+
+void StreamState::StreamWrite(const void* source) {
+  if (!secondaryBuffer) return;
+  const uint32_t offset = writeHalf * kStreamHalfBytes;
+  dx::HResult result = dx::DS_OK;
   for (int attempt = 0;; ++attempt) {
-    result = s.secondaryBuffer->Lock(offset, kStreamHalfBytes, &s.lockedRegion1, &s.lockedLength1,
-                                     &s.lockedRegion2, &s.lockedLength2, 0);
+    result = secondaryBuffer->Lock(offset, kStreamHalfBytes, &lockedRegion1, &lockedLength1, &lockedRegion2,
+                                   &lockedLength2, 0);
     if (result != dx::DSERR_BUFFERLOST || attempt >= kMaxRestoreAttempts) break;
-    s.secondaryBuffer->Restore();
+    secondaryBuffer->Restore();
   }
-  if (result != 0 || !s.lockedRegion1) return;
+  if (result != dx::DS_OK || !lockedRegion1) return;
   // The region is an exact half, so it never wraps; copy no more than the device gave.
-  const uint32_t bytes = s.lockedLength1 < kStreamHalfBytes ? s.lockedLength1 : kStreamHalfBytes;
-  std::memcpy(s.lockedRegion1, source, bytes);
-  s.secondaryBuffer->Unlock(s.lockedRegion1, s.lockedLength1, s.lockedRegion2, s.lockedLength2);
+  const uint32_t bytes = lockedLength1 < kStreamHalfBytes ? lockedLength1 : kStreamHalfBytes;
+  std::memcpy(lockedRegion1, source, bytes);
+  secondaryBuffer->Unlock(lockedRegion1, lockedLength1, lockedRegion2, lockedLength2);
 }
 
-void StreamRelease() {
-  AudioStream& s = audioStream;
-  if (s.device) {
-    s.device->Release();
-    s.device = nullptr;
-    s.primaryBuffer = nullptr;
-    s.secondaryBuffer = nullptr;
+void StreamState::RenderHalf() {
+  music.Render(halfBufferImage, kStreamHalfFrames);
+  StreamWrite(halfBufferImage);
+}
+
+void StreamState::StreamRelease() {
+  if (device) {
+    device->Release();
+    device = nullptr;
+  }
+  primaryBuffer = nullptr;
+  secondaryBuffer = nullptr;
+}
+
+void StreamState::StreamPoll() {
+  secondaryBuffer->GetCurrentPosition(&playCursor, nullptr);
+  const uint32_t playingHalf = (playCursor / kStreamHalfBytes) & 1;
+  if (playingHalf == writeHalf) {
+    writeHalf = 1 - writeHalf;
+    RenderHalf();
   }
 }
 
-void StreamPoll() {
-  AudioStream& s = audioStream;
-  s.secondaryBuffer->GetCurrentPosition(&s.playCursor, nullptr);
-  const uint32_t playingHalf = (s.playCursor / kStreamHalfBytes) & 1;
-  if (playingHalf == s.writeHalf) {
-    s.writeHalf = 1 - s.writeHalf;
-    s.fillCallback();
-  }
-}
-
-void StreamThread() {
-  while (!audioStream.stopFlag.load()) {
+void StreamState::StreamThread() {
+  while (!stopFlag.load()) {
     StreamPoll();
-    SleepMilliseconds(40);
+    std::this_thread::sleep_for(kStreamPollInterval);
   }
 }

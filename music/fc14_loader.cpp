@@ -5,8 +5,6 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 
-Fc14Player fc14Player;
-
 namespace {
 
 // The module's bytes, with everything past its size reading as zero.
@@ -57,18 +55,16 @@ uint32_t BuildSoundTable(const uint8_t* moduleBytes, size_t size, SoundRecord* s
   return offset;
 }
 
-void PlayerClear() {
-  fc14Player.initialised.store(0);
-  fc14Player.playing.store(0);
-  std::memset(&fc14Player.song, 0, sizeof fc14Player.song);
-  std::memset(fc14Player.voices, 0, sizeof fc14Player.voices);
-  std::memset(&fc14Player.stores, 0, sizeof fc14Player.stores);
+void Fc14Player::PlayerClear() {
+  initialised.store(0);
+  playing.store(0);
+  std::memset(&song, 0, sizeof song);
+  std::memset(voices, 0, sizeof voices);
+  std::memset(&stores, 0, sizeof stores);
 }
 
-void MusicLoad(const uint8_t* moduleBytes, size_t size) {
+void Fc14Player::Load(const uint8_t* moduleBytes, size_t size, VoiceMixer& mixer) {
   const ModuleReader module{moduleBytes, moduleBytes ? size : 0};
-  Fc14Song& song = fc14Player.song;
-  Fc14Stores& stores = fc14Player.stores;
 
   // A sequence longer than the store keeps its first kSequenceCapacity entries.
   uint32_t entries = module.U32(4) / kSequenceEntrySize;
@@ -91,14 +87,14 @@ void MusicLoad(const uint8_t* moduleBytes, size_t size) {
   uint32_t sampleBytes = BuildSoundTable(moduleBytes, size, stores.sounds);
   if (sampleBytes > kSampleStoreSize) sampleBytes = kSampleStoreSize;
   module.Copy(stores.samples, module.U32(32), sampleBytes);
-  MixerSetSampleMemory(stores.samples, kSampleStoreSize);
+  mixer.MixerSetSampleMemory(stores.samples, kSampleStoreSize);
 
   song.tickCounter = 1;  // the first tick reads a row
   song.speed = stores.sequence[0].speed != 0 ? stores.sequence[0].speed : 3;
   song.songPosition = entries;  // one past the last entry: the first row steps to entry 0
 
   for (int i = 0; i < kPlayerVoiceCount; ++i) {
-    PlayerVoice& voice = fc14Player.voices[i];
+    PlayerVoice& voice = voices[i];
     voice = PlayerVoice{};
     voice.patternPosition = kPatternEnd;
     voice.volumeStepSpeed = 1;

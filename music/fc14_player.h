@@ -116,7 +116,22 @@ struct Fc14Stores {
   int8_t samples[kSampleStoreSize];  // the samples, then the waveforms
 };
 
+class VoiceMixer;
+
+// The replayer. It drives the voices of the mixer it is given, only through the voice setters.
 struct Fc14Player {
+  // The whole player state to zero, flags included.
+  void PlayerClear();
+  // Copies a module into the stores and sets the song to its start. Never reads past size (bytes
+  // beyond it count as zero); validates nothing else, but the stores stay within their capacity
+  // whatever the bytes say. Also hands the sample store to the mixer.
+  void Load(const uint8_t* module, size_t size, VoiceMixer& mixer);
+  // The mixer's tick: the row step when one is due, then every voice's modulation. Does nothing
+  // unless both flags are set.
+  void PlayerTick(VoiceMixer& mixer);
+  void ReadRow(PlayerVoice& voice, VoiceMixer& mixer);
+  void UpdateVoice(PlayerVoice& voice, VoiceMixer& mixer);
+
   // Written by the control thread, read by the audio thread's tick.
   std::atomic<uint8_t> initialised{0};
   std::atomic<uint8_t> playing{0};
@@ -125,22 +140,11 @@ struct Fc14Player {
   Fc14Stores stores;
 };
 
-extern Fc14Player fc14Player;
 extern const uint16_t PeriodTable[128];
 
-// The whole player state to zero, flags included.
-void PlayerClear();
-// Copies a module into the stores and sets the song to its start. Never reads past size (bytes
-// beyond it count as zero); validates nothing else, but the stores stay within their capacity
-// whatever the bytes say. Also hands the sample store to the mixer.
-void MusicLoad(const uint8_t* module, size_t size);
 // The sound records of a module's sample descriptors and waveform lengths, each starting where
 // the previous one's data ends; returns the bytes of sample and waveform data they cover.
 uint32_t BuildSoundTable(const uint8_t* module, size_t size, SoundRecord* sounds);
-// The mixer's tick callback: the row step when one is due, then every voice's modulation.
-void PlayerTick();
-void ReadRow(PlayerVoice& voice);
-void UpdateVoice(PlayerVoice& voice);
 
 // Bounded reads of the block stores: past the end of a store, a program reads its end command
 // and a pattern reads zero.

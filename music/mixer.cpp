@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-VoiceMixer voiceMixer;
 const uint8_t PanTable[kMixerVoiceCount] = {208, 64, 80, 192};
 
 namespace {
@@ -12,29 +11,27 @@ namespace {
 constexpr uint32_t kSilenceSize = 4;
 const int8_t kSilence[kSilenceSize] = {};
 
+}  // namespace
+
 // How much of a segment may play: it and the byte read after its last one must lie inside the
 // region its start lies in (the sample memory or the silence). A start outside both plays nothing.
-int32_t PlayableLength(const int8_t* start, uint32_t length) {
+int32_t VoiceMixer::PlayableLength(const int8_t* start, uint32_t length) const {
   const uintptr_t at = reinterpret_cast<uintptr_t>(start);
   uint32_t room = 0;
-  const uintptr_t memory = reinterpret_cast<uintptr_t>(voiceMixer.sampleMemory);
+  const uintptr_t memory = reinterpret_cast<uintptr_t>(sampleMemory);
   const uintptr_t silence = reinterpret_cast<uintptr_t>(kSilence);
-  if (voiceMixer.sampleMemory && at >= memory && at - memory < voiceMixer.sampleMemorySize) {
-    room = static_cast<uint32_t>(voiceMixer.sampleMemorySize - 1 - (at - memory));
+  if (sampleMemory && at >= memory && at - memory < sampleMemorySize) {
+    room = static_cast<uint32_t>(sampleMemorySize - 1 - (at - memory));
   } else if (at >= silence && at - silence < kSilenceSize) {
     room = static_cast<uint32_t>(kSilenceSize - 1 - (at - silence));
   }
   return static_cast<int32_t>(length < room ? length : room);
 }
 
-MixerVoice& Selected() { return voiceMixer.voices[voiceMixer.selectedVoice]; }
-
-}  // namespace
-
-void MixerReset() {
-  std::memset(&voiceMixer, 0, sizeof voiceMixer);
+void VoiceMixer::MixerReset() {
+  std::memset(this, 0, sizeof *this);
   for (int i = 0; i < kMixerVoiceCount; ++i) {
-    MixerVoice& voice = voiceMixer.voices[i];
+    MixerVoice& voice = voices[i];
     voice.voiceIndex = static_cast<uint8_t>(i);
     voice.pan = PanTable[i];
     voice.nextStart = kSilence;
@@ -42,20 +39,14 @@ void MixerReset() {
   }
 }
 
-void MixerSetMasterVolume(int32_t volume) { voiceMixer.masterVolume = volume; }
-void MixerSetTickCallback(void (*callback)()) { voiceMixer.tickCallback = callback; }
-void MixerSetOutput(int16_t* samples) { voiceMixer.output = samples; }
-
-void MixerSetSampleMemory(const int8_t* memory, uint32_t size) {
-  voiceMixer.sampleMemory = memory;
-  voiceMixer.sampleMemorySize = memory ? size : 0;
+void VoiceMixer::MixerSetSampleMemory(const int8_t* memory, uint32_t size) {
+  sampleMemory = memory;
+  sampleMemorySize = memory ? size : 0;
 }
 
 // --- Voice setters.
 
-void SelectVoice(uint8_t index) { voiceMixer.selectedVoice = index & 3; }
-
-void SetPeriod(uint16_t period) {
+void VoiceMixer::SetPeriod(uint16_t period) {
   MixerVoice& voice = Selected();
   if (period == 0) {
     voice.active = 0;
@@ -67,13 +58,13 @@ void SetPeriod(uint16_t period) {
   voice.frequency = kPaulaClock / static_cast<uint32_t>(clamped);
 }
 
-void SetVolume(uint8_t volume) { Selected().volume = volume > 63 ? 63 : volume; }
+void VoiceMixer::SetVolume(uint8_t volume) { Selected().volume = volume > 63 ? 63 : volume; }
 
-void SetSampleStart(const int8_t* start) {
+void VoiceMixer::SetSampleStart(const int8_t* start) {
   if (start) Selected().nextStart = start;
 }
 
-void SetSampleLength(uint32_t words) {
+void VoiceMixer::SetSampleLength(uint32_t words) {
   MixerVoice& voice = Selected();
   if (words == 0) {
     voice.active = 0;
@@ -82,7 +73,7 @@ void SetSampleLength(uint32_t words) {
   voice.nextLength = 2 * words;
 }
 
-void TriggerVoice(uint8_t restart) {
+void VoiceMixer::TriggerVoice(uint8_t restart) {
   MixerVoice& voice = Selected();
   if (restart == 0) {
     voice.active = 0;
@@ -97,14 +88,14 @@ void TriggerVoice(uint8_t restart) {
 
 // --- Mixing.
 
-void MixVoice(MixerVoice& voice) {
+void VoiceMixer::MixVoice(MixerVoice& voice) {
   if (!voice.active || voice.volume == 0 || voice.currentLength == 0 || voice.frequency == 0) return;
 
   voice.step = voice.frequency / kOutputRate;
   voice.stepFraction =
       static_cast<uint32_t>((static_cast<uint64_t>(voice.frequency % kOutputRate) << 32) / kOutputRate);
   // Unsigned products: the gains and the sums wrap modulo 2^32 whatever the master volume.
-  const uint32_t loudness = voice.volume * static_cast<uint32_t>(voiceMixer.masterVolume) * 4;
+  const uint32_t loudness = voice.volume * static_cast<uint32_t>(masterVolume) * 4;
   voice.leftGain = static_cast<int32_t>(loudness * voice.pan);
   voice.rightGain = static_cast<int32_t>(loudness * (255 - voice.pan));
 
@@ -120,7 +111,7 @@ void MixVoice(MixerVoice& voice) {
       (static_cast<uint64_t>(static_cast<uint32_t>(voice.position)) << 32) | voice.positionFraction;
   const int8_t* start = voice.currentStart;
   int32_t length = voice.currentLength;
-  int32_t* out = voiceMixer.accumulator;
+  int32_t* out = accumulator;
 
   for (int frame = 0; frame < kTickFrames; ++frame) {
     int32_t whole = static_cast<int32_t>(position >> 32);
@@ -156,17 +147,15 @@ void MixVoice(MixerVoice& voice) {
   voice.positionFraction = static_cast<uint32_t>(position);
 }
 
-void MixTick() {
-  std::memset(voiceMixer.accumulator, 0, sizeof voiceMixer.accumulator);
-  if (voiceMixer.tickCallback) voiceMixer.tickCallback();
-  for (MixerVoice& voice : voiceMixer.voices) MixVoice(voice);
+void VoiceMixer::MixTick() {
+  std::memset(accumulator, 0, sizeof accumulator);
+  if (tickCallback) tickCallback(tickContext);
+  for (MixerVoice& voice : voices) MixVoice(voice);
 }
 
-void ConvertTick() {
-  int16_t* out = voiceMixer.output;
-  if (!out) return;
+void VoiceMixer::ConvertTick(int16_t* out) const {
   for (int i = 0; i < kTickSamples; ++i) {
-    int32_t value = voiceMixer.accumulator[i] >> 16;
+    int32_t value = accumulator[i] >> 16;
     if (value > 32767) value = 32767;
     if (value < -32767) value = -32767;
     out[i] = static_cast<int16_t>(value);

@@ -1,5 +1,5 @@
 // mixer.h -- four Paula-style voices resampled into 50 Hz ticks of 44 100 Hz 16-bit stereo.
-// Integer and 32.32 fixed-point only; the whole mixer is one static VoiceMixer.
+// Integer and 32.32 fixed-point only.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@ constexpr int kMixerVoiceCount = 4;
 constexpr int kTickFrames = 882;  // 1/50 s at 44 100 Hz
 constexpr int kTickSamples = kTickFrames * 2;
 constexpr uint32_t kOutputRate = 44100;
+constexpr uint32_t kTicksPerSecond = kOutputRate / kTickFrames;
 constexpr uint32_t kPaulaClock = 3546895;  // PAL
 constexpr int32_t kMinPeriod = 64;
 constexpr int32_t kMaxPeriod = 0x6B00;
@@ -31,50 +32,60 @@ struct MixerVoice {
   uint32_t stepFraction;
 };
 
-struct VoiceMixer {
+// The four voices and the accumulator one tick is mixed into. Knows nothing of threads or
+// devices: whoever owns it asks for ticks.
+class VoiceMixer {
+ public:
+  // Called at the start of every MixTick, before any voice is mixed, with its context.
+  using TickCallback = void (*)(void* context);
+
+  // --- Control, from the mixer's owner.
+
+  // Everything to zero; each voice gets its index and pan and points at silence. Forgets the
+  // sample memory and the tick callback.
+  void MixerReset();
+  void MixerSetMasterVolume(int32_t volume) { masterVolume = volume; }
+  // Null for none.
+  void MixerSetTickCallback(TickCallback callback, void* context) {
+    tickCallback = callback;
+    tickContext = context;
+  }
+  // The sample bytes the voices may play; segments are kept inside it.
+  void MixerSetSampleMemory(const int8_t* memory, uint32_t size);
+
+  // One tick: clears the accumulator, runs the tick callback, mixes the four voices.
+  void MixTick();
+  void MixVoice(MixerVoice& voice);
+  // The accumulator to kTickSamples 16-bit samples at output, clamped to +-32767.
+  void ConvertTick(int16_t* output) const;
+
+  // --- Voice setters, from inside the tick callback, acting on the selected voice.
+
+  void SelectVoice(uint8_t index) { selectedVoice = index & 3; }
+  // 0 silences the voice; otherwise clamped to kMinPeriod..kMaxPeriod as a signed number.
+  void SetPeriod(uint16_t period);
+  void SetVolume(uint8_t volume);
+  // Null changes nothing.
+  void SetSampleStart(const int8_t* start);
+  // 0 silences the voice and keeps the previous next length.
+  void SetSampleLength(uint32_t words);
+  // 0 silences; otherwise restarts from the next start and length.
+  void TriggerVoice(uint8_t restart);
+
   MixerVoice voices[kMixerVoiceCount];
-  void (*tickCallback)();
+  TickCallback tickCallback;
+  void* tickContext;
   int32_t masterVolume;
   uint8_t selectedVoice;
   int32_t accumulator[kTickSamples];  // left, right, left, right ...
-  int16_t* output;
   // The only bytes besides the mixer's own silence that a segment may read, including the one
   // byte of look-ahead after its end: a segment reaching further is cut short.
   const int8_t* sampleMemory;
   uint32_t sampleMemorySize;
+
+ private:
+  int32_t PlayableLength(const int8_t* start, uint32_t length) const;
+  MixerVoice& Selected() { return voices[selectedVoice]; }
 };
 
-extern VoiceMixer voiceMixer;
 extern const uint8_t PanTable[kMixerVoiceCount];
-
-// --- Control, from the audio stream's side.
-
-// Everything to zero; each voice gets its index and pan and points at silence. Forgets the
-// sample memory and the tick callback.
-void MixerReset();
-void MixerSetMasterVolume(int32_t volume);
-// Called at the start of every MixTick, before any voice is mixed; null for none.
-void MixerSetTickCallback(void (*callback)());
-// Where ConvertTick writes its 1764 samples; the caller advances it between ticks.
-void MixerSetOutput(int16_t* samples);
-// The sample bytes the voices may play; segments are kept inside it.
-void MixerSetSampleMemory(const int8_t* memory, uint32_t size);
-
-// One tick: clears the accumulator, runs the tick callback, mixes the four voices.
-void MixTick();
-void MixVoice(MixerVoice& voice);
-// The accumulator to 16-bit samples at the output position, clamped to +-32767.
-void ConvertTick();
-
-// --- Voice setters, from inside the tick callback, acting on the selected voice.
-
-void SelectVoice(uint8_t index);
-// 0 silences the voice; otherwise clamped to kMinPeriod..kMaxPeriod as a signed number.
-void SetPeriod(uint16_t period);
-void SetVolume(uint8_t volume);
-// Null changes nothing.
-void SetSampleStart(const int8_t* start);
-// 0 silences the voice and keeps the previous next length.
-void SetSampleLength(uint32_t words);
-// 0 silences; otherwise restarts from the next start and length.
-void TriggerVoice(uint8_t restart);

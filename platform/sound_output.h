@@ -10,7 +10,11 @@
 
 namespace dx {
 
+constexpr HResult DS_OK = 0;
 constexpr HResult DSERR_BUFFERLOST = static_cast<HResult>(0x88780096u);
+constexpr HResult DSERR_INVALIDPARAM = static_cast<HResult>(0x80070057u);
+constexpr HResult DSERR_NODRIVER = static_cast<HResult>(0x88780078u);
+constexpr HResult DSERR_GENERIC = static_cast<HResult>(0x80004005u);
 constexpr uint32_t DSSCL_EXCLUSIVE = 3;
 constexpr uint32_t DSBCAPS_PRIMARYBUFFER = 0x1;
 constexpr uint32_t DSBCAPS_GLOBALFOCUS = 0x8000;
@@ -77,6 +81,10 @@ class SoundSystem {
  public:
   // 0 and a device object for the default device; anything else means no sound.
   virtual HResult DirectSoundCreate(const void* deviceGuid, SoundDevice** device, void* outer) = 0;
+  // Called on the thread that keeps this system's buffers filled: raises it to the highest
+  // priority the platform grants (time-critical where it has one). False when it stays at
+  // normal priority, which still works, with more risk of gaps under load.
+  virtual bool RaiseFeedingThreadPriority() { return false; }
 
  protected:
   virtual ~SoundSystem() = default;

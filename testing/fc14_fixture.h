@@ -1,15 +1,17 @@
 // fc14_fixture.h -- small FC14 modules built in code for the music tests, benchmark and fuzzer,
-// and the player started as the show starts it.
+// and a music context to play them on.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "music/fc14_player.h"
 #include "music/mixer.h"
+#include "music/music_context.h"
 
 namespace fc14test {
 
@@ -155,23 +157,21 @@ struct ModuleBuilder {
   }
 };
 
-// As the show starts the music: everything cleared, the player as the mixer's tick, the module
-// loaded and playing from the next tick on.
-inline void StartPlayer(const uint8_t* module, size_t size) {
-  PlayerClear();
-  MixerReset();
-  MixerSetMasterVolume(128);
-  MixerSetTickCallback(PlayerTick);
-  fc14Player.initialised.store(1);
-  MusicLoad(module, size);
-  fc14Player.playing.store(1);
-}
+// A music context of its own (on the heap: its stores are too large for a test's stack), with
+// its player and mixer at hand.
+struct PlayerFixture {
+  std::unique_ptr<MusicContext> music = std::make_unique<MusicContext>();
+  Fc14Player& player = music->player();
+  VoiceMixer& mixer = music->mixer();
 
-inline void StartPlayer(const std::vector<uint8_t>& module) { StartPlayer(module.data(), module.size()); }
-
-inline void Ticks(int count) {
-  for (int i = 0; i < count; ++i) MixTick();
-}
+  // As the show starts the music, playing from the next tick on.
+  void StartPlayer(const uint8_t* module, size_t size) { music->StartPlayer(module, size); }
+  void StartPlayer(const std::vector<uint8_t>& module) { StartPlayer(module.data(), module.size()); }
+  // Mixed into the accumulator only, where the tests read the voices' sums.
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) mixer.MixTick();
+  }
+};
 
 // The mixer frequency that a period gives, which is how the tests read back a period.
 inline uint32_t FrequencyOf(uint32_t period) { return kPaulaClock / period; }

@@ -1,5 +1,6 @@
 // audio_stream_test.cpp -- the stream's decisions against a fake sound output whose play
-// position the test moves, and one run with the real audio thread.
+// position the test moves, and runs with the real audio thread, one of them held past the
+// stop's join bound.
 #include "music/audio_stream.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "music/fc14_player.h"
 #include "music/music_control.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -23,6 +23,11 @@ class FakeBuffer final : public dx::SoundBuffer {
   explicit FakeBuffer(uint32_t bytes) : data(bytes, 0xAA) {}
   dx::HResult SetFormat(const dx::WaveFormat*) override { return 0; }
   dx::HResult GetCurrentPosition(uint32_t* play, uint32_t* write) override {
+    Touch();
+    if (holdPolls.load()) {
+      pollsHeld.fetch_add(1);
+      while (holdPolls.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     *play = position.load();
     if (write) *write = position.load();
     return 0;
@@ -37,6 +42,7 @@ class FakeBuffer final : public dx::SoundBuffer {
   }
   dx::HResult Lock(uint32_t offset, uint32_t bytes, void** r1, uint32_t* l1, void** r2, uint32_t* l2,
                    uint32_t) override {
+    Touch();
     ++locks;
     if (lostLocksLeft > 0) {
       --lostLocksLeft;
@@ -55,6 +61,7 @@ class FakeBuffer final : public dx::SoundBuffer {
     return 0;
   }
   dx::HResult Unlock(void*, uint32_t, void*, uint32_t) override {
+    Touch();
     ++unlocks;
     return 0;
   }
@@ -64,7 +71,17 @@ class FakeBuffer final : public dx::SoundBuffer {
   }
   uint32_t Release() override { return 0; }
 
+  // Counts calls that come after the device holding this buffer was released.
+  void Touch() {
+    if (deviceReleases && deviceReleases->load() > 0) callsAfterRelease.fetch_add(1);
+  }
+
   std::vector<uint8_t> data;
+  const std::atomic<int>* deviceReleases = nullptr;
+  std::atomic<int> callsAfterRelease{0};
+  // While set, a poll waits inside GetCurrentPosition, as a thread stalled by the system would.
+  std::atomic<bool> holdPolls{false};
+  std::atomic<int> pollsHeld{0};
   std::atomic<uint32_t> position{0};
   bool playing = false;
   std::atomic<int> locks{0}, unlocks{0}, restores{0};
@@ -75,6 +92,7 @@ class FakeBuffer final : public dx::SoundBuffer {
 
 class FakeDevice final : public dx::SoundDevice {
  public:
+  FakeDevice() { secondary.deviceReleases = &releases; }
   dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t level) override { return level == 3 ? 0 : -1; }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** out, void*) override {
     if (desc->dwFlags & dx::DSBCAPS_PRIMARYBUFFER) {
@@ -92,7 +110,7 @@ class FakeDevice final : public dx::SoundDevice {
   FakeBuffer primary{0};
   FakeBuffer secondary{kStreamBufferBytes};
   uint32_t secondaryBytes = 0;
-  int releases = 0;
+  std::atomic<int> releases{0};
 };
 
 class FakeSoundSystem final : public dx::SoundSystem {
@@ -138,22 +156,34 @@ std::vector<uint8_t> SoundingModule() {
   return m;
 }
 
+// Waits for a condition another thread brings about, up to a deadline far beyond its need.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 class AudioStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StreamEnableThreadForTesting(false);
+    music->stream().EnableThreadForTesting(false);
     module = SoundingModule();
   }
   void TearDown() override {
-    MusicStop();
-    StreamEnableThreadForTesting(true);
+    if (music) music->MusicStop();
   }
   void StartMusic() {
-    MusicInit(soundSystem, nullptr, 128);
-    MusicLoad(module.data(), module.size());
-    MusicStart();
+    music->MusicInit(soundSystem, nullptr, kMasterVolume);
+    music->MusicLoad(module.data(), module.size());
+    music->MusicStart();
   }
   FakeBuffer& buffer() { return sound.device.secondary; }
+  StreamState& stream() { return music->stream().state(); }
+  Fc14Player& player() { return music->context().player(); }
   bool HalfIsSilent(int half) {
     const uint8_t* p = buffer().data.data() + half * kStreamHalfBytes;
     for (uint32_t i = 0; i < kStreamHalfBytes; ++i)
@@ -161,8 +191,10 @@ class AudioStreamTest : public ::testing::Test {
     return true;
   }
 
+  // Declared first: a thread left running by a test may use it until it ends.
   FakeSoundSystem sound;
   dx::SoundSystem* soundSystem = &sound;
+  std::unique_ptr<Music> music = std::make_unique<Music>();
   std::vector<uint8_t> module;
 };
 
@@ -173,8 +205,8 @@ TEST_F(AudioStreamTest, PrefillsBothHalvesWithSilenceThenPlaysLooping) {
   EXPECT_TRUE(HalfIsSilent(0));
   EXPECT_TRUE(HalfIsSilent(1));
   EXPECT_TRUE(buffer().playing);
-  EXPECT_EQ(audioStream.writeHalf, 1u);
-  EXPECT_EQ(fc14Player.playing.load(), 1);
+  EXPECT_EQ(stream().writeHalf, 1u);
+  EXPECT_EQ(player().playing.load(), 1);
 }
 
 TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFilledHalf) {
@@ -196,9 +228,9 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
   int expectedLocks = locksAfterStart;
   for (const Step& step : steps) {
     buffer().position.store(step.cursor);
-    StreamPoll();
+    stream().StreamPoll();
     if (step.refilled) ++expectedLocks;
-    EXPECT_EQ(audioStream.writeHalf, step.writeHalfAfter) << "cursor " << step.cursor;
+    EXPECT_EQ(stream().writeHalf, step.writeHalfAfter) << "cursor " << step.cursor;
     EXPECT_EQ(buffer().locks, expectedLocks) << "cursor " << step.cursor;
     if (step.refilled) {
       EXPECT_EQ(buffer().lastLockOffset, step.writeHalfAfter * kStreamHalfBytes);
@@ -212,7 +244,7 @@ TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   StartMusic();
   buffer().lostLocksLeft = 3;
   buffer().position.store(kStreamHalfBytes);
-  StreamPoll();
+  stream().StreamPoll();
   EXPECT_EQ(buffer().restores, 3);
   EXPECT_FALSE(HalfIsSilent(0));
 
@@ -220,7 +252,7 @@ TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   buffer().lostLocksLeft = 1000;
   const int unlocks = buffer().unlocks.load();
   buffer().position.store(0);
-  StreamPoll();
+  stream().StreamPoll();
   EXPECT_EQ(buffer().restores, 3 + kMaxRestoreAttempts);
   EXPECT_EQ(buffer().unlocks, unlocks);
 }
@@ -230,39 +262,39 @@ TEST_F(AudioStreamTest, FailedLockSkipsThatRefillAndKeepsTheOldSound) {
   buffer().failLocks = true;
   const int unlocks = buffer().unlocks.load();
   buffer().position.store(kStreamHalfBytes);
-  StreamPoll();
+  stream().StreamPoll();
   EXPECT_EQ(buffer().unlocks, unlocks);
   EXPECT_TRUE(HalfIsSilent(0));
-  EXPECT_EQ(audioStream.writeHalf, 0u);
+  EXPECT_EQ(stream().writeHalf, 0u);
 }
 
 TEST_F(AudioStreamTest, WithoutADeviceEveryCallIsHarmless) {
   sound.available = false;
   StartMusic();
-  EXPECT_EQ(audioStream.ready, 0u);
+  EXPECT_FALSE(music->stream().ready());
   EXPECT_EQ(buffer().locks, 0);
-  MusicStop();
-  MusicStop();
+  music->MusicStop();
+  music->MusicStop();
   soundSystem = nullptr;  // no sound system at all
   StartMusic();
-  MusicStop();
-  EXPECT_EQ(fc14Player.initialised.load(), 0);
+  music->MusicStop();
+  EXPECT_EQ(player().initialised.load(), 0);
 }
 
 TEST_F(AudioStreamTest, StopReleasesTheDeviceAndClearsThePlayer) {
   StartMusic();
-  MusicStop();
+  music->MusicStop();
   EXPECT_FALSE(buffer().playing);
   EXPECT_EQ(sound.device.releases, 1);
-  EXPECT_EQ(audioStream.ready, 0u);
-  EXPECT_EQ(fc14Player.playing.load(), 0);
-  EXPECT_EQ(fc14Player.initialised.load(), 0);
+  EXPECT_FALSE(music->stream().ready());
+  EXPECT_EQ(player().playing.load(), 0);
+  EXPECT_EQ(player().initialised.load(), 0);
 }
 
 // The real audio thread against a buffer whose cursor another thread moves; run under
 // ThreadSanitizer in CI. MusicStop may come in the middle of a refill.
 TEST_F(AudioStreamTest, RealThreadRefillsAndStopsCleanly) {
-  StreamEnableThreadForTesting(true);
+  music->stream().EnableThreadForTesting(true);
   StartMusic();
   std::atomic<bool> moving{true};
   std::thread mover([&] {
@@ -278,13 +310,37 @@ TEST_F(AudioStreamTest, RealThreadRefillsAndStopsCleanly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const auto stopStarted = std::chrono::steady_clock::now();
-  MusicStop();
+  music->MusicStop();
   const auto stopTook = std::chrono::steady_clock::now() - stopStarted;
   moving.store(false);
   mover.join();
   EXPECT_GE(buffer().unlocks, 6);
-  EXPECT_FALSE(audioStream.thread.joinable());
+  EXPECT_FALSE(music->stream().threadRunning());
   EXPECT_LT(stopTook, std::chrono::seconds(2));
+}
+
+// A thread stalled inside a poll past the join bound is left to finish it: the stop returns,
+// the device stays open while that poll still uses it (a refill from the music included), and
+// the thread releases it when it ends, after its last call. Run under ASan and TSan in CI.
+TEST_F(AudioStreamTest, AThreadHeldPastTheJoinBoundReleasesTheDeviceWhenItEnds) {
+  music->stream().EnableThreadForTesting(true);
+  music->stream().SetJoinBoundForTesting(std::chrono::milliseconds(20));
+  buffer().holdPolls.store(true);
+  StartMusic();
+  ASSERT_TRUE(WaitFor([&] { return buffer().pollsHeld.load() > 0; }));
+
+  music->MusicStop();
+  EXPECT_FALSE(music->stream().ready());
+  EXPECT_FALSE(music->stream().threadRunning());
+  EXPECT_EQ(sound.device.releases, 0) << "released under a thread still polling";
+  const int unlocks = buffer().unlocks.load();
+  music.reset();  // the owner is gone altogether
+
+  buffer().position.store(kStreamHalfBytes);  // the held poll goes on to refill half 0
+  buffer().holdPolls.store(false);
+  ASSERT_TRUE(WaitFor([&] { return sound.device.releases.load() == 1; }));
+  EXPECT_EQ(buffer().unlocks, unlocks + 1);
+  EXPECT_EQ(buffer().callsAfterRelease, 0);
 }
 
 }  // namespace

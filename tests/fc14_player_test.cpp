@@ -13,8 +13,9 @@
 namespace {
 
 using fc14test::ModuleBuilder;
-using fc14test::StartPlayer;
-using fc14test::Ticks;
+
+class Fc14Loader : public ::testing::Test, public fc14test::PlayerFixture {};
+class Fc14Sequencer : public ::testing::Test, public fc14test::PlayerFixture {};
 
 // --- Loader.
 
@@ -41,7 +42,7 @@ ModuleBuilder ShowShapedModule() {
   return m;
 }
 
-TEST(Fc14Loader, ReadsTheShowShapedModule) {
+TEST_F(Fc14Loader, ReadsTheShowShapedModule) {
   const ModuleBuilder builder = ShowShapedModule();
   const std::vector<uint8_t> module = builder.Build();
   // The header the builder wrote is the worked example's.
@@ -52,8 +53,8 @@ TEST(Fc14Loader, ReadsTheShowShapedModule) {
   }
 
   StartPlayer(module);
-  const Fc14Song& song = fc14Player.song;
-  const Fc14Stores& stores = fc14Player.stores;
+  const Fc14Song& song = player.song;
+  const Fc14Stores& stores = player.stores;
   EXPECT_EQ(song.entryCount, 28u);
   EXPECT_EQ(song.patternCount, 34);
   EXPECT_EQ(song.frequencySequenceCount, 10);
@@ -87,7 +88,7 @@ TEST(Fc14Loader, ReadsTheShowShapedModule) {
   EXPECT_EQ(stores.frequencySequences[255 * 64], kCmdEnd);
 
   for (int v = 0; v < 4; ++v) {
-    const PlayerVoice& voice = fc14Player.voices[v];
+    const PlayerVoice& voice = player.voices[v];
     EXPECT_EQ(voice.voiceIndex, v);
     EXPECT_EQ(voice.patternPosition, 64u);
     EXPECT_EQ(voice.volumeStepSpeed, 1);
@@ -98,7 +99,7 @@ TEST(Fc14Loader, ReadsTheShowShapedModule) {
   }
 }
 
-TEST(Fc14Loader, SoundRecordsFollowTheDescriptors) {
+TEST_F(Fc14Loader, SoundRecordsFollowTheDescriptors) {
   ModuleBuilder m;
   m.AddSoloEntry(0);
   m.samples[0] = {4, 2, 3};
@@ -110,7 +111,7 @@ TEST(Fc14Loader, SoundRecordsFollowTheDescriptors) {
   m.waveformLengths[2] = 3;
   const std::vector<uint8_t> module = m.Build();
   StartPlayer(module);
-  const SoundRecord* sounds = fc14Player.stores.sounds;
+  const SoundRecord* sounds = player.stores.sounds;
   const uint32_t starts[] = {0, 10, 10, 10, 16, 16, 16, 16, 16, 16, 16, 272, 272, 278};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(sounds[i].start, starts[i]) << "sound " << i;
   EXPECT_EQ(sounds[0].loopStart, 2);
@@ -122,7 +123,7 @@ TEST(Fc14Loader, SoundRecordsFollowTheDescriptors) {
   EXPECT_EQ(sounds[11].length, 1);
 }
 
-TEST(Fc14Loader, CountsAndLimits) {
+TEST_F(Fc14Loader, CountsAndLimits) {
   struct Case {
     const char* name;
     int entries;
@@ -143,42 +144,42 @@ TEST(Fc14Loader, CountsAndLimits) {
     m.extraSequenceBytes = c.extraSequenceBytes;
     for (int i = 0; i < c.volumeBlocks; ++i) m.AddVolumeSequence({0x77, 0x77, 0x77, 0x77, 0x77}, {0x77});
     StartPlayer(m.Build());
-    EXPECT_EQ(fc14Player.song.entryCount, c.wantEntries) << c.name;
-    EXPECT_EQ(fc14Player.song.volumeSequenceCount, c.wantVolumeCount) << c.name;
-    EXPECT_EQ(fc14Player.stores.volumeSequences[255 * 64], kCmdEnd) << c.name;
-    EXPECT_EQ(fc14Player.stores.volumeSequences[254 * 64], c.wantVolumeCount == 255 ? 0x77 : 0) << c.name;
+    EXPECT_EQ(player.song.entryCount, c.wantEntries) << c.name;
+    EXPECT_EQ(player.song.volumeSequenceCount, c.wantVolumeCount) << c.name;
+    EXPECT_EQ(player.stores.volumeSequences[255 * 64], kCmdEnd) << c.name;
+    EXPECT_EQ(player.stores.volumeSequences[254 * 64], c.wantVolumeCount == 255 ? 0x77 : 0) << c.name;
     Ticks(200);  // plays within the stores
   }
 }
 
-TEST(Fc14Loader, BytesPastTheEndOfATruncatedModuleReadAsZero) {
+TEST_F(Fc14Loader, BytesPastTheEndOfATruncatedModuleReadAsZero) {
   ModuleBuilder m = ShowShapedModule();
   std::vector<uint8_t> module = m.Build();
   module.resize(4000 + 100);  // 100 bytes of sample data left
   StartPlayer(module);
-  EXPECT_EQ(fc14Player.stores.samples[99], static_cast<int8_t>(1 + 99 % 97));
-  EXPECT_EQ(fc14Player.stores.samples[100], 0);
-  EXPECT_EQ(fc14Player.stores.sounds[2].start, 7428u);  // the descriptors are in the header
+  EXPECT_EQ(player.stores.samples[99], static_cast<int8_t>(1 + 99 % 97));
+  EXPECT_EQ(player.stores.samples[100], 0);
+  EXPECT_EQ(player.stores.sounds[2].start, 7428u);  // the descriptors are in the header
 
   module.resize(6);  // not even the sequence length
   StartPlayer(module);
-  EXPECT_EQ(fc14Player.song.entryCount, 0u);
-  EXPECT_EQ(fc14Player.song.speed, 3);
+  EXPECT_EQ(player.song.entryCount, 0u);
+  EXPECT_EQ(player.song.speed, 3);
   Ticks(300);
 }
 
-TEST(Fc14Loader, ClearZeroesTheFlagsAndStores) {
+TEST_F(Fc14Loader, ClearZeroesTheFlagsAndStores) {
   StartPlayer(ShowShapedModule().Build());
-  PlayerClear();
-  EXPECT_EQ(fc14Player.initialised.load(), 0);
-  EXPECT_EQ(fc14Player.playing.load(), 0);
-  EXPECT_EQ(fc14Player.song.entryCount, 0u);
-  EXPECT_EQ(fc14Player.voices[3].voiceIndex, 0);
-  EXPECT_EQ(fc14Player.stores.volumeSequences[255 * 64], 0);
-  EXPECT_EQ(fc14Player.stores.samples[0], 0);
+  player.PlayerClear();
+  EXPECT_EQ(player.initialised.load(), 0);
+  EXPECT_EQ(player.playing.load(), 0);
+  EXPECT_EQ(player.song.entryCount, 0u);
+  EXPECT_EQ(player.voices[3].voiceIndex, 0);
+  EXPECT_EQ(player.stores.volumeSequences[255 * 64], 0);
+  EXPECT_EQ(player.stores.samples[0], 0);
 }
 
-TEST(Fc14Loader, AHostileModulePlaysInsideTheStores) {
+TEST_F(Fc14Loader, AHostileModulePlaysInsideTheStores) {
   // Samples far longer than the store, repeats starting past it, every sound started and queued,
   // and programs that loop on themselves.
   ModuleBuilder m;
@@ -203,10 +204,10 @@ TEST(Fc14Loader, AHostileModulePlaysInsideTheStores) {
   for (uint8_t f = 0; f < 4; ++f) m.AddVolumeSequence({1, f, 9, 200, 0}, {0x30, kCmdLoop, 6});
   StartPlayer(m.Build());
 
-  const int8_t* store = fc14Player.stores.samples;
+  const int8_t* store = player.stores.samples;
   for (int tick = 0; tick < 400; ++tick) {
     Ticks(1);
-    for (const MixerVoice& voice : voiceMixer.voices) {
+    for (const MixerVoice& voice : mixer.voices) {
       if (voice.currentStart < store || voice.currentStart >= store + kSampleStoreSize) continue;
       // The segment and the byte after it stay inside the store.
       ASSERT_LT(voice.currentStart - store + voice.currentLength, int64_t{kSampleStoreSize})
@@ -232,32 +233,32 @@ ModuleBuilder ThreeEntrySong(int markerRow) {
   return m;
 }
 
-TEST(Fc14Sequencer, TicksDoNothingUntilPlaying) {
+TEST_F(Fc14Sequencer, TicksDoNothingUntilPlaying) {
   const std::vector<uint8_t> module = ThreeEntrySong(-1).Build();
   StartPlayer(module);
-  fc14Player.playing.store(0);
+  player.playing.store(0);
   Ticks(5);
-  EXPECT_EQ(fc14Player.song.tickCounter, 1);
-  EXPECT_EQ(fc14Player.voices[0].patternPosition, 64u);
-  fc14Player.playing.store(1);
-  fc14Player.initialised.store(0);
+  EXPECT_EQ(player.song.tickCounter, 1);
+  EXPECT_EQ(player.voices[0].patternPosition, 64u);
+  player.playing.store(1);
+  player.initialised.store(0);
   Ticks(5);
-  EXPECT_EQ(fc14Player.song.tickCounter, 1);
+  EXPECT_EQ(player.song.tickCounter, 1);
 }
 
-TEST(Fc14Sequencer, TheFirstTickReadsRowZeroOfEntryZero) {
+TEST_F(Fc14Sequencer, TheFirstTickReadsRowZeroOfEntryZero) {
   StartPlayer(ThreeEntrySong(-1).Build());
   Ticks(1);
-  EXPECT_EQ(fc14Player.song.songPosition, 0u);
-  EXPECT_EQ(fc14Player.song.tickCounter, 3);
+  EXPECT_EQ(player.song.songPosition, 0u);
+  EXPECT_EQ(player.song.tickCounter, 3);
   for (int v = 0; v < 4; ++v) {
-    EXPECT_EQ(fc14Player.voices[v].pattern, v);
-    EXPECT_EQ(fc14Player.voices[v].patternPosition, 2u);
-    EXPECT_EQ(fc14Player.voices[v].noteTranspose, 0);
+    EXPECT_EQ(player.voices[v].pattern, v);
+    EXPECT_EQ(player.voices[v].patternPosition, 2u);
+    EXPECT_EQ(player.voices[v].noteTranspose, 0);
   }
 }
 
-TEST(Fc14Sequencer, EachEntryLastsThirtyTwoRowsAndTheSongWraps) {
+TEST_F(Fc14Sequencer, EachEntryLastsThirtyTwoRowsAndTheSongWraps) {
   StartPlayer(ThreeEntrySong(-1).Build());
   struct Step {
     int tick;
@@ -268,56 +269,56 @@ TEST(Fc14Sequencer, EachEntryLastsThirtyTwoRowsAndTheSongWraps) {
   for (const Step& step : steps) {
     Ticks(step.tick - done);
     done = step.tick;
-    EXPECT_EQ(fc14Player.song.songPosition, step.songPosition) << "tick " << step.tick;
-    EXPECT_EQ(fc14Player.voices[2].pattern, 4 * step.songPosition + 2) << "tick " << step.tick;
-    EXPECT_EQ(fc14Player.voices[2].noteTranspose, static_cast<int8_t>(step.songPosition));
+    EXPECT_EQ(player.song.songPosition, step.songPosition) << "tick " << step.tick;
+    EXPECT_EQ(player.voices[2].pattern, 4 * step.songPosition + 2) << "tick " << step.tick;
+    EXPECT_EQ(player.voices[2].noteTranspose, static_cast<int8_t>(step.songPosition));
   }
 }
 
-TEST(Fc14Sequencer, AnEntrysSpeedByteChangesTheSpeedAtOnce) {
+TEST_F(Fc14Sequencer, AnEntrysSpeedByteChangesTheSpeedAtOnce) {
   ModuleBuilder m = ThreeEntrySong(-1);
   m.entries[1].speed = 5;
   StartPlayer(m.Build());
   Ticks(97);
-  EXPECT_EQ(fc14Player.song.speed, 5);
-  EXPECT_EQ(fc14Player.song.tickCounter, 5);
+  EXPECT_EQ(player.song.speed, 5);
+  EXPECT_EQ(player.song.tickCounter, 5);
   Ticks(32 * 5);
-  EXPECT_EQ(fc14Player.song.songPosition, 2u);
-  EXPECT_EQ(fc14Player.song.speed, 5);  // entry 2 keeps it
+  EXPECT_EQ(player.song.songPosition, 2u);
+  EXPECT_EQ(player.song.speed, 5);  // entry 2 keeps it
 }
 
-TEST(Fc14Sequencer, ASongOfOneEntryRepeatsIt) {
+TEST_F(Fc14Sequencer, ASongOfOneEntryRepeatsIt) {
   ModuleBuilder m;
   m.AddSoloEntry(m.AddPattern({}));
   StartPlayer(m.Build());
   for (int round = 0; round < 3; ++round) {
     Ticks(96);
-    EXPECT_EQ(fc14Player.song.songPosition, 0u);
-    EXPECT_EQ(fc14Player.voices[0].patternPosition, 64u);
+    EXPECT_EQ(player.song.songPosition, 0u);
+    EXPECT_EQ(player.voices[0].patternPosition, 64u);
   }
   Ticks(1);
-  EXPECT_EQ(fc14Player.voices[0].patternPosition, 2u);
+  EXPECT_EQ(player.voices[0].patternPosition, 2u);
 }
 
-TEST(Fc14Sequencer, AMarkerInOneVoiceStepsTheSongEarly) {
+TEST_F(Fc14Sequencer, AMarkerInOneVoiceStepsTheSongEarly) {
   StartPlayer(ThreeEntrySong(4).Build());
   Ticks(13);  // row 4's tick: voice 0 meets the marker and plays entry 1's first row instead
-  EXPECT_EQ(fc14Player.song.songPosition, 1u);
-  EXPECT_EQ(fc14Player.voices[0].pattern, 4);
-  EXPECT_EQ(fc14Player.voices[0].patternPosition, 2u);
-  EXPECT_EQ(fc14Player.voices[1].pattern, 1);
-  EXPECT_EQ(fc14Player.voices[1].patternPosition, 10u);
+  EXPECT_EQ(player.song.songPosition, 1u);
+  EXPECT_EQ(player.voices[0].pattern, 4);
+  EXPECT_EQ(player.voices[0].patternPosition, 2u);
+  EXPECT_EQ(player.voices[1].pattern, 1);
+  EXPECT_EQ(player.voices[1].patternPosition, 10u);
 
   Ticks(97 - 13);  // voices 1-3 end together: voice 1 steps the song, 2 and 3 follow
-  EXPECT_EQ(fc14Player.song.songPosition, 2u);
-  EXPECT_EQ(fc14Player.voices[1].pattern, 9);
-  EXPECT_EQ(fc14Player.voices[3].pattern, 11);
-  EXPECT_EQ(fc14Player.voices[0].pattern, 4);
+  EXPECT_EQ(player.song.songPosition, 2u);
+  EXPECT_EQ(player.voices[1].pattern, 9);
+  EXPECT_EQ(player.voices[3].pattern, 11);
+  EXPECT_EQ(player.voices[0].pattern, 4);
 
   Ticks(109 - 97);  // voice 0's pattern from tick 13 ends: the song wraps
-  EXPECT_EQ(fc14Player.song.songPosition, 0u);
-  EXPECT_EQ(fc14Player.voices[0].pattern, 0);
-  EXPECT_EQ(fc14Player.voices[1].pattern, 9);
+  EXPECT_EQ(player.song.songPosition, 0u);
+  EXPECT_EQ(player.voices[0].pattern, 0);
+  EXPECT_EQ(player.voices[1].pattern, 9);
 }
 
 // Rows of voice 0, with instrument 0 whose frequency program holds a transpose of 0.
@@ -332,7 +333,7 @@ struct RowCase {
   uint8_t wantNote;
 };
 
-TEST(Fc14Sequencer, RowsSetNotesAndPortamento) {
+TEST_F(Fc14Sequencer, RowsSetNotesAndPortamento) {
   const RowCase cases[] = {
       {"0x80 clears without a note", {{0x80, 0x00}}, 1, 50, 7, 0, 0, 0},
       {"0x80 with bit 7 takes the next row's info byte", {{0x80, 0x80}, {0x00, 0x15}}, 1, 50, 7, 0, 0x15, 0},
@@ -352,7 +353,7 @@ TEST(Fc14Sequencer, RowsSetNotesAndPortamento) {
     m.AddFrequencySequence({0x00, kCmdEnd});
     m.AddVolumeSequence({}, {kCmdEnd});
     StartPlayer(m.Build());
-    PlayerVoice& voice = fc14Player.voices[0];
+    PlayerVoice& voice = player.voices[0];
     voice.pitchOffset = c.startPitchOffset;
     voice.portamento = c.startPortamento;
     voice.portamentoToggle = 0xFF;  // so the first tick's portamento does not act
@@ -363,7 +364,7 @@ TEST(Fc14Sequencer, RowsSetNotesAndPortamento) {
   }
 }
 
-TEST(Fc14Sequencer, TheLastRowTakesItsPortamentoFromTheNextBlock) {
+TEST_F(Fc14Sequencer, TheLastRowTakesItsPortamentoFromTheNextBlock) {
   ModuleBuilder m;
   m.AddPattern({});
   m.AddPattern({{0x00, 0x2A}});  // its first info byte follows pattern 0's last row
@@ -372,7 +373,7 @@ TEST(Fc14Sequencer, TheLastRowTakesItsPortamentoFromTheNextBlock) {
   m.AddSoloEntry(0);
   StartPlayer(m.Build());
   Ticks(1 + 31 * 3);
-  EXPECT_EQ(fc14Player.voices[0].portamento, 0x2A);
+  EXPECT_EQ(player.voices[0].portamento, 0x2A);
 }
 
 // The volume program of an instrument: its block after the header.
@@ -387,7 +388,7 @@ struct InstrumentCase {
   uint8_t wantStepSpeed;
 };
 
-TEST(Fc14Sequencer, NotesLoadTheirInstrument) {
+TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
   // Three volume sequences; the third names frequency sequence 9, which does not exist.
   const InstrumentCase cases[] = {
       {"instrument 1", 1, 0, ProgramOf(1), 1, 4},
@@ -412,9 +413,9 @@ TEST(Fc14Sequencer, NotesLoadTheirInstrument) {
     m.AddVolumeSequence({4, 1, 3, 4, 5}, {kCmdEnd});
     m.AddVolumeSequence({6, 9, 3, 4, 5}, {kCmdEnd});
     StartPlayer(m.Build());
-    fc14Player.voices[0].vibratoValue = 99;
+    player.voices[0].vibratoValue = 99;
     Ticks(1);
-    const PlayerVoice& voice = fc14Player.voices[0];
+    const PlayerVoice& voice = player.voices[0];
     EXPECT_EQ(voice.note, 0x18) << c.name;
     EXPECT_EQ(voice.volumeProgram, c.wantVolumeProgram) << c.name;
     EXPECT_EQ(voice.frequencyProgram, c.wantFrequencyProgram) << c.name;
@@ -430,14 +431,14 @@ TEST(Fc14Sequencer, NotesLoadTheirInstrument) {
   }
 }
 
-TEST(Fc14Sequencer, TheShowsModuleLastsTwoThousandSixHundredEightyEightTicks) {
+TEST_F(Fc14Sequencer, TheShowsModuleLastsTwoThousandSixHundredEightyEightTicks) {
   if (kAsset_song_fc14_size == 0) GTEST_SKIP() << "no embedded module in this build";
   StartPlayer(kAsset_song_fc14, kAsset_song_fc14_size);
-  EXPECT_EQ(fc14Player.song.entryCount, 28u);
+  EXPECT_EQ(player.song.entryCount, 28u);
   Ticks(2688);
-  EXPECT_EQ(fc14Player.song.songPosition, 27u);
+  EXPECT_EQ(player.song.songPosition, 27u);
   Ticks(1);
-  EXPECT_EQ(fc14Player.song.songPosition, 0u);
+  EXPECT_EQ(player.song.songPosition, 0u);
 }
 
 }  // namespace

@@ -12,28 +12,28 @@ namespace {
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MixerReset();
-    MixerSetMasterVolume(128);
+    mixer.MixerReset();
+    mixer.MixerSetMasterVolume(128);
     memory_.assign(4096, 50);
-    MixerSetSampleMemory(memory_.data(), static_cast<uint32_t>(memory_.size()));
-    MixerSetOutput(output_);
+    mixer.MixerSetSampleMemory(memory_.data(), static_cast<uint32_t>(memory_.size()));
   }
 
   // Voice 0 playing `bytes` bytes from `offset` once, then repeating `repeatBytes` from `repeatAt`.
   void Play(uint32_t offset, uint32_t bytes, uint16_t period, uint32_t repeatAt, uint32_t repeatBytes) {
-    SelectVoice(0);
-    SetSampleStart(memory_.data() + offset);
-    SetSampleLength(bytes / 2);
-    TriggerVoice(1);
-    SetSampleStart(memory_.data() + repeatAt);
-    SetSampleLength(repeatBytes / 2);
-    SetPeriod(period);
-    SetVolume(63);
+    mixer.SelectVoice(0);
+    mixer.SetSampleStart(memory_.data() + offset);
+    mixer.SetSampleLength(bytes / 2);
+    mixer.TriggerVoice(1);
+    mixer.SetSampleStart(memory_.data() + repeatAt);
+    mixer.SetSampleLength(repeatBytes / 2);
+    mixer.SetPeriod(period);
+    mixer.SetVolume(63);
   }
 
-  const MixerVoice& Voice0() const { return voiceMixer.voices[0]; }
-  int32_t Left(int frame) const { return voiceMixer.accumulator[2 * frame]; }
+  const MixerVoice& Voice0() const { return mixer.voices[0]; }
+  int32_t Left(int frame) const { return mixer.accumulator[2 * frame]; }
 
+  VoiceMixer mixer;
   std::vector<int8_t> memory_;
   int16_t output_[kTickSamples];
 };
@@ -54,7 +54,7 @@ TEST_F(MixerTest, PeriodGivesFrequencyAndFixedPointStep) {
   for (const StepCase& c : cases) {
     SetUp();
     Play(0, 200, c.period, 0, 200);
-    MixTick();
+    mixer.MixTick();
     EXPECT_EQ(Voice0().frequency, c.frequency) << "period " << c.period;
     EXPECT_EQ(Voice0().step, c.step) << "period " << c.period;
     EXPECT_EQ(Voice0().stepFraction, c.stepFraction) << "period " << c.period;
@@ -63,38 +63,38 @@ TEST_F(MixerTest, PeriodGivesFrequencyAndFixedPointStep) {
 
 TEST_F(MixerTest, SettersFollowTheirEdgeRules) {
   Play(0, 200, 428, 0, 200);
-  SetVolume(64);
+  mixer.SetVolume(64);
   EXPECT_EQ(Voice0().volume, 63u);
-  SetVolume(255);
+  mixer.SetVolume(255);
   EXPECT_EQ(Voice0().volume, 63u);
-  SetVolume(20);
+  mixer.SetVolume(20);
   EXPECT_EQ(Voice0().volume, 20u);
 
-  SetSampleStart(nullptr);
+  mixer.SetSampleStart(nullptr);
   EXPECT_EQ(Voice0().nextStart, memory_.data());
 
-  SetPeriod(0);
+  mixer.SetPeriod(0);
   EXPECT_EQ(Voice0().active, 0u);
   EXPECT_EQ(Voice0().frequency, 8287u);
 
-  SelectVoice(6);  // & 3
-  EXPECT_EQ(voiceMixer.selectedVoice, 2);
+  mixer.SelectVoice(6);  // & 3
+  EXPECT_EQ(mixer.selectedVoice, 2);
 }
 
 TEST_F(MixerTest, ZeroLengthSilencesButKeepsTheNextLength) {
   Play(0, 200, 428, 0, 200);
-  SetSampleLength(50);
-  SetSampleLength(0);
+  mixer.SetSampleLength(50);
+  mixer.SetSampleLength(0);
   EXPECT_EQ(Voice0().active, 0u);
   EXPECT_EQ(Voice0().nextLength, 100u);
-  TriggerVoice(1);
+  mixer.TriggerVoice(1);
   EXPECT_EQ(Voice0().active, 1u);
   EXPECT_EQ(Voice0().currentLength, 100);
 }
 
 TEST_F(MixerTest, ResetGivesEachVoiceItsPanAndSilence) {
   for (int i = 0; i < kMixerVoiceCount; ++i) {
-    const MixerVoice& voice = voiceMixer.voices[i];
+    const MixerVoice& voice = mixer.voices[i];
     EXPECT_EQ(voice.voiceIndex, i);
     EXPECT_EQ(voice.pan, PanTable[i]);
     EXPECT_EQ(voice.active, 0u);
@@ -109,24 +109,24 @@ TEST_F(MixerTest, ResetGivesEachVoiceItsPanAndSilence) {
 
 TEST_F(MixerTest, AllVoicesInactiveGiveATickOfZero) {
   for (int16_t& sample : output_) sample = 123;
-  MixTick();
-  ConvertTick();
+  mixer.MixTick();
+  mixer.ConvertTick(output_);
   for (int16_t sample : output_) ASSERT_EQ(sample, 0);
 }
 
 TEST_F(MixerTest, ZeroVolumeFreezesThePosition) {
   Play(0, 4000, 428, 0, 4000);
-  MixTick();
+  mixer.MixTick();
   const int32_t position = Voice0().position;
   const uint32_t fraction = Voice0().positionFraction;
   EXPECT_GT(position, 0);
-  SetVolume(0);
-  MixTick();
+  mixer.SetVolume(0);
+  mixer.MixTick();
   EXPECT_EQ(Voice0().position, position);
   EXPECT_EQ(Voice0().positionFraction, fraction);
   EXPECT_EQ(Left(0), 0);
-  SetVolume(63);
-  MixTick();
+  mixer.SetVolume(63);
+  mixer.MixTick();
   EXPECT_GT(Voice0().position, position);
   EXPECT_NE(Left(0), 0);
 }
@@ -134,7 +134,7 @@ TEST_F(MixerTest, ZeroVolumeFreezesThePosition) {
 TEST_F(MixerTest, ARepeatOfTwoBytesStopsTheVoiceAtTheEndOfTheSegment) {
   // 100 bytes at 55 420 Hz last 80 frames (step ~1.257).
   Play(0, 100, 64, 200, 2);
-  MixTick();
+  mixer.MixTick();
   EXPECT_EQ(Voice0().active, 0u);
   EXPECT_NE(Left(79), 0);
   EXPECT_EQ(Left(80), 0);
@@ -143,7 +143,7 @@ TEST_F(MixerTest, ARepeatOfTwoBytesStopsTheVoiceAtTheEndOfTheSegment) {
 
 TEST_F(MixerTest, ALongerRepeatLoopsCarryingTheOvershoot) {
   Play(0, 100, 64, 1000, 6);
-  MixTick();
+  mixer.MixTick();
   EXPECT_EQ(Voice0().active, 1u);
   EXPECT_EQ(Voice0().currentStart, memory_.data() + 1000);
   EXPECT_EQ(Voice0().currentLength, 6);
@@ -160,7 +160,7 @@ TEST_F(MixerTest, ALongerRepeatLoopsCarryingTheOvershoot) {
 TEST_F(MixerTest, SegmentsShorterThanThreeBytesDoNotPlay) {
   Play(0, 2, 428, 0, 2);
   EXPECT_EQ(Voice0().active, 1u);
-  MixTick();
+  mixer.MixTick();
   EXPECT_EQ(Voice0().active, 0u);
   EXPECT_EQ(Left(0), 0);
 }
@@ -169,8 +169,8 @@ TEST_F(MixerTest, InterpolationMovesAtMostAQuarterTowardsTheNextSample) {
   memory_[0] = 0;
   memory_[1] = 127;
   Play(0, 200, 3424, 0, 200);
-  voiceMixer.voices[0].positionFraction = 0xFFFFFFFFu;  // weight 16 383
-  MixTick();
+  mixer.voices[0].positionFraction = 0xFFFFFFFFu;  // weight 16 383
+  mixer.MixTick();
   const int32_t gain = 63 * 128 * 208 * 4;
   EXPECT_EQ(Voice0().leftGain, gain);
   EXPECT_EQ(Voice0().rightGain, 63 * 128 * 47 * 4);
@@ -181,16 +181,16 @@ TEST_F(MixerTest, NegativeDifferencesShiftArithmetically) {
   memory_[0] = 0;
   memory_[1] = -128;
   Play(0, 200, 3424, 0, 200);
-  voiceMixer.voices[0].positionFraction = 0x80000000u;  // weight 8192
-  MixTick();
+  mixer.voices[0].positionFraction = 0x80000000u;  // weight 8192
+  mixer.MixTick();
   EXPECT_EQ(Left(0), -16 * Voice0().leftGain);
 }
 
 TEST_F(MixerTest, FullScaleVoiceReachesAboutThirteenThousand) {
   memory_.assign(memory_.size(), 127);
   Play(0, 4000, 428, 0, 4000);
-  MixTick();
-  ConvertTick();
+  mixer.MixTick();
+  mixer.ConvertTick(output_);
   EXPECT_EQ(output_[0], 13001);
   EXPECT_EQ(output_[1], 2937);
 }
@@ -199,21 +199,24 @@ TEST_F(MixerTest, ConversionClampsSymmetrically) {
   const int32_t words[] = {INT32_MAX, INT32_MIN, -32767 * 65536, -1, 65535, -65537};
   const int16_t expected[] = {32767, -32767, -32767, -1, 0, -2};
   for (int16_t& sample : output_) sample = 1;
-  for (int32_t& word : voiceMixer.accumulator) word = 0;
-  for (size_t i = 0; i < 6; ++i) voiceMixer.accumulator[i] = words[i];
-  ConvertTick();
+  for (int32_t& word : mixer.accumulator) word = 0;
+  for (size_t i = 0; i < 6; ++i) mixer.accumulator[i] = words[i];
+  mixer.ConvertTick(output_);
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(output_[i], expected[i]) << i;
   EXPECT_EQ(output_[6], 0);
 }
 
 TEST_F(MixerTest, TheTickCallbackRunsBeforeMixing) {
   Play(0, 4000, 428, 0, 4000);
-  SetVolume(0);
-  MixerSetTickCallback([] {
-    SelectVoice(0);
-    SetVolume(63);
-  });
-  MixTick();
+  mixer.SetVolume(0);
+  mixer.MixerSetTickCallback(
+      [](void* context) {
+        VoiceMixer& m = *static_cast<VoiceMixer*>(context);
+        m.SelectVoice(0);
+        m.SetVolume(63);
+      },
+      &mixer);
+  mixer.MixTick();
   EXPECT_NE(Left(0), 0);
 }
 
@@ -221,30 +224,30 @@ TEST_F(MixerTest, SegmentsAreKeptInsideTheSampleMemory) {
   // Ending one byte before the end leaves room for the look-ahead byte.
   Play(4000, 200, 428, 4000, 200);
   EXPECT_EQ(Voice0().currentLength, 95);
-  MixTick();
+  mixer.MixTick();
   EXPECT_EQ(Voice0().currentLength, 95);
 
   // A start outside the memory plays nothing.
   int8_t elsewhere[64] = {};
-  SetSampleStart(elsewhere);
-  SetSampleLength(16);
-  TriggerVoice(1);
+  mixer.SetSampleStart(elsewhere);
+  mixer.SetSampleLength(16);
+  mixer.TriggerVoice(1);
   EXPECT_EQ(Voice0().active, 0u);
 }
 
 TEST_F(MixerTest, GainsAndSumsWrapWithoutFault) {
   memory_.assign(memory_.size(), 127);
-  MixerSetMasterVolume(INT32_MAX);
+  mixer.MixerSetMasterVolume(INT32_MAX);
   for (uint8_t v = 0; v < 4; ++v) {
-    SelectVoice(v);
-    SetSampleStart(memory_.data());
-    SetSampleLength(2000);
-    TriggerVoice(1);
-    SetPeriod(428);
-    SetVolume(63);
+    mixer.SelectVoice(v);
+    mixer.SetSampleStart(memory_.data());
+    mixer.SetSampleLength(2000);
+    mixer.TriggerVoice(1);
+    mixer.SetPeriod(428);
+    mixer.SetVolume(63);
   }
-  MixTick();
-  ConvertTick();
+  mixer.MixTick();
+  mixer.ConvertTick(output_);
   for (int i = 0; i < kTickSamples; ++i) {
     ASSERT_GE(output_[i], -32767);
   }

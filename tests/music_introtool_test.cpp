@@ -2,6 +2,7 @@
 // rendering byte for byte, under the canonical header, and bad input is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -70,20 +71,20 @@ TEST(IntrotoolMusic, WritesTheRenderingUnderACanonicalHeader) {
   EXPECT_EQ(wav[24] | wav[25] << 8, 44100 & 0xFFFF);
   EXPECT_EQ(wav[34], 16);  // bits
 
-  // The first tick is the song's first row: no lead-in silence.
-  fc14test::StartPlayer(module);
-  int16_t samples[kTickSamples];
-  MixerSetOutput(samples);
+  // The first tick is the song's first row: no lead-in silence. Pulled in pieces that end inside
+  // ticks, the same frames.
+  fc14test::PlayerFixture f;
+  f.StartPlayer(module);
+  std::vector<int16_t> samples(30 * kTickSamples);
+  for (uint32_t frame = 0; frame < 30 * kTickFrames; frame += 1000) {
+    f.music->Render(samples.data() + 2 * frame, std::min<uint32_t>(1000, 30 * kTickFrames - frame));
+  }
   size_t at = 44;
   bool heard = false;
-  for (int tick = 0; tick < 30; ++tick) {
-    MixTick();
-    ConvertTick();
-    for (int16_t sample : samples) {
-      ASSERT_EQ(static_cast<int16_t>(wav[at] | wav[at + 1] << 8), sample) << "byte " << at;
-      heard = heard || (tick == 0 && sample != 0);
-      at += 2;
-    }
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(static_cast<int16_t>(wav[at] | wav[at + 1] << 8), samples[i]) << "byte " << at;
+    heard = heard || (i < kTickSamples && samples[i] != 0);
+    at += 2;
   }
   EXPECT_TRUE(heard);
 

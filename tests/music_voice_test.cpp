@@ -14,8 +14,6 @@ using fc14test::FrequencyOf;
 using fc14test::Instrument;
 using fc14test::ModuleBuilder;
 using fc14test::Row;
-using fc14test::StartPlayer;
-using fc14test::Ticks;
 
 constexpr uint8_t kNote = 24;  // period 428 with no transpose
 
@@ -51,11 +49,26 @@ ModuleBuilder OneVoiceModule(std::vector<Row> rows, std::vector<std::vector<uint
   return m;
 }
 
-const MixerVoice& Mixed() { return voiceMixer.voices[0]; }
-const PlayerVoice& Voice() { return fc14Player.voices[0]; }
-const int8_t* SoundStart(int sound) {
-  return fc14Player.stores.samples + fc14Player.stores.sounds[sound].start;
-}
+class VoiceTest : public ::testing::Test, public fc14test::PlayerFixture {
+ protected:
+  const MixerVoice& Mixed() const { return mixer.voices[0]; }
+  const PlayerVoice& Voice() const { return player.voices[0]; }
+  const int8_t* SoundStart(int sound) const {
+    return player.stores.samples + player.stores.sounds[sound].start;
+  }
+  // The periods of ticks from..to.
+  std::vector<uint32_t> Frequencies(int from, int to) {
+    std::vector<uint32_t> out;
+    for (int tick = 1; tick <= to; ++tick) {
+      Ticks(1);
+      if (tick >= from) out.push_back(Mixed().frequency);
+    }
+    return out;
+  }
+};
+class Fc14FrequencyProgram : public VoiceTest {};
+class Fc14VolumeProgram : public VoiceTest {};
+class Fc14Modulation : public VoiceTest {};
 
 // --- Frequency program.
 
@@ -66,7 +79,7 @@ struct FrequencyCase {
   std::vector<int> active;                   // mixer voice sounding on ticks 1, 2 ...; -1: any
 };
 
-TEST(Fc14FrequencyProgram, Commands) {
+TEST_F(Fc14FrequencyProgram, Commands) {
   const FrequencyCase cases[] = {
       {"a plain value leaves the note silent", {{0x00, kCmdEnd}}, {428, 428}, {0, 0}},
       {"E2 starts a sound, E1 holds the transpose",
@@ -110,7 +123,7 @@ TEST(Fc14FrequencyProgram, Commands) {
   }
 }
 
-TEST(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
+TEST_F(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
   // Volume sequence 5 names frequency sequence 5: E2 0x10, 0x00, 0x03, 0x07, 0x00, E0 0x03.
   ModuleBuilder m;
   fc14test::Entry entry;
@@ -139,10 +152,10 @@ TEST(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
       EXPECT_EQ(Mixed().volume, 63u);  // above 63 reaches the mixer as 63
     }
   }
-  EXPECT_EQ(fc14Player.stores.sounds[16].start, 6u * 32);
+  EXPECT_EQ(player.stores.sounds[16].start, 6u * 32);
 }
 
-TEST(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
+TEST_F(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
   struct Case {
     const char* name;
     uint8_t sound;
@@ -160,15 +173,15 @@ TEST(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
     Ticks(1);
     EXPECT_EQ(Mixed().active, c.activeAfterFirstTick) << c.name;
     if (c.lastSoundingFrame >= 0) {
-      EXPECT_NE(voiceMixer.accumulator[2 * c.lastSoundingFrame], 0) << c.name;
+      EXPECT_NE(mixer.accumulator[2 * c.lastSoundingFrame], 0) << c.name;
     }
     if (c.lastSoundingFrame < 881) {
-      EXPECT_EQ(voiceMixer.accumulator[2 * (c.lastSoundingFrame + 1)], 0) << c.name;
+      EXPECT_EQ(mixer.accumulator[2 * (c.lastSoundingFrame + 1)], 0) << c.name;
     }
   }
 }
 
-TEST(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
+TEST_F(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
   // Waveform 0 plays, then E2 on sample 1 (length 0, repeat 4 words): the mixer keeps the
   // waveform's 32-byte repeat as the length of the restarted segment.
   StartPlayer(
@@ -180,7 +193,7 @@ TEST(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
   EXPECT_EQ(Mixed().nextLength, 8u);
 }
 
-TEST(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
+TEST_F(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
   StartPlayer(
       OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdChangeSound, 11, 0, kCmdEnd}}, {0x30, kCmdEnd})
           .Build());
@@ -195,11 +208,11 @@ TEST(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
   EXPECT_EQ(Mixed().active, 1u);
 }
 
-TEST(Fc14FrequencyProgram, ARunawayProgramEndsAtTheEndOfItsStore) {
+TEST_F(Fc14FrequencyProgram, ARunawayProgramEndsAtTheEndOfItsStore) {
   // Block 254 is unloaded: its zeros are transposes. An E9 at its end takes the end block's E1 as
   // its transpose, so the program runs on through block 255 to the end of the store.
   StartPlayer(OneVoiceModule({{kNote, 0}}, {{kCmdJump, 254}}, {0x30, kCmdEnd}, {}, 255).Build());
-  fc14Player.stores.frequencySequences[254 * 64 + 61] = kCmdSilence;
+  player.stores.frequencySequences[254 * 64 + 61] = kCmdSilence;
   Ticks(70);
   EXPECT_EQ(Voice().frequencyProgram, 254);
   EXPECT_EQ(Voice().frequencyPosition, 65 + 70 - 62);  // the E9 read on tick 62
@@ -217,7 +230,7 @@ struct VolumeCase {
   std::vector<uint32_t> volumes;  // at the mixer, on ticks 1, 2 ...
 };
 
-TEST(Fc14VolumeProgram, Commands) {
+TEST_F(Fc14VolumeProgram, Commands) {
   const VolumeCase cases[] = {
       {"values set the volume, one a step", 1, {0x10, 0x20, 0x30, kCmdEnd}, {16, 32, 48, 48}},
       {"a step speed of 2", 2, {0x10, 0x20, kCmdEnd}, {16, 16, 32, 32, 32}},
@@ -247,7 +260,7 @@ TEST(Fc14VolumeProgram, Commands) {
   }
 }
 
-TEST(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
+TEST_F(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
   Instrument instrument;
   instrument.stepSpeed = 0;
   StartPlayer(
@@ -259,7 +272,7 @@ TEST(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
   EXPECT_EQ(Voice().volume, 0x20);
 }
 
-TEST(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
+TEST_F(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
   // E0 0x00: position 0 - 5 = 251 in 8 bits, 256 bytes past the block's start: block 4's first byte.
   ModuleBuilder m = OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {kCmdLoop, 0});
   for (int i = 0; i < 4; ++i) m.AddVolumeSequence({0x25}, {});
@@ -269,7 +282,7 @@ TEST(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
   EXPECT_EQ(Voice().volumePosition, 252);
 }
 
-TEST(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
+TEST_F(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
   // A note on a missing instrument points the voice at the end block, whose first byte ends the
   // program at once: the volume of the note before stays, however long the wait (a step speed of
   // 0 lets 256 ticks pass before the first step). Voices with no note yet hold there from the load.
@@ -281,16 +294,16 @@ TEST(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
   Ticks(1 + 300);
   EXPECT_EQ(Voice().volume, 0x30);
   EXPECT_EQ(Voice().volumePosition, 0);
-  EXPECT_EQ(fc14Player.voices[1].volumePosition, 0);
+  EXPECT_EQ(player.voices[1].volumePosition, 0);
 }
 
-TEST(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
+TEST_F(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
   // Instrument 255's program starts at byte 5 of block 255: a loop there to position 251 is past the store.
   ModuleBuilder m = OneVoiceModule({}, {{kCmdEnd}}, {kCmdEnd});  // no note to reset the voice
   StartPlayer(m.Build());
-  fc14Player.voices[0].volumeProgram = 255 * 64 + 5;
-  fc14Player.voices[0].volumePosition = 251;
-  fc14Player.voices[0].volume = 9;
+  player.voices[0].volumeProgram = 255 * 64 + 5;
+  player.voices[0].volumePosition = 251;
+  player.voices[0].volume = 9;
   Ticks(3);
   EXPECT_EQ(Voice().volume, 9);
   EXPECT_EQ(Voice().volumePosition, 251);
@@ -298,7 +311,7 @@ TEST(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
 
 // --- Modulation of the period.
 
-TEST(Fc14Modulation, PortamentoActsOnEverySecondTick) {
+TEST_F(Fc14Modulation, PortamentoActsOnEverySecondTick) {
   struct Case {
     uint8_t parameter;
     std::vector<uint16_t> periods;
@@ -319,7 +332,7 @@ TEST(Fc14Modulation, PortamentoActsOnEverySecondTick) {
   }
 }
 
-TEST(Fc14Modulation, PeriodsAreClamped) {
+TEST_F(Fc14Modulation, PeriodsAreClamped) {
   struct Case {
     const char* name;
     uint8_t note;
@@ -343,18 +356,8 @@ TEST(Fc14Modulation, PeriodsAreClamped) {
   }
 }
 
-// The periods of ticks from..to.
-std::vector<uint32_t> Frequencies(int from, int to) {
-  std::vector<uint32_t> out;
-  for (int tick = 1; tick <= to; ++tick) {
-    Ticks(1);
-    if (tick >= from) out.push_back(Mixed().frequency);
-  }
-  return out;
-}
-
-TEST(Fc14Modulation, VibratoDepthCountsModulo128) {
-  auto Play = [](uint8_t depth) {
+TEST_F(Fc14Modulation, VibratoDepthCountsModulo128) {
+  auto Play = [this](uint8_t depth) {
     Instrument instrument;
     instrument.vibratoSpeed = 1;
     instrument.vibratoDepth = depth;
@@ -374,7 +377,7 @@ TEST(Fc14Modulation, VibratoDepthCountsModulo128) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(wide[i], narrow[2 + i]) << "tick " << 131 + i;
 }
 
-TEST(Fc14Modulation, VibratoWaitsForItsDelay) {
+TEST_F(Fc14Modulation, VibratoWaitsForItsDelay) {
   Instrument instrument;
   instrument.vibratoSpeed = 1;
   instrument.vibratoDepth = 2;
@@ -386,7 +389,7 @@ TEST(Fc14Modulation, VibratoWaitsForItsDelay) {
   EXPECT_EQ(frequencies[3], FrequencyOf(424));
 }
 
-TEST(Fc14Modulation, SlidesAndBendsRunOnIntoANewNote) {
+TEST_F(Fc14Modulation, SlidesAndBendsRunOnIntoANewNote) {
   // Instrument 0 starts a bend and a volume slide; instrument 1, on the next row, starts neither.
   ModuleBuilder m =
       OneVoiceModule({{kNote, 0}, {kNote, 1}}, {{kCmdBendOrSlide, 1, 16, 0, kCmdSetSound, 10, 0, kCmdEnd}},

@@ -83,25 +83,22 @@ TEST(ShowSong, KeepsTheLoadersLimits) {
 // of the period range (113 or 3424), where the replayer would clamp it.
 TEST(ShowSong, PlaysOneLoopUnclippedWithinThePeriodRange) {
   const std::vector<uint8_t> m = ReadBytes(kModulePath);
-  fc14test::StartPlayer(m);
-  static int16_t samples[kTickSamples];
-  MixerSetOutput(samples);
-  const uint32_t ticks = (fc14Player.song.entryCount) * 32 * fc14Player.song.speed;
+  fc14test::PlayerFixture f;
+  f.StartPlayer(m);
+  int16_t samples[kTickSamples];
+  const uint32_t ticks = (f.player.song.entryCount) * 32 * f.player.song.speed;
   int clipped = 0, pinned = 0;
   for (uint32_t t = 0; t < ticks; ++t) {
-    MixTick();
-    ConvertTick();
+    f.music->RenderTick(samples);
     for (int16_t s : samples) clipped += s == 32767 || s == -32767;
-    for (const MixerVoice& v : voiceMixer.voices) {
+    for (const MixerVoice& v : f.mixer.voices) {
       pinned +=
           v.active && v.volume > 0 && (v.frequency >= kPaulaClock / 113 || v.frequency <= kPaulaClock / 3424);
     }
   }
   EXPECT_EQ(clipped, 0);
   EXPECT_EQ(pinned, 0);
-  EXPECT_EQ(fc14Player.song.songPosition, fc14Player.song.entryCount - 1) << "a loop ends on the last entry";
-  PlayerClear();
-  MixerReset();
+  EXPECT_EQ(f.player.song.songPosition, f.player.song.entryCount - 1) << "a loop ends on the last entry";
 }
 
 // >>module builder

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/threads/thread_priority.h"
+
 // clang-format off
 #include <windows.h>
 #include <mmreg.h>
@@ -129,6 +131,7 @@ class DirectSoundFactory final : public dx::SoundSystem {
     *device = (SUCCEEDED(result) && created) ? new DirectSoundDevice(created) : nullptr;
     return result;
   }
+  bool RaiseFeedingThreadPriority() override { return dx::RaiseCurrentThreadPriority(); }
 };
 
 }  // namespace

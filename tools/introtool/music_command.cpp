@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "data/embedded_assets.h"
-#include "music/fc14_player.h"
-#include "music/mixer.h"
 #include "music/module_check.h"
+#include "music/music_context.h"
 #include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
 
@@ -19,8 +18,6 @@ namespace tools {
 
 namespace {
 
-constexpr uint32_t kTicksPerSecond = 50;
-constexpr int32_t kMasterVolume = 128;
 constexpr size_t kLargestModuleFile = 16u << 20;
 // The WAV header counts data bytes in 32 bits.
 constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (kTickSamples * 2);
@@ -83,18 +80,6 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>* bytes, std::s
   return ok;
 }
 
-// As at start-up: the player cleared, the mixer reset with the player as its tick, the module
-// loaded, and playing from the first tick on.
-void StartPlayer(const uint8_t* module, size_t size) {
-  PlayerClear();
-  MixerReset();
-  MixerSetMasterVolume(kMasterVolume);
-  MixerSetTickCallback(PlayerTick);
-  fc14Player.initialised.store(1);
-  MusicLoad(module, size);
-  fc14Player.playing.store(1);
-}
-
 struct MusicOptions {
   std::string modulePath;
   std::string outPath;
@@ -147,15 +132,13 @@ int RunMusic(const MusicOptions& options) {
     return Fail(kPrefix, "cannot create '%s': %s", options.outPath.c_str(), std::strerror(errno));
   }
 
-  StartPlayer(module, moduleSize);
-  static int16_t samples[kTickSamples];
-  MixerSetOutput(samples);
+  const auto music = std::make_unique<MusicContext>();
+  music->StartPlayer(module, moduleSize);
+  int16_t samples[kTickSamples];
   for (uint64_t tick = 0; tick < ticks; ++tick) {
-    MixTick();
-    ConvertTick();
+    music->RenderTick(samples);
     if (!wav.Append(samples, kTickSamples)) break;
   }
-  PlayerClear();
   if (!wav.Close()) return Fail(kPrefix, "writing '%s' failed", options.outPath.c_str());
   return kExitSuccess;
 }
