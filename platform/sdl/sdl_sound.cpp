@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/muted_stderr.h"
+#include "platform/threads/thread_priority.h"
+
 namespace sdl {
 namespace {
 
@@ -26,6 +29,8 @@ class SdlSoundBuffer final : public dx::SoundBuffer {
     want.samples = 1024;
     want.callback = &SdlSoundBuffer::Callback;
     want.userdata = this;
+    // Without a sound card the audio library lists every card it could not find.
+    const MutedStandardError muted;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     return device_ != 0;
   }
@@ -34,39 +39,39 @@ class SdlSoundBuffer final : public dx::SoundBuffer {
     device_ = 0;
   }
 
-  dx::HResult SetFormat(const dx::WaveFormat*) override { return 0; }
+  dx::HResult SetFormat(const dx::WaveFormat*) override { return dx::DS_OK; }
   dx::HResult GetCurrentPosition(uint32_t* play, uint32_t* write) override {
     const uint32_t position = position_.load();
     if (play) *play = position;
     if (write) *write = position;
-    return 0;
+    return dx::DS_OK;
   }
   dx::HResult SetCurrentPosition(uint32_t position) override {
     position_.store(position % static_cast<uint32_t>(data_.size()) & ~3u);
-    return 0;
+    return dx::DS_OK;
   }
   dx::HResult Play(uint32_t, uint32_t, uint32_t) override {
     SDL_PauseAudioDevice(device_, 0);
-    return 0;
+    return dx::DS_OK;
   }
   dx::HResult Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* length1, void** region2,
                    uint32_t* length2, uint32_t) override {
-    if (offset >= data_.size() || bytes > data_.size() - offset) return static_cast<dx::HResult>(0x80070057u);
+    if (offset >= data_.size() || bytes > data_.size() - offset) return dx::DSERR_INVALIDPARAM;
     SDL_LockAudioDevice(device_);
     *region1 = data_.data() + offset;
     *length1 = bytes;
     if (region2) *region2 = nullptr;
     if (length2) *length2 = 0;
-    return 0;
+    return dx::DS_OK;
   }
-  dx::HResult Restore() override { return 0; }
+  dx::HResult Restore() override { return dx::DS_OK; }
   dx::HResult Unlock(void*, uint32_t, void*, uint32_t) override {
     SDL_UnlockAudioDevice(device_);
-    return 0;
+    return dx::DS_OK;
   }
   dx::HResult Stop() override {
     SDL_PauseAudioDevice(device_, 1);
-    return 0;
+    return dx::DS_OK;
   }
   uint32_t Release() override { return 0; }
 
@@ -93,20 +98,20 @@ class SdlSoundBuffer final : public dx::SoundBuffer {
 // Only carries the output format; SDL mixes nothing of its own.
 class PrimaryBuffer final : public dx::SoundBuffer {
  public:
-  dx::HResult SetFormat(const dx::WaveFormat*) override { return 0; }
+  dx::HResult SetFormat(const dx::WaveFormat*) override { return dx::DS_OK; }
   dx::HResult GetCurrentPosition(uint32_t* play, uint32_t* write) override {
     if (play) *play = 0;
     if (write) *write = 0;
-    return 0;
+    return dx::DS_OK;
   }
-  dx::HResult SetCurrentPosition(uint32_t) override { return 0; }
-  dx::HResult Play(uint32_t, uint32_t, uint32_t) override { return 0; }
+  dx::HResult SetCurrentPosition(uint32_t) override { return dx::DS_OK; }
+  dx::HResult Play(uint32_t, uint32_t, uint32_t) override { return dx::DS_OK; }
   dx::HResult Lock(uint32_t, uint32_t, void**, uint32_t*, void**, uint32_t*, uint32_t) override {
-    return static_cast<dx::HResult>(0x80004005u);
+    return dx::DSERR_GENERIC;
   }
-  dx::HResult Restore() override { return 0; }
-  dx::HResult Unlock(void*, uint32_t, void*, uint32_t) override { return 0; }
-  dx::HResult Stop() override { return 0; }
+  dx::HResult Restore() override { return dx::DS_OK; }
+  dx::HResult Unlock(void*, uint32_t, void*, uint32_t) override { return dx::DS_OK; }
+  dx::HResult Stop() override { return dx::DS_OK; }
   uint32_t Release() override { return 0; }
 };
 
@@ -118,25 +123,25 @@ class SdlSoundDevice final : public dx::SoundDevice {
       delete secondary_;
     }
   }
-  dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t) override { return 0; }
+  dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t) override { return dx::DS_OK; }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** buffer, void*) override {
     if (desc->dwFlags & dx::DSBCAPS_PRIMARYBUFFER) {
       *buffer = &primary_;
-      return 0;
+      return dx::DS_OK;
     }
     const dx::WaveFormat* format = desc->lpwfxFormat;
     if (secondary_ || !format || format->nSamplesPerSec != 44100 || format->nChannels != 2 ||
         format->wBitsPerSample != 16 || desc->dwBufferBytes == 0 || desc->dwBufferBytes % 4 != 0) {
-      return static_cast<dx::HResult>(0x80070057u);
+      return dx::DSERR_INVALIDPARAM;
     }
     auto* created = new SdlSoundBuffer(desc->dwBufferBytes);
     if (!created->Open()) {
       delete created;
-      return static_cast<dx::HResult>(0x88780078u);
+      return dx::DSERR_NODRIVER;
     }
     secondary_ = created;
     *buffer = secondary_;
-    return 0;
+    return dx::DS_OK;
   }
   uint32_t Release() override {
     delete this;
@@ -148,13 +153,20 @@ class SdlSoundDevice final : public dx::SoundDevice {
   SdlSoundBuffer* secondary_ = nullptr;
 };
 
+// The audio drivers SDL tries print their own complaints when they find no device.
+bool StartAudio() {
+  const MutedStandardError muted;
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 class SdlSoundSystemImpl final : public dx::SoundSystem {
  public:
   dx::HResult DirectSoundCreate(const void*, dx::SoundDevice** device, void*) override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return static_cast<dx::HResult>(0x88780078u);
+    if (!StartAudio()) return dx::DSERR_NODRIVER;
     *device = new SdlSoundDevice();
-    return 0;
+    return dx::DS_OK;
   }
+  bool RaiseFeedingThreadPriority() override { return dx::RaiseCurrentThreadPriority(); }
 };
 
 }  // namespace

@@ -2,14 +2,13 @@
 #include "platform/sdl/sdl_window_system.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sdl/muted_stderr.h"
 #include "platform/sdl/sdl_frame_presenter.h"
 #include "platform/soft/soft_device.h"
 
@@ -45,20 +44,10 @@ int VirtualKey(SDL_Scancode scancode) {
 }
 
 // SDL tries every video driver it has; the client libraries of the ones that find nothing
-// print their own complaints, which would bury our one line. SDL keeps its errors for
-// SDL_GetError, so nothing of ours is lost while standard error is muted.
+// print their own complaints.
 bool StartVideo() {
-  std::fflush(stderr);
-  const int savedError = dup(STDERR_FILENO);
-  const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (savedError >= 0 && nothing >= 0) dup2(nothing, STDERR_FILENO);
-  if (nothing >= 0) close(nothing);
-  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (savedError >= 0) {
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-  }
-  return started;
+  const MutedStandardError muted;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
