@@ -319,6 +319,8 @@ TEST_F(Fc14Modulation, PortamentoActsOnEverySecondTick) {
   const Case cases[] = {
       {0x21, {429, 429, 430, 430, 431, 431}},  // down one unit
       {0x03, {425, 425, 422, 422, 419, 419}},  // up three
+      {0x1F, {397, 397, 366, 366}},            // 31: the last upward value, up 31
+      {0x20, {428, 428, 428, 428}},            // 32: the first downward one, down 32 & 31 = 0
       {0x40, {428, 428, 428, 428}},            // 64: no change
   };
   for (const Case& c : cases) {
