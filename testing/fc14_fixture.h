@@ -157,6 +157,40 @@ struct ModuleBuilder {
   }
 };
 
+// Four voices always sounding, for the benchmark and the fuzz seeds: a note every row at speed 2
+// on waveforms with vibrato, an arpeggio, a bend and a volume slide, at the highest and lowest
+// pitches.
+inline std::vector<uint8_t> BusyModule() {
+  ModuleBuilder m;
+  Entry entry;
+  for (int v = 0; v < 4; ++v) {
+    std::vector<Row> rows;
+    for (int r = 0; r < 32; ++r) rows.push_back({static_cast<uint8_t>(1 + (r * 7 + v * 11) % 47), 0});
+    Block block(kBlockSize, 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      block[2 * r] = rows[r].first;
+      block[2 * r + 1] = static_cast<uint8_t>(v);
+    }
+    m.patterns.push_back(block);
+    entry.tracks[v] = {static_cast<uint8_t>(v), static_cast<int8_t>(v * 3), 0};
+  }
+  entry.speed = 2;
+  m.entries.push_back(entry);
+  m.AddFrequencySequence({kCmdSetSound, 10, 0, 12, 7, kCmdLoop, 2});
+  m.AddFrequencySequence({kCmdSetSound, 11, 0, kCmdBendOrSlide, 3, 40, 0, kCmdEnd});
+  m.AddFrequencySequence({kCmdSetSound, 0, 0x80 + 12, kCmdEnd});
+  m.AddFrequencySequence({kCmdSetSound, 12, 0, kCmdVibrato, 3, 9, 0, kCmdEnd});
+  for (uint8_t i = 0; i < 4; ++i) {
+    m.AddVolumeSequence({1, i, 2, 6, 0}, {0x20, kCmdBendOrSlide, 1, 30, 0x3F, kCmdEnd});
+  }
+  m.samples[0] = {2000, 1000, 1000};
+  m.waveformLengths[0] = 16;
+  m.waveformLengths[1] = 32;
+  m.waveformLengths[2] = 128;
+  for (uint32_t i = 0; i < m.SampleBytes(); ++i) m.sampleData.push_back(static_cast<uint8_t>(i * 37));
+  return m.Build();
+}
+
 // A music context of its own (on the heap: its stores are too large for a test's stack), with
 // its player and mixer at hand.
 struct PlayerFixture {
