@@ -4,6 +4,17 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace {
+
+// A whole coordinate across `extent` centred on 0, in integer arithmetic: -extent/2 ..
+// extent/2 - 1 for an even extent.
+int RandomOffset(LcgRandom& random, int extent) {
+  const int half = extent / 2;
+  return random.Next() % extent - half;
+}
+
+}  // namespace
+
 void Starfield::Seed(int fieldWidth, int fieldHeight, const SineTables& tables) {
   width = fieldWidth;
   height = fieldHeight;
@@ -18,8 +29,8 @@ void Starfield::Seed(int fieldWidth, int fieldHeight, const SineTables& tables) 
   angle = 0;
   for (int i = 0; i < count; ++i) {
     Star& star = stars[i];
-    star.x = static_cast<float>(random.Next() % width - width / 2);
-    star.y = static_cast<float>(random.Next() % height - height / 2);
+    star.x = static_cast<float>(RandomOffset(random, width));
+    star.y = static_cast<float>(RandomOffset(random, height));
     star.z = static_cast<float>(random.Next() % 255);
     star.sizeShift = random.Next() & 3;
     star.picture = ballPicture;
@@ -42,8 +53,8 @@ void Starfield::Update() {
     star.z += speedZ;
     if (star.z > 255.0f) {
       star.z = 1.0f;
-      star.x = static_cast<float>(random.Next() % width - width / 2);
-      star.y = static_cast<float>(random.Next() % height - height / 2);
+      star.x = static_cast<float>(RandomOffset(random, width));
+      star.y = static_cast<float>(RandomOffset(random, height));
       star.sizeShift = random.Next() & 3;
       star.picture = ballPicture;
     }

@@ -1,13 +1,13 @@
 // command_line_test.cpp -- the tools' command lines as a user meets them: help on standard
 // output, one clear line for every mistake, and the exit codes 0 success, 1 failure, 2 usage.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -31,7 +31,8 @@ Outcome RunTool(const std::string& program, const std::string& arguments, const 
   const std::string command = "cd '" + dir.string() + "' && '" + kBuild + "/" + program + "' " + arguments +
                               " >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stdout.txt"), ReadText(dir / "stderr.txt")};
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stdout.txt"),
+                  ReadText(dir / "stderr.txt")};
   fs::remove(dir / "stdout.txt");
   fs::remove(dir / "stderr.txt");
   return outcome;
@@ -41,8 +42,8 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // ctest runs the cases in parallel: one folder each.
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("intro_command_line_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(::testing::TempDir()) / (std::string("intro_command_line_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(dir_ / "short.fc14") << "F";

@@ -132,10 +132,10 @@ TEST_F(MenuEndToEnd, RewrittenBlockInTheProgramIsWhatTheShowUses) {
     // Vertex 0 and vertex 1 (x y z colour u v each): an unturned 12-px glyph is 8 wide.
     std::istringstream fields(line.substr(23));
     float x0, y0, z, u, v, x1;
-    std::string colour;
-    fields >> x0 >> y0 >> z >> colour >> u >> v >> x1;
+    std::string vertexColour;
+    fields >> x0 >> y0 >> z >> vertexColour >> u >> v >> x1;
     // White glyphs below the title: the list rows, at their grid row's y less 12.5.
-    if (colour == "0xffffffff" && x1 - x0 == 8.0f && y0 > 170.0f) rowYs.push_back(y0 + 12.5f);
+    if (vertexColour == "0xffffffff" && x1 - x0 == 8.0f && y0 > 170.0f) rowYs.push_back(y0 + 12.5f);
   }
   EXPECT_EQ(titleGlyphs, 25) << "the title's 31 characters less its six spaces";
   std::sort(rowYs.begin(), rowYs.end());

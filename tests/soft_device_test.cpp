@@ -167,7 +167,7 @@ TEST_P(VertexKindTest, HalfPixelRectCoversExactlyItsPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVertexKinds, VertexKindTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Pretransformed" : "Projected"; });
+                         [](const auto& kind) { return kind.param ? "Pretransformed" : "Projected"; });
 
 TEST_P(VertexKindTest, OnePixelHighQuadCoversOneRowWithItsTopColour) {
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
@@ -329,7 +329,7 @@ TEST_P(CopperLineTest, StretchesTheFirstTextureRowOverOneScreenRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndMirrored, CopperLineTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Mirrored" : "Plain"; });
+                         [](const auto& kind) { return kind.param ? "Mirrored" : "Plain"; });
 
 // A 2x1 texture, black then grey 200, stretched over four pixels: the texel centres fall between pixels.
 TEST_F(SoftDeviceTest, FiltersAStretchedTextureRow) {

@@ -248,8 +248,8 @@ class SoftDevice final : public dx::RenderDevice {
       clipX /= clipW;
       clipY /= clipW;
     }
-    v.x = (1.0f + clipX) * (kBackBufferWidth / 2);
-    v.y = (1.0f - clipY) * (kBackBufferHeight / 2);
+    v.x = (1.0f + clipX) * (kBackBufferWidth * 0.5f);
+    v.y = (1.0f - clipY) * (kBackBufferHeight * 0.5f);
     return v;
   }
 

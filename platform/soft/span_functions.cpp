@@ -522,8 +522,8 @@ struct ReferenceSpans {
 
 template <class Spans, Sampling kSampling, Blending kBlending>
 SpanFunction ForColour(bool gouraud) {
-  return gouraud ? &Spans::template Span<kSampling, kBlending, true>
-                 : &Spans::template Span<kSampling, kBlending, false>;
+  if (gouraud) return &Spans::template Span<kSampling, kBlending, true>;
+  return &Spans::template Span<kSampling, kBlending, false>;
 }
 
 template <class Spans, Sampling kSampling>

@@ -102,8 +102,8 @@ bool LoadFont(FontSheet* font) {
   for (const EmbeddedPicture& picture : kEmbeddedPictures) {
     if (std::strcmp(picture.name, font->picture) == 0) {
       GifDecoder decoder;
-      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode, &font->texels) ==
-             PictureError::None;
+      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
+                                      &font->texels) == PictureError::None;
     }
   }
   return false;

@@ -29,7 +29,8 @@ ArgbImage LoadAsShow(const std::vector<uint8_t>& gif, int mode) {
   GifDecoder decoder;
   ImageTexture texture;
   ArgbImage image;
-  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<AlphaMode>(mode), &image.pixels) != PictureError::None)
+  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<AlphaMode>(mode), &image.pixels) !=
+      PictureError::None)
     return ArgbImage();
   image.width = texture.width;
   image.height = texture.height;
