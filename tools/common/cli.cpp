@@ -36,6 +36,9 @@ void UseToolHelpFormat(CLI::App& app) {
   auto formatter = std::make_shared<ToolFormatter>();
   formatter->column_width(28);
   app.formatter(formatter);
+  // On Windows CLI11 would read "/path" as an option "/path"; paths under Wine start that way,
+  // and the tools spell their options the same on every system.
+  app.allow_windows_style_options(false);
 }
 
 int Fail(const std::string& prefix, const char* format, ...) {

@@ -29,7 +29,8 @@ int Fail(const std::string& prefix, const char* format, ...) __attribute__((form
 void Warn(const std::string& prefix, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Call first on a tool's root app, before adding subcommands (they inherit it): help names
-// every command by its full name ("Usage: introtool show [OPTIONS]").
+// every command by its full name ("Usage: introtool show [OPTIONS]"), and options are spelt
+// --name on every system (a Windows path such as /tmp/x is never read as an option).
 void UseToolHelpFormat(CLI::App& app);
 
 // Prints "PREFIX: message (see 'PREFIX --help')" on standard error and returns kExitUsage.
