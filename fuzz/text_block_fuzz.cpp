@@ -87,7 +87,8 @@ void ApplyKey(OptionMenu& menu, int32_t& pageFade, uint8_t key) {
       if (menu.exitRequested == 0) menu.NextPage();
       break;
     case 5:
-      menu.HandleNavKey(static_cast<NavKey>(key >> 3));  // any kind, known or not
+      // The kinds are a typed enum: only its three values can reach the menu.
+      menu.HandleNavKey(static_cast<NavKey>((key >> 3) % 3));
       break;
     case 6:
       pageFade = 0;  // where a cross-fade ends 64 frames on
