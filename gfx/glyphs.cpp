@@ -20,12 +20,12 @@ int FindGlyphCell(const char* charset, char c) {
   return -1;
 }
 
-void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, int y, char c, int angle,
-                 int alpha) {
-  const int cell = FindGlyphCell(Font16Charset, c);
-  if (cell < 0) return;
-  context.device.SetTexture(0, font16.texture);
-  // The 16th column of a cell is never sampled; the glyph is squeezed into 8 x 24.
+namespace {
+
+// One 8 x 24 glyph quad centred on (x, y) from a font cell srcWidth x srcHeight at srcX.
+void DrawGlyphQuad(const DrawContext& context, const ImageTexture& font, int x, int y, int srcX, int srcWidth,
+                   int srcHeight, int angle, uint32_t rgb, int alpha) {
+  context.device.SetTexture(0, font.texture);
   SpriteQuad quad;
   quad.x = static_cast<float>(x);
   quad.y = static_cast<float>(y);
@@ -33,32 +33,29 @@ void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, 
   quad.height = kGlyphQuadHeight;
   quad.pivotX = kGlyphQuadWidth / 2;
   quad.pivotY = kGlyphQuadHeight / 2;
-  quad.srcX = cell * 16;
-  quad.srcWidth = 15;
-  quad.srcHeight = 16;
+  quad.srcX = srcX;
+  quad.srcWidth = srcWidth;
+  quad.srcHeight = srcHeight;
   quad.angle = angle;
   quad.alpha = alpha;
-  DrawSprite(context, font16, quad);
+  quad.rgb = rgb;
+  DrawSprite(context, font, quad);
+}
+
+}  // namespace
+
+void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, int y, char c, int angle,
+                 int alpha) {
+  const int cell = FindGlyphCell(Font16Charset, c);
+  if (cell < 0) return;
+  // The 16th column of a cell is never sampled; the glyph is squeezed into 8 x 24.
+  DrawGlyphQuad(context, font16, x, y, cell * 16, 15, 16, angle, SpriteQuad{}.rgb, alpha);
 }
 
 void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
                  uint32_t rgb, int alpha) {
   const int cell = FindGlyphCell(Font12Charset, c);
   if (cell < 0) return;
-  context.device.SetTexture(0, font12.texture);
   // Cells are 9 pixels apart; the blank 9th column is left out and the glyph doubled in height.
-  SpriteQuad quad;
-  quad.x = static_cast<float>(x);
-  quad.y = static_cast<float>(y);
-  quad.width = kGlyphQuadWidth;
-  quad.height = kGlyphQuadHeight;
-  quad.pivotX = kGlyphQuadWidth / 2;
-  quad.pivotY = kGlyphQuadHeight / 2;
-  quad.srcX = cell * 9;
-  quad.srcWidth = 8;
-  quad.srcHeight = 12;
-  quad.angle = angle;
-  quad.alpha = alpha;
-  quad.rgb = rgb;
-  DrawSprite(context, font12, quad);
+  DrawGlyphQuad(context, font12, x, y, cell * 9, 8, 12, angle, rgb, alpha);
 }
