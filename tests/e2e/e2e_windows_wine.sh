@@ -127,9 +127,9 @@ wait_for_scene() {
   return 1
 }
 
-# Starts intro.exe with PULSE_SERVER=$1; sets intro_pid and intro_window.
+# Starts intro.exe (or the program $2) with PULSE_SERVER=$1; sets intro_pid and intro_window.
 start_intro() {
-  PULSE_SERVER=$1 wine "$intro_exe" >"$work/intro.out" 2>&1 &
+  PULSE_SERVER=$1 wine "${2:-$intro_exe}" >"$work/intro.out" 2>&1 &
   intro_pid=$!
   started+=("$intro_pid")
   intro_window=""
@@ -486,6 +486,44 @@ if wine "$introtool_exe" text patch "$introtool_exe" "$work/release.txt" --out "
   fi
 else
   fail "text: introtool.exe could not patch itself into a new file"
+fi
+
+# A release patched into intro.exe is what the running program shows: the title's place on
+# the screen matches the Linux show --text frame (the balls that pass behind it aside) and not
+# the unpatched program's title.
+title_differs() { # pixels of the title's place that differ between pictures $1 and $2
+  convert "$1" -crop 300x30+170+128 +repage "$work/title-a.png"
+  convert "$2" -crop 300x30+170+128 +repage "$work/title-b.png"
+  compare -fuzz 20% -metric AE "$work/title-a.png" "$work/title-b.png" null: 2>&1
+}
+if wine "$introtool_exe" text patch "$intro_exe" "$work/release.txt" --out "$work/text/intro.exe" \
+    >/dev/null 2>&1; then
+  "$introtool" show --text "$work/release.txt" --frames 200 --png-every 200 --png-dir "$work/text/soft" >/dev/null ||
+    fail "text: the Linux show --text failed"
+  reference=$work/text/soft/frame-000200.png
+  # The title matches the reference within a ball's worth of pixels (300 of 9000).
+  shows_release() { shows_scene "$1" && (($(title_differs "$1" "$reference") < 300)); }
+  if start_intro "$without_sound" "$work/text/intro.exe"; then
+    tries=60
+    while ((tries-- > 0)); do
+      import -window root "$work/release.png" 2>/dev/null && shows_release "$work/release.png" && break
+      sleep 1
+    done
+    patched=$(title_differs "$work/release.png" "$reference")
+    unpatched=$(title_differs "$work/menu.png" "$reference")
+    if ((tries >= 0 && unpatched >= 1000)); then
+      pass "text: the patched intro.exe shows the release's title ($patched of 9000 pixels differ from show --text, $unpatched for the unpatched program)"
+    else
+      fail "text: no screenshot of the patched intro.exe within 60 s shows the release's title ($patched of 9000 pixels differ from show --text, $unpatched for the unpatched program)"
+    fi
+    press Escape
+    expect_exit "ESC in the patched intro.exe" 10 && ((intro_status != 0)) &&
+      fail "text: the patched intro.exe ended with status $intro_status"
+  else
+    fail "text: the patched intro.exe opened no window ($(tail -n 3 "$work/intro.out"))"
+  fi
+else
+  fail "text: introtool.exe could not patch intro.exe into a new file"
 fi
 
 # INTRO_E2E_KEEP=DIR keeps the screenshots and both devices' frames for a look.
