@@ -2,10 +2,13 @@
 // interiors, skipped transparent texels, fills) against the portable one-pixel reference, bit for bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "platform/soft/pixel_scale.h"
+#include "platform/soft/rasterizer.h"
+#include "platform/soft/soft_texture.h"
 #include "platform/soft/span_functions.h"
 
 namespace {
@@ -31,11 +34,16 @@ class Random {
 
 int64_t Texels(double texels) { return static_cast<int64_t>(texels * 4294967296.0); }
 
-struct SpanCase {
-  soft::Sampling sampling;
-  soft::Blending blending;
-  bool gouraud;
-};
+// Whether every tap index of `count` pixels from `start` by `step` lies in 0..size-1.
+bool TapsInside(soft::Sampling sampling, int64_t start, int64_t step, int count, int size) {
+  for (int i = 0; i < count; ++i) {
+    const int64_t sample = (start + i * step + (int64_t{1} << 23)) >> 24;  // 8 fraction bits
+    const int64_t index = sampling == soft::Sampling::kLinear ? (sample - 128) >> 8 : sample >> 8;
+    const int64_t reach = sampling == soft::Sampling::kLinear ? 1 : 0;
+    if (index < 0 || index + reach > size - 1) return false;
+  }
+  return true;
+}
 
 TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
   const soft::Sampling samplings[] = {soft::Sampling::kDiffuseOnly, soft::Sampling::kPoint,
@@ -82,6 +90,11 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
             start.dcolour[c] = static_cast<int64_t>(random.Below(8 << 16)) - (4 << 16);
           }
           const int count = 1 + random.Below(trial % 10 == 0 ? 640 : 40);
+          // The rasterizer's promise that no tap needs clamping along an axis, given where it holds.
+          if (trial % 500 != 0 && random.Below(2) == 0) {
+            start.columnsInside = TapsInside(sampling, start.s, start.ds, count, size[0]);
+            start.rowsInside = TapsInside(sampling, start.t, start.dt, count, size[1]);
+          }
           std::vector<uint32_t> expected(count + 2);
           for (uint32_t& pixel : expected) pixel = random.Colour();
           std::vector<uint32_t> actual = expected;
@@ -94,6 +107,76 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
         }
       }
     }
+  }
+}
+
+// Whole triangles: what the rasterizer tells the fast spans about a triangle (no clamping needed
+// along an axis) must hold for every pixel it covers. Quads like the show's sprites, stretched and
+// rotated, with corners on, just inside and just outside the texture's edges, and random slivers.
+TEST(SoftSpans, FastTrianglesMatchTheReferenceBitForBit) {
+  Random random(777);
+  const int sizes[][2] = {{8, 8}, {17, 5}, {64, 12}, {3, 40}};
+  const float edges[] = {0.0f, 0.005f, 0.25f, 0.4980f, 0.4990f, 0.5f, 0.5010f, 0.52f, 1.0f};
+  constexpr int kWidth = 96, kHeight = 64;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int* size = sizes[random.Below(4)];
+    soft::SoftTexture* texture = soft::SoftTexture::Create(size[0], size[1], dx::D3DFMT_A8R8G8B8);
+    dx::LockedRect locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), dx::S_OK);
+    for (int y = 0; y < size[1]; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < size[0]; ++x)
+        row[x] = random.Below(3) == 0 ? random.Colour() : random.Next() & 0xFFFFFF;
+    }
+    texture->UnlockRect(0);
+    soft::RasterState state;
+    state.texture = random.Below(8) == 0 ? nullptr : texture;
+    state.magnifyFilter = state.minifyFilter =
+        random.Below(2) ? soft::Sampling::kLinear : soft::Sampling::kPoint;
+    state.blending = static_cast<soft::Blending>(random.Below(3));
+    state.culling = soft::Culling::kNone;
+    // A texture coordinate on, or a hair either side of, a margin from an edge of the texture.
+    auto coordinate = [&](int texels) {
+      const float margin = edges[random.Below(9)] / static_cast<float>(texels);
+      const float hair = static_cast<float>(random.Below(5) - 2) * 1e-6f;
+      return random.Below(2) ? margin + hair : 1.0f - margin + hair;
+    };
+    soft::RasterVertex corners[4];
+    // Corners between pixel centres, as the show places its quads, or on them (sampled exactly there).
+    const float shift = random.Below(2) ? 0.5f : 0.0f;
+    const float x = static_cast<float>(random.Below(kWidth + 20) - 10) - shift;
+    const float y = static_cast<float>(random.Below(kHeight + 20) - 10) - shift;
+    const float w = static_cast<float>(1 + random.Below(40)), h = static_cast<float>(1 + random.Below(30));
+    const float angle = random.Below(3) == 0 ? static_cast<float>(random.Below(628)) / 100.0f : 0.0f;
+    const float u0 = coordinate(size[0]), u1 = coordinate(size[0]);
+    const float v0 = coordinate(size[1]), v1 = coordinate(size[1]);
+    const uint32_t diffuse = random.Colour();
+    for (int n = 0; n < 4; ++n) {
+      const float dx = (n & 1) ? w : 0.0f, dy = (n & 2) ? h : 0.0f;
+      corners[n].x = x + dx * std::cos(angle) - dy * std::sin(angle);
+      corners[n].y = y + dx * std::sin(angle) + dy * std::cos(angle);
+      corners[n].u = (n & 1) ? u1 : u0;
+      corners[n].v = (n & 2) ? v1 : v0;
+      corners[n].diffuse = diffuse;
+    }
+    if (random.Below(4) == 0) {  // a random triangle instead of a quad
+      for (soft::RasterVertex& corner : corners) {
+        corner.x = static_cast<float>(random.Below(kWidth * 16)) / 16.0f;
+        corner.y = static_cast<float>(random.Below(kHeight * 16)) / 16.0f;
+      }
+    }
+    std::vector<uint32_t> expected(kWidth * kHeight);
+    for (uint32_t& pixel : expected) pixel = random.Colour();
+    std::vector<uint32_t> actual = expected;
+    for (const bool reference : {true, false}) {
+      const soft::RasterTarget target = {reference ? expected.data() : actual.data(), kWidth, kHeight,
+                                         kWidth};
+      state.referenceSpans = reference;
+      soft::DrawTriangle(target, state, corners[0], corners[1], corners[2]);
+      soft::DrawTriangle(target, state, corners[2], corners[1], corners[3]);
+    }
+    texture->Release();
+    ASSERT_EQ(actual, expected) << "trial " << trial;
   }
 }
 

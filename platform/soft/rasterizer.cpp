@@ -162,6 +162,21 @@ double ToTexels(float coordinate, int size) {
   return std::isnan(texels) ? 0.0 : std::clamp(texels, -kLimit, kLimit);
 }
 
+// Whether every tap along one axis stays inside a texture `size` texels long at every pixel the
+// triangle covers. A covered pixel centre lies in the triangle, so its coordinate lies between the
+// corners' values; the planes and the fixed-point stepping stray from the exact value by less than
+// 1e-7 texel while their slopes stay below kMaxSlope, far inside the margins below.
+bool TapsInside(const double corners[3], const Plane& plane, int size, Sampling sampling) {
+  constexpr double kMaxSlope = 1024.0;
+  if (!(std::fabs(plane.perColumn) <= kMaxSlope && std::fabs(plane.perRow) <= kMaxSlope)) return false;
+  const double low = std::min({corners[0], corners[1], corners[2]});
+  const double high = std::max({corners[0], corners[1], corners[2]});
+  // Point: round(c * 256) >> 8 in 0..size-1. Linear: (round(c * 256) - 128) >> 8 and one more in
+  // 0..size-1, which holds for c in [0.498046875, size - 0.501953125).
+  if (sampling == Sampling::kPoint) return low >= 0.0 && high <= size - 0.01;
+  return low >= 0.499 && high <= size - 0.51;
+}
+
 double Channel(uint32_t argb, int channel) { return static_cast<double>((argb >> (8 * channel)) & 0xFF); }
 
 // >>filtering
@@ -206,10 +221,12 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     texture = {state.texture->Texels(), state.texture->Width(), state.texture->Height(),
                state.texture->Pitch(), state.texture->RowExtents()};
   }
-  const Plane s(p, area, ToTexels(v[0]->u, texture.width), ToTexels(v[1]->u, texture.width),
-                ToTexels(v[2]->u, texture.width));
-  const Plane t(p, area, ToTexels(v[0]->v, texture.height), ToTexels(v[1]->v, texture.height),
-                ToTexels(v[2]->v, texture.height));
+  const double sCorners[3] = {ToTexels(v[0]->u, texture.width), ToTexels(v[1]->u, texture.width),
+                              ToTexels(v[2]->u, texture.width)};
+  const double tCorners[3] = {ToTexels(v[0]->v, texture.height), ToTexels(v[1]->v, texture.height),
+                              ToTexels(v[2]->v, texture.height)};
+  const Plane s(p, area, sCorners[0], sCorners[1], sCorners[2]);
+  const Plane t(p, area, tCorners[0], tCorners[1], tCorners[2]);
   const bool gouraud = v[0]->diffuse != v[1]->diffuse || v[0]->diffuse != v[2]->diffuse;
   SpanAttributes start;
   start.diffuse = v[0]->diffuse;
@@ -226,7 +243,14 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
   }
 
   // Sample, modulate and blend: one inner loop for the whole triangle.
-  const SpanFunction span = SelectSpanFunction(ChooseSampling(state, s, t), state.blending, gouraud);
+  const Sampling sampling = ChooseSampling(state, s, t);
+  const SpanFunction span = state.referenceSpans
+                                ? SelectReferenceSpanFunction(sampling, state.blending, gouraud)
+                                : SelectSpanFunction(sampling, state.blending, gouraud);
+  if (sampling != Sampling::kDiffuseOnly) {
+    start.columnsInside = TapsInside(sCorners, s, texture.width, sampling);
+    start.rowsInside = TapsInside(tCorners, t, texture.height, sampling);
+  }
 
   for (int row = coverage.top; row <= coverage.bottom; ++row) {
     int left, right;

@@ -31,6 +31,8 @@ struct RasterState {
   Sampling minifyFilter = Sampling::kPoint;
   Blending blending = Blending::kReplace;
   Culling culling = Culling::kCounterClockwise;
+  // Draw with the portable one-pixel spans, the reference every faster path must match.
+  bool referenceSpans = false;
 };
 
 // Draws the triangle a, b, c (in this winding), clipped to the target.

@@ -296,35 +296,60 @@ SOFT_ALWAYS_INLINE void TexturedRun(uint32_t* pixels, int from, int to, const Sp
   }
 }
 
-// The clamp-free pixels [from, to) of a bilinear span along one texture row (dt = 0): the two rows
-// read and the weight between them are the same for every pixel.
-template <Blending kBlending>
-SOFT_ALWAYS_INLINE void LinearRowRun(uint32_t* pixels, int from, int to, const SpanTexture& texture,
-                                     int64_t s, int64_t t, int64_t ds, __m128i diffuse) {
+// Pixels [from, to) of a span along one texture row (dt = 0) whose tap columns need no clamping:
+// the rows read (each clamped on its own, as the reference does) and the weight between them are the
+// same for every pixel.
+template <Sampling kSampling, Blending kBlending>
+SOFT_ALWAYS_INLINE void RowRun(uint32_t* pixels, int from, int to, const SpanTexture& texture, int64_t s,
+                               int64_t t, int64_t ds, __m128i diffuse) {
   constexpr bool kSkipsTransparent = kBlending != Blending::kReplace;
-  const int64_t v = t + kTapBias;
-  const uint32_t* top = texture.texels + static_cast<ptrdiff_t>(v >> kTexelFractionBits) * texture.pitch;
   const ptrdiff_t pitch = texture.pitch;
-  LinearRows a, b;
-  a.fy = b.fy = static_cast<int>(static_cast<uint32_t>(v) >> kSampleShift);
-  auto fetch = [&](int64_t u, LinearRows* rows) {
-    const uint32_t* texel = top + static_cast<ptrdiff_t>(u >> kTexelFractionBits);
-    rows->top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texel));
-    rows->bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texel + pitch));
-    rows->fx = static_cast<int>(static_cast<uint32_t>(u) >> kSampleShift);
-  };
-  int64_t u = s + kTapBias;
-  int i = from;
-  for (; i + 2 <= to; i += 2, u += 2 * ds) {
-    fetch(u, &a);
-    fetch(u + ds, &b);
-    if (kSkipsTransparent && AllTransparent(a, b)) continue;
-    Store2<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, b), diffuse)));
-  }
-  if (i < to) {
-    fetch(u, &a);
-    if (kSkipsTransparent && AllTransparent(a, a)) return;
-    Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, a), diffuse)));
+  if constexpr (kSampling == Sampling::kPoint) {
+    const uint32_t* row =
+        texture.texels + ClampIndex(SampleCoordinate(t) >> kSampleFractionBits, texture.height) * pitch;
+    const __m128i zero = _mm_setzero_si128();
+    auto texel = [&](int64_t u) { return row[SampleCoordinate(u) >> kSampleFractionBits]; };
+    int i = from;
+    for (; i + 2 <= to; i += 2, s += 2 * ds) {
+      const uint32_t a = texel(s), b = texel(s + ds);
+      if (kSkipsTransparent && ((a | b) >> 24) == 0) continue;
+      const __m128i texels = _mm_unpacklo_epi8(
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+          zero);
+      Store2<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(texels, diffuse)));
+    }
+    if (i < to) {
+      const uint32_t a = texel(s);
+      if (kSkipsTransparent && (a >> 24) == 0) return;
+      const __m128i texels = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero);
+      Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(texels, diffuse)));
+    }
+  } else {
+    const int sy = SampleCoordinate(t) - kHalfTexel;
+    const int y = sy >> kSampleFractionBits;
+    const uint32_t* top = texture.texels + ClampIndex(y, texture.height) * pitch;
+    const uint32_t* bottom = texture.texels + ClampIndex(y + 1, texture.height) * pitch;
+    LinearRows a, b;
+    a.fy = b.fy = sy & 0xFF;
+    auto fetch = [&](int64_t u, LinearRows* rows) {
+      const ptrdiff_t x = static_cast<ptrdiff_t>(u >> kTexelFractionBits);
+      rows->top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + x));
+      rows->bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + x));
+      rows->fx = static_cast<int>(static_cast<uint32_t>(u) >> kSampleShift);
+    };
+    int64_t u = s + kTapBias;
+    int i = from;
+    for (; i + 2 <= to; i += 2, u += 2 * ds) {
+      fetch(u, &a);
+      fetch(u + ds, &b);
+      if (kSkipsTransparent && AllTransparent(a, b)) continue;
+      Store2<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, b), diffuse)));
+    }
+    if (i < to) {
+      fetch(u, &a);
+      if (kSkipsTransparent && AllTransparent(a, a)) return;
+      Store1<kBlending>(pixels + i, Round255x8(_mm_mullo_epi16(Bilinear2(a, a), diffuse)));
+    }
   }
 }
 
@@ -443,14 +468,26 @@ void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, c
       !VisibleRun<kSampling>(texture, start, count, &first, &last)) {
     return;
   }
+  // The rasterizer vouches for the whole triangle: no search for where clamping is needed.
+  if (start.columnsInside && start.dt == 0) {
+    RowRun<kSampling, kBlending>(pixels, first, last, texture, start.s + first * start.ds, start.t, start.ds,
+                                 diffuse);
+    return;
+  }
+  if (start.columnsInside && start.rowsInside) {
+    TexturedRun<kSampling, kBlending, false>(pixels, first, last, texture, start.s + first * start.ds,
+                                             start.t + first * start.dt, start.ds, start.dt, diffuse);
+    return;
+  }
   const int64_t s = start.s + first * start.ds, t = start.t + first * start.dt;
   int from = 0, to = 0;
   ClampFreeRun<kSampling>(texture, s, t, start.ds, start.dt, last - first, &from, &to);
   from += first;
   to += first;
   TexturedRun<kSampling, kBlending, true>(pixels, first, from, texture, s, t, start.ds, start.dt, diffuse);
-  if (kSampling == Sampling::kLinear && start.dt == 0) {
-    LinearRowRun<kBlending>(pixels, from, to, texture, start.s + from * start.ds, start.t, start.ds, diffuse);
+  if (start.dt == 0) {
+    RowRun<kSampling, kBlending>(pixels, from, to, texture, start.s + from * start.ds, start.t, start.ds,
+                                 diffuse);
   } else {
     TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
                                              start.t + from * start.dt, start.ds, start.dt, diffuse);

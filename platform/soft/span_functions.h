@@ -38,6 +38,10 @@ struct SpanAttributes {
   int64_t colour[4] = {};  // blue, green, red, alpha
   int64_t dcolour[4] = {};
   uint32_t diffuse = 0;  // the colour when it is the same at all three corners
+  // Set when every tap of every pixel of the span lies inside the texture along that axis (the
+  // rasterizer knows it for a whole triangle from its corners): the taps need no clamping there.
+  bool columnsInside = false;
+  bool rowsInside = false;
 };
 
 using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& texture,
