@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/soft/triangle_cache.h"
+
 namespace soft {
 namespace {
 
@@ -195,6 +197,17 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
                   const RasterVertex& b, const RasterVertex& c) {
   const RasterVertex* v[3] = {&a, &b, &c};
 
+  // An additive triangle drawn before, unchanged, adds what it added then.
+  TriangleCache* cache = state.blending == Blending::kAdditive && state.texture != nullptr &&
+                                 state.texture->RowExtents() != nullptr && !state.referenceSpans
+                             ? state.cache
+                             : nullptr;
+  TriangleKey key;
+  if (cache != nullptr) {
+    key = TriangleKey(target, state, a, b, c);
+    if (cache->Replay(key, target)) return;
+  }
+
   // Snap.
   SnappedPoint p[3];
   if (!Snap(a, &p[0]) || !Snap(b, &p[1]) || !Snap(c, &p[2])) return;
@@ -252,6 +265,9 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     start.rowsInside = TapsInside(tCorners, t, texture.height, sampling);
   }
 
+  // A new additive triangle is drawn through the cache: each span's sums are made over zero pixels,
+  // kept, and added to the target's pixels, which is the additive blend itself.
+  bool keeping = cache != nullptr && cache->Begin(key);
   for (int row = coverage.top; row <= coverage.bottom; ++row) {
     int left, right;
     coverage.NextSpan(target.width, &left, &right);
@@ -261,8 +277,20 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     if (gouraud) {
       for (int n = 0; n < 4; ++n) start.colour[n] = ToFixed(colour[n].At(left, row), kColourFractionBits);
     }
-    span(target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left, right - left + 1, texture, start);
+    uint32_t* const pixels = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
+    const int count = right - left + 1;
+    if (keeping) {
+      if (uint32_t* const sums = cache->Span(row, left, count)) {
+        std::fill_n(sums, count, 0u);
+        span(sums, count, texture, start);
+        AddSaturated(pixels, sums, count);
+        continue;
+      }
+      keeping = false;
+    }
+    span(pixels, count, texture, start);
   }
+  if (keeping) cache->End();
 }
 
 }  // namespace soft

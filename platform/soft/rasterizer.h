@@ -9,6 +9,8 @@
 
 namespace soft {
 
+class TriangleCache;
+
 // A vertex on screen: pixel centres are on integer coordinates, y downwards.
 struct RasterVertex {
   float x = 0, y = 0;
@@ -33,6 +35,8 @@ struct RasterState {
   Culling culling = Culling::kCounterClockwise;
   // Draw with the portable one-pixel spans, the reference every faster path must match.
   bool referenceSpans = false;
+  // Where additive triangles' sums are kept across frames; null: every triangle is drawn.
+  TriangleCache* cache = nullptr;
 };
 
 // Draws the triangle a, b, c (in this winding), clipped to the target.

@@ -15,6 +15,7 @@
 
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
+#include "platform/soft/triangle_cache.h"
 
 namespace soft {
 namespace {
@@ -95,6 +96,7 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult EndScene() override { return dx::S_OK; }
 
   dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
+    cache_.EndFrame();
     if (presenter_ != nullptr) {
       presenter_->PresentFrame(backBuffer_.get(), kBackBufferWidth, kBackBufferHeight,
                                kBackBufferWidth * static_cast<int>(sizeof(uint32_t)));
@@ -210,9 +212,10 @@ class SoftDevice final : public dx::RenderDevice {
     if (texture_ != nullptr) texture_->Release();
   }
 
-  RasterState CurrentRasterState() const {
+  RasterState CurrentRasterState() {
     RasterState state = state_;
     state.texture = colourOp_ == dx::D3DTOP_DISABLE ? nullptr : texture_;
+    state.cache = &cache_;
     state.blending = Blending::kReplace;
     if (blendEnabled_ && sourceBlend_ == dx::D3DBLEND_SRCALPHA) {
       if (destinationBlend_ == dx::D3DBLEND_INVSRCALPHA) state.blending = Blending::kAlpha;
@@ -255,6 +258,7 @@ class SoftDevice final : public dx::RenderDevice {
 
   FramePresenter* presenter_;
   std::unique_ptr<uint32_t[], FreeDeleter> backBuffer_;
+  TriangleCache cache_;
   // Whether every pixel holds clearedTo_ (true from the start: the buffer comes zeroed).
   uint32_t clearedTo_ = 0;
   bool clearedToValid_ = true;

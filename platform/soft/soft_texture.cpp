@@ -1,13 +1,24 @@
 // soft_texture.cpp -- texel storage and reference counting of the software device's textures.
 #include "platform/soft/soft_texture.h"
 
+#include <atomic>
+
 namespace soft {
+namespace {
+
+uint64_t NextVersion() {
+  static std::atomic<uint64_t> versions{0};
+  return ++versions;
+}
+
+}  // namespace
 
 SoftTexture::SoftTexture(int width, int height)
     : width_(width),
       height_(height),
       texels_(static_cast<std::size_t>(width) * height, 0u),
-      rows_(static_cast<std::size_t>(height), RowExtent{width, -1}) {}
+      rows_(static_cast<std::size_t>(height), RowExtent{width, -1}),
+      version_(NextVersion()) {}
 
 SoftTexture* SoftTexture::Create(uint32_t width, uint32_t height, uint32_t format) {
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
@@ -23,6 +34,7 @@ dx::HResult SoftTexture::LockRect(uint32_t level, dx::LockedRect* locked, const 
   locked->Pitch = width_ * static_cast<int32_t>(sizeof(uint32_t));
   locked->pBits = texels_.data();
   locked_ = true;
+  version_ = NextVersion();
   return dx::S_OK;
 }
 
@@ -31,6 +43,7 @@ dx::HResult SoftTexture::UnlockRect(uint32_t level) {
   if (level != 0) return dx::E_FAIL;
   if (locked_) FindRowExtents(texels_.data(), width_, height_, width_, rows_.data());
   locked_ = false;
+  version_ = NextVersion();
   return dx::S_OK;
 }
 

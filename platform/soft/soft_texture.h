@@ -31,6 +31,8 @@ class SoftTexture final : public dx::RenderTexture {
   const uint32_t* Texels() const { return texels_.data(); }
   // Where each row's visible texels are, as of the last UnlockRect; null while locked.
   const RowExtent* RowExtents() const { return locked_ ? nullptr : rows_.data(); }
+  // Changes whenever the texels may have: no two textures, nor two contents of one, share a version.
+  uint64_t Version() const { return version_; }
 
  private:
   SoftTexture(int width, int height);
@@ -42,6 +44,7 @@ class SoftTexture final : public dx::RenderTexture {
   std::vector<RowExtent> rows_;
   bool locked_ = false;
   uint32_t references_ = 1;
+  uint64_t version_;
 };
 
 // The largest texture side the device accepts.

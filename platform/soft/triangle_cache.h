@@ -1,0 +1,68 @@
+// triangle_cache.h -- what an additively blended triangle adds to each pixel it covers, kept from one
+// frame to the next. A page of text is the same few hundred triangles frame after frame; adding their
+// kept sums again (min(255, pixel + sum) per channel) gives exactly what drawing them gives, without
+// the rasterizing and sampling.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/soft/rasterizer.h"
+
+namespace soft {
+
+// Everything an additive triangle's sums depend on: its screen vertices as given, the texture and the
+// version of its texels, the sampling and culling, and the target's size. Compared word for word.
+struct TriangleKey {
+  uint32_t words[22];
+
+  TriangleKey() = default;
+  TriangleKey(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
+              const RasterVertex& b, const RasterVertex& c);
+  uint64_t Hash() const;
+  bool operator==(const TriangleKey& other) const;
+};
+
+class TriangleCache {
+ public:
+  TriangleCache();
+  ~TriangleCache();
+  TriangleCache(const TriangleCache&) = delete;
+  TriangleCache& operator=(const TriangleCache&) = delete;
+
+  // Adds the kept sums of the triangle to the target's pixels; false when they are not kept.
+  bool Replay(const TriangleKey& key, const RasterTarget& target);
+
+  // Keeping a new triangle's sums: Begin, then Span for each of its spans in order (storage for
+  // `count` sums, or null once the pools are full, which drops the entry), then End.
+  bool Begin(const TriangleKey& key);
+  uint32_t* Span(int row, int left, int count);
+  void End();
+
+  // Between frames: once the pools run low, keeps only what the last frame used.
+  void EndFrame();
+
+  int EntryCount() const { return entryCount_; }
+
+ private:
+  struct Entry;
+  struct KeptSpan;
+  int Find(const TriangleKey& key, uint64_t hash) const;
+  void Index(int entry);
+  void Compact();
+
+  std::unique_ptr<Entry[]> entries_;
+  std::unique_ptr<KeptSpan[]> spans_;
+  std::unique_ptr<uint32_t[]> sums_;
+  std::unique_ptr<int32_t[]> slots_;  // open addressing: entry index, or -1
+  int entryCount_ = 0;
+  int spanCount_ = 0;
+  int sumCount_ = 0;
+  int open_ = -1;  // the entry being kept
+  uint32_t frame_ = 0;
+};
+
+// pixels[i] = min(255, pixels[i] + sums[i]) on each of the four channels.
+void AddSaturated(uint32_t* pixels, const uint32_t* sums, int count);
+
+}  // namespace soft
