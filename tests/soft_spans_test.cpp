@@ -10,27 +10,9 @@
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
 #include "platform/soft/span_functions.h"
+#include "testing/test_random.h"
 
 namespace {
-
-class Random {
- public:
-  explicit Random(uint32_t seed) : state_(seed) {}
-  uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ ^ (state_ >> 15);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-  // Alphas of 0 and 255 are the ones the spans treat specially; give them weight.
-  uint32_t Alpha() {
-    const int pick = Below(4);
-    return pick == 0 ? 0 : pick == 1 ? 255 : Next() & 0xFF;
-  }
-  uint32_t Colour() { return Alpha() << 24 | (Next() & 0xFFFFFF); }
-
- private:
-  uint32_t state_;
-};
 
 int64_t Texels(double texels) { return static_cast<int64_t>(texels * 4294967296.0); }
 
@@ -51,7 +33,7 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
   const soft::Blending blendings[] = {soft::Blending::kReplace, soft::Blending::kAlpha,
                                       soft::Blending::kAdditive};
   const int sizes[][2] = {{1, 1}, {2, 1}, {3, 2}, {17, 9}, {64, 16}, {5, 40}};
-  Random random(12345);
+  TestRandom random(12345);
   for (const soft::Sampling sampling : samplings) {
     for (const soft::Blending blending : blendings) {
       for (const bool gouraud : {false, true}) {
@@ -114,7 +96,7 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
 // along an axis) must hold for every pixel it covers. Quads like the show's sprites, stretched and
 // rotated, with corners on, just inside and just outside the texture's edges, and random slivers.
 TEST(SoftSpans, FastTrianglesMatchTheReferenceBitForBit) {
-  Random random(777);
+  TestRandom random(777);
   const int sizes[][2] = {{8, 8}, {17, 5}, {64, 12}, {3, 40}};
   const float edges[] = {0.0f, 0.005f, 0.25f, 0.4980f, 0.4990f, 0.5f, 0.5010f, 0.52f, 1.0f};
   constexpr int kWidth = 96, kHeight = 64;

@@ -9,24 +9,9 @@
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
 #include "platform/soft/triangle_cache.h"
+#include "testing/test_random.h"
 
 namespace {
-
-class Random {
- public:
-  explicit Random(uint32_t seed) : state_(seed) {}
-  uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ ^ (state_ >> 15);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-  float Between(float low, float high) {
-    return low + (high - low) * static_cast<float>(Below(1 << 16)) / 65536.0f;
-  }
-
- private:
-  uint32_t state_;
-};
 
 constexpr int kWidth = 96, kHeight = 64;
 
@@ -34,7 +19,7 @@ struct Triangle {
   soft::RasterVertex corners[3];
 };
 
-Triangle RandomTriangle(Random& random, float reach) {
+Triangle RandomTriangle(TestRandom& random, float reach) {
   Triangle triangle;
   const float x = random.Between(-10, kWidth), y = random.Between(-10, kHeight);
   for (soft::RasterVertex& corner : triangle.corners) {
@@ -47,7 +32,7 @@ Triangle RandomTriangle(Random& random, float reach) {
   return triangle;
 }
 
-void FillTexture(soft::SoftTexture* texture, Random& random) {
+void FillTexture(soft::SoftTexture* texture, TestRandom& random) {
   dx::LockedRect locked = {};
   ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), dx::S_OK);
   for (int y = 0; y < texture->Height(); ++y) {
@@ -59,7 +44,7 @@ void FillTexture(soft::SoftTexture* texture, Random& random) {
 }
 
 TEST(SoftTriangleCache, ReplayedTrianglesEqualDrawnOnes) {
-  Random random(4242);
+  TestRandom random(4242);
   soft::SoftTexture* texture = soft::SoftTexture::Create(32, 16, dx::D3DFMT_A8R8G8B8);
   FillTexture(texture, random);
   std::vector<Triangle> page;  // drawn every frame, like a page of text
