@@ -14,6 +14,15 @@
 
 namespace {
 
+// The faster paths this machine has; each must match the reference bit for bit.
+std::vector<soft::SpanPath> FastPaths() {
+  std::vector<soft::SpanPath> paths;
+  for (const soft::SpanPath path : {soft::SpanPath::kSse2, soft::SpanPath::kAvx2}) {
+    if (soft::HasSpanPath(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 int64_t Texels(double texels) { return static_cast<int64_t>(texels * 4294967296.0); }
 
 // Whether every tap index of `count` pixels from `start` by `step` lies in 0..size-1.
@@ -37,8 +46,8 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
   for (const soft::Sampling sampling : samplings) {
     for (const soft::Blending blending : blendings) {
       for (const bool gouraud : {false, true}) {
-        const soft::SpanFunction fast = soft::SelectSpanFunction(sampling, blending, gouraud);
-        const soft::SpanFunction reference = soft::SelectReferenceSpanFunction(sampling, blending, gouraud);
+        const soft::SpanFunction reference =
+            soft::SelectSpanFunction(sampling, blending, gouraud, soft::SpanPath::kReference);
         for (int trial = 0; trial < 3000; ++trial) {
           const int* size = sizes[random.Below(6)];
           std::vector<uint32_t> texels(static_cast<size_t>(size[0]) * size[1]);
@@ -79,13 +88,17 @@ TEST(SoftSpans, FastSpansMatchTheReferenceBitForBit) {
           }
           std::vector<uint32_t> expected(count + 2);
           for (uint32_t& pixel : expected) pixel = random.Colour();
-          std::vector<uint32_t> actual = expected;
+          const std::vector<uint32_t> before = expected;
           // One pixel past the span on either side must stay as it was.
           reference(expected.data() + 1, count, texture, start);
-          fast(actual.data() + 1, count, texture, start);
-          ASSERT_EQ(actual, expected)
-              << "sampling " << static_cast<int>(sampling) << " blending " << static_cast<int>(blending)
-              << " gouraud " << gouraud << " trial " << trial;
+          for (const soft::SpanPath path : FastPaths()) {
+            std::vector<uint32_t> actual = before;
+            soft::SelectSpanFunction(sampling, blending, gouraud, path)(actual.data() + 1, count, texture,
+                                                                        start);
+            ASSERT_EQ(actual, expected)
+                << "path " << static_cast<int>(path) << " sampling " << static_cast<int>(sampling)
+                << " blending " << static_cast<int>(blending) << " gouraud " << gouraud << " trial " << trial;
+          }
         }
       }
     }
@@ -149,16 +162,20 @@ TEST(SoftSpans, FastTrianglesMatchTheReferenceBitForBit) {
     }
     std::vector<uint32_t> expected(kWidth * kHeight);
     for (uint32_t& pixel : expected) pixel = random.Colour();
-    std::vector<uint32_t> actual = expected;
-    for (const bool reference : {true, false}) {
-      const soft::RasterTarget target = {reference ? expected.data() : actual.data(), kWidth, kHeight,
-                                         kWidth};
-      state.referenceSpans = reference;
+    const std::vector<uint32_t> before = expected;
+    auto draw = [&](std::vector<uint32_t>* pixels, soft::SpanPath path) {
+      const soft::RasterTarget target = {pixels->data(), kWidth, kHeight, kWidth};
+      state.spans = path;
       soft::DrawTriangle(target, state, corners[0], corners[1], corners[2]);
       soft::DrawTriangle(target, state, corners[2], corners[1], corners[3]);
+    };
+    draw(&expected, soft::SpanPath::kReference);
+    for (const soft::SpanPath path : FastPaths()) {
+      std::vector<uint32_t> actual = before;
+      draw(&actual, path);
+      ASSERT_EQ(actual, expected) << "path " << static_cast<int>(path) << " trial " << trial;
     }
     texture->Release();
-    ASSERT_EQ(actual, expected) << "trial " << trial;
   }
 }
 

@@ -199,7 +199,7 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
 
   // An additive triangle drawn before, unchanged, adds what it added then.
   TriangleCache* cache = state.blending == Blending::kAdditive && state.texture != nullptr &&
-                                 state.texture->RowExtents() != nullptr && !state.referenceSpans
+                                 state.texture->RowExtents() != nullptr
                              ? state.cache
                              : nullptr;
   TriangleKey key;
@@ -257,9 +257,7 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
 
   // Sample, modulate and blend: one inner loop for the whole triangle.
   const Sampling sampling = ChooseSampling(state, s, t);
-  const SpanFunction span = state.referenceSpans
-                                ? SelectReferenceSpanFunction(sampling, state.blending, gouraud)
-                                : SelectSpanFunction(sampling, state.blending, gouraud);
+  const SpanFunction span = SelectSpanFunction(sampling, state.blending, gouraud, state.spans);
   if (sampling != Sampling::kDiffuseOnly) {
     start.columnsInside = TapsInside(sCorners, s, texture.width, sampling);
     start.rowsInside = TapsInside(tCorners, t, texture.height, sampling);

@@ -33,8 +33,8 @@ struct RasterState {
   Sampling minifyFilter = Sampling::kPoint;
   Blending blending = Blending::kReplace;
   Culling culling = Culling::kCounterClockwise;
-  // Draw with the portable one-pixel spans, the reference every faster path must match.
-  bool referenceSpans = false;
+  // The spans that draw; the portable one-pixel reference is what every faster path must match.
+  SpanPath spans = FastestSpanPath();
   // Where additive triangles' sums are kept across frames; null: every triangle is drawn.
   TriangleCache* cache = nullptr;
 };

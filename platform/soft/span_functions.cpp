@@ -6,6 +6,12 @@
 
 #include "platform/soft/pixel_lanes.h"
 
+// Four pixels a step where the machine has AVX2, chosen when the program starts.
+#if SOFT_HAVE_SSE2 && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define SOFT_HAVE_AVX2 1
+#endif
+
 // The fetches sit in the innermost loop; a call there costs more than the fetch.
 #if defined(__GNUC__)
 #define SOFT_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -353,6 +359,112 @@ SOFT_ALWAYS_INLINE void RowRun(uint32_t* pixels, int from, int to, const SpanTex
   }
 }
 
+#if SOFT_HAVE_AVX2
+// AVX2 spans: four pixels a step, the same equations as the SSE2 ones on two 128-bit halves (each
+// instruction works within its half, so each half is exactly the SSE2 register of two pixels).
+#define SOFT_WIDE __attribute__((target("avx2")))
+
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideRound255(__m256i x) {
+  const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+template <Blending kBlending>
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideBlend(__m256i source, __m256i destination) {
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
+  if constexpr (kBlending == Blending::kAlpha) {
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    return WideRound255(
+        _mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(destination, inverse)));
+  } else {
+    return _mm256_min_epi16(_mm256_add_epi16(destination, WideRound255(_mm256_mullo_epi16(source, alpha))),
+                            _mm256_set1_epi16(255));
+  }
+}
+
+// a * 256 + (b - a) * weight in each 16-bit lane (exact modulo 2^16, as in Bilinear2).
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideLerp(__m256i a, __m256i b, __m256i weight) {
+  return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), weight));
+}
+
+// The texel pairs of four pixels' taps in one texture row, weighted across: Bilinear2's `across`.
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideAcross(const __m128i pairs[4], __m256i weights) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i texels =
+      _mm256_set_m128i(_mm_unpacklo_epi32(pairs[2], pairs[3]), _mm_unpacklo_epi32(pairs[0], pairs[1]));
+  return WideLerp(_mm256_unpacklo_epi8(texels, zero), _mm256_unpackhi_epi8(texels, zero), weights);
+}
+
+// RowRun for bilinear blends, four pixels a step; the last few go to the two-pixel steps.
+template <Blending kBlending>
+SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int from, int to,
+                                                          const SpanTexture& texture, int64_t s, int64_t t,
+                                                          int64_t ds, uint32_t diffuseArgb) {
+  static_assert(kBlending != Blending::kReplace, "blends only");
+  const ptrdiff_t pitch = texture.pitch;
+  const int sy = SampleCoordinate(t) - kHalfTexel;
+  const int y = sy >> kSampleFractionBits;
+  const uint32_t* top = texture.texels + ClampIndex(y, texture.height) * pitch;
+  const uint32_t* bottom = texture.texels + ClampIndex(y + 1, texture.height) * pitch;
+  const __m256i fy = _mm256_set1_epi16(static_cast<short>(sy & 0xFF));
+  const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+  const __m256i diffuse = _mm256_broadcastsi128_si256(Spread2(diffuseArgb));
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int64_t u = s + kTapBias;
+  int i = from;
+  for (; i + 4 <= to; i += 4, u += 4 * ds) {
+    __m128i upper[4], lower[4];
+    int fx[4];
+    for (int n = 0; n < 4; ++n) {
+      const int64_t at = u + n * ds;
+      const ptrdiff_t x = static_cast<ptrdiff_t>(at >> kTexelFractionBits);
+      upper[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + x));
+      lower[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + x));
+      fx[n] = static_cast<int>(static_cast<uint32_t>(at) >> kSampleShift);
+    }
+    // Four pixels whose taps are all transparent leave the pixels as they are.
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_unpacklo_epi64(upper[0], upper[1]), _mm_unpacklo_epi64(upper[2], upper[3])),
+        _mm_or_si128(_mm_unpacklo_epi64(lower[0], lower[1]), _mm_unpacklo_epi64(lower[2], lower[3])));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, alphaBytes), _mm_setzero_si128())) == 0xFFFF)
+      continue;
+    const __m256i weights = _mm256_set_m128i(Broadcast4(fx[2], fx[3]), Broadcast4(fx[0], fx[1]));
+    const __m256i upperSum = WideAcross(upper, weights), lowerSum = WideAcross(lower, weights);
+    const __m256i high = WideLerp(_mm256_srli_epi16(upperSum, 8), _mm256_srli_epi16(lowerSum, 8), fy);
+    const __m256i low =
+        WideLerp(_mm256_and_si256(upperSum, lowBytes), _mm256_and_si256(lowerSum, lowBytes), fy);
+    const __m256i sample = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128)), 8);
+    const __m256i source = WideRound255(_mm256_mullo_epi16(sample, diffuse));
+    __m128i* out = reinterpret_cast<__m128i*>(pixels + i);
+    const __m256i blended = WideBlend<kBlending>(source, _mm256_cvtepu8_epi16(_mm_loadu_si128(out)));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
+    _mm_storeu_si128(out, _mm256_castsi256_si128(packed));
+  }
+  if (i < to) {
+    RowRun<Sampling::kLinear, kBlending>(pixels, i, to, texture, s + (i - from) * ds, t, ds,
+                                         Spread2(diffuseArgb));
+  }
+}
+
+// The blend of one constant source over a span, eight pixels a step; returns the pixels done.
+template <Blending kBlending>
+SOFT_WIDE __attribute__((noinline)) int WideFlatBlend(uint32_t* pixels, int count, uint32_t colour) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i source = _mm256_broadcastsi128_si256(Spread2(colour));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i* out = reinterpret_cast<__m256i*>(pixels + i);
+    const __m256i eight = _mm256_loadu_si256(out);
+    const __m256i low = WideBlend<kBlending>(source, _mm256_unpacklo_epi8(eight, zero));
+    const __m256i high = WideBlend<kBlending>(source, _mm256_unpackhi_epi8(eight, zero));
+    _mm256_storeu_si256(out, _mm256_packus_epi16(low, high));
+  }
+  return i;
+}
+#undef SOFT_WIDE
+#endif  // SOFT_HAVE_AVX2
+
 // The first i in [0, count] where `reached(i)` holds; `reached` turns from false to true once along the span.
 template <class Predicate>
 int FirstReached(int count, Predicate reached) {
@@ -452,7 +564,22 @@ bool VisibleRun(const SpanTexture& texture, const SpanAttributes& start, int cou
   return *first < *last;
 }
 
-template <Sampling kSampling, Blending kBlending>
+// Pixels [from, to) of a row span whose tap columns need no clamping, four a step where that is wanted.
+template <Sampling kSampling, Blending kBlending, bool kWide>
+SOFT_ALWAYS_INLINE void ChosenRowRun(uint32_t* pixels, int from, int to, const SpanTexture& texture,
+                                     int64_t s, int64_t t, int64_t ds, uint32_t diffuse) {
+#if SOFT_HAVE_AVX2
+  if constexpr (kWide && kSampling == Sampling::kLinear && kBlending != Blending::kReplace) {
+    if (to - from >= 8) {
+      WideLinearRowRun<kBlending>(pixels, from, to, texture, s, t, ds, diffuse);
+      return;
+    }
+  }
+#endif
+  RowRun<kSampling, kBlending>(pixels, from, to, texture, s, t, ds, Spread2(diffuse));
+}
+
+template <Sampling kSampling, Blending kBlending, bool kWide>
 void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
   // A diffuse alpha of 0 leaves every source alpha 0: a blend changes nothing.
   if (kBlending != Blending::kReplace && (start.diffuse >> 24) == 0) return;
@@ -470,8 +597,8 @@ void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, c
   }
   // The rasterizer vouches for the whole triangle: no search for where clamping is needed.
   if (start.columnsInside && start.dt == 0) {
-    RowRun<kSampling, kBlending>(pixels, first, last, texture, start.s + first * start.ds, start.t, start.ds,
-                                 diffuse);
+    ChosenRowRun<kSampling, kBlending, kWide>(pixels, first, last, texture, start.s + first * start.ds,
+                                              start.t, start.ds, start.diffuse);
     return;
   }
   if (start.columnsInside && start.rowsInside) {
@@ -486,8 +613,8 @@ void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, c
   to += first;
   TexturedRun<kSampling, kBlending, true>(pixels, first, from, texture, s, t, start.ds, start.dt, diffuse);
   if (start.dt == 0) {
-    RowRun<kSampling, kBlending>(pixels, from, to, texture, start.s + from * start.ds, start.t, start.ds,
-                                 diffuse);
+    ChosenRowRun<kSampling, kBlending, kWide>(pixels, from, to, texture, start.s + from * start.ds, start.t,
+                                              start.ds, start.diffuse);
   } else {
     TexturedRun<kSampling, kBlending, false>(pixels, from, to, texture, start.s + from * start.ds,
                                              start.t + from * start.dt, start.ds, start.dt, diffuse);
@@ -497,7 +624,7 @@ void FastTexturedSpan(uint32_t* pixels, int count, const SpanTexture& texture, c
 }
 
 // One colour over the whole span: a fill, or the blend of a constant source, four pixels a step.
-template <Blending kBlending>
+template <Blending kBlending, bool kWide>
 void FlatSpan(uint32_t* pixels, int count, const SpanTexture&, const SpanAttributes& start) {
   if constexpr (kBlending == Blending::kReplace) {
     FillPixels(pixels, count, start.diffuse);
@@ -523,6 +650,9 @@ void FlatSpan(uint32_t* pixels, int count, const SpanTexture&, const SpanAttribu
       }
     };
     int i = 0;
+#if SOFT_HAVE_AVX2
+    if constexpr (kWide) i = WideFlatBlend<kBlending>(pixels, count, start.diffuse);
+#endif
     for (; i + 4 <= count; i += 4) {
       const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
       const __m128i low = blend(_mm_unpacklo_epi8(four, zero));
@@ -536,15 +666,16 @@ void FlatSpan(uint32_t* pixels, int count, const SpanTexture&, const SpanAttribu
   }
 }
 
+template <bool kWide>
 struct FastSpans {
   template <Sampling kSampling, Blending kBlending, bool kGouraud>
   static void Span(uint32_t* pixels, int count, const SpanTexture& texture, const SpanAttributes& start) {
     if constexpr (kGouraud) {
       PerPixelSpan<SseLanes, kSampling, kBlending, kGouraud>(pixels, count, texture, start);
     } else if constexpr (kSampling == Sampling::kDiffuseOnly) {
-      FlatSpan<kBlending>(pixels, count, texture, start);
+      FlatSpan<kBlending, kWide>(pixels, count, texture, start);
     } else {
-      FastTexturedSpan<kSampling, kBlending>(pixels, count, texture, start);
+      FastTexturedSpan<kSampling, kBlending, kWide>(pixels, count, texture, start);
     }
   }
 };
@@ -591,15 +722,37 @@ SpanFunction ForSampling(Sampling sampling, Blending blending, bool gouraud) {
 
 }  // namespace
 
-SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud) {
-#if SOFT_HAVE_SSE2
-  return ForSampling<FastSpans>(sampling, blending, gouraud);
+bool HasSpanPath(SpanPath path) {
+  switch (path) {
+    case SpanPath::kReference:
+      return true;
+    case SpanPath::kSse2:
+      return SOFT_HAVE_SSE2 + 0 != 0;
+    case SpanPath::kAvx2:
+#if SOFT_HAVE_AVX2
+      return __builtin_cpu_supports("avx2");
 #else
-  return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
+      return false;
 #endif
+  }
+  return false;
 }
 
-SpanFunction SelectReferenceSpanFunction(Sampling sampling, Blending blending, bool gouraud) {
+SpanPath FastestSpanPath() {
+  static const SpanPath fastest = HasSpanPath(SpanPath::kAvx2)   ? SpanPath::kAvx2
+                                  : HasSpanPath(SpanPath::kSse2) ? SpanPath::kSse2
+                                                                 : SpanPath::kReference;
+  return fastest;
+}
+
+SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud, SpanPath path) {
+#if SOFT_HAVE_SSE2
+  if (path == SpanPath::kAvx2 && HasSpanPath(SpanPath::kAvx2)) {
+    return ForSampling<FastSpans<true>>(sampling, blending, gouraud);
+  }
+  if (path != SpanPath::kReference) return ForSampling<FastSpans<false>>(sampling, blending, gouraud);
+#endif
+  (void)path;
   return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
 }
 

@@ -47,12 +47,18 @@ struct SpanAttributes {
 using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& texture,
                               const SpanAttributes& start);
 
+// The ways spans can be drawn, all to the same bit: the portable one-pixel reference, SSE2 two
+// pixels a step, and AVX2 four pixels a step where the machine has it.
+enum class SpanPath { kReference, kSse2, kAvx2 };
+// Whether this build, on this machine, can draw on `path`.
+bool HasSpanPath(SpanPath path);
+// The fastest path this build has on this machine (found once).
+SpanPath FastestSpanPath();
+
+// The span for a state on `path` (a path the machine lacks gives the next slower one).
 // `gouraud`: the colour varies across the triangle; otherwise SpanAttributes::diffuse is used.
-// The fastest span this build has (SSE2 several pixels a step where the machine has it).
-SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud);
-// The portable scalar spans, one pixel at a time: the reference every faster span must match bit
-// for bit.
-SpanFunction SelectReferenceSpanFunction(Sampling sampling, Blending blending, bool gouraud);
+SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud,
+                                SpanPath path = FastestSpanPath());
 
 // Sets `count` pixels to `colour` (the clear and opaque flat fills).
 void FillPixels(uint32_t* pixels, int count, uint32_t colour);
