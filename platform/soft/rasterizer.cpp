@@ -28,6 +28,7 @@ struct SnappedPoint {
 // floor(x + 0.5) for |x| < 2^62, without a library call.
 int64_t RoundHalfUp(double x) {
   const double shifted = x + 0.5;
+  if (shifted >= 0.0) return static_cast<int64_t>(shifted);  // truncation is the floor there
   const int64_t truncated = static_cast<int64_t>(shifted);
   return truncated - (static_cast<double>(truncated) > shifted ? 1 : 0);
 }
@@ -270,8 +271,10 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     int left, right;
     coverage.NextSpan(target.width, &left, &right);
     if (left > right) continue;
-    start.s = ToFixed(s.At(left, row), kTexelFractionBits);
-    start.t = ToFixed(t.At(left, row), kTexelFractionBits);
+    if (sampling != Sampling::kDiffuseOnly) {
+      start.s = ToFixed(s.At(left, row), kTexelFractionBits);
+      start.t = ToFixed(t.At(left, row), kTexelFractionBits);
+    }
     if (gouraud) {
       for (int n = 0; n < 4; ++n) start.colour[n] = ToFixed(colour[n].At(left, row), kColourFractionBits);
     }
