@@ -395,6 +395,79 @@ SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideAcross(const __m128i pairs[4], __m256i 
   return WideLerp(_mm256_unpacklo_epi8(texels, zero), _mm256_unpackhi_epi8(texels, zero), weights);
 }
 
+// The blend of four bilinear samples (a, b low; c, d high) over pixels[0..3].
+template <Blending kBlending>
+SOFT_WIDE SOFT_ALWAYS_INLINE void WideStore4(uint32_t* pixels, __m256i sample, __m256i diffuse) {
+  const __m256i source = WideRound255(_mm256_mullo_epi16(sample, diffuse));
+  __m128i* out = reinterpret_cast<__m128i*>(pixels);
+  const __m256i blended = WideBlend<kBlending>(source, _mm256_cvtepu8_epi16(_mm_loadu_si128(out)));
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
+  _mm_storeu_si128(out, _mm256_castsi256_si128(packed));
+}
+
+// (high + (low >> 8) + 128) >> 8: the rounded sum of the weighted taps from its two byte halves.
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideJoin(__m256i high, __m256i low) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128)), 8);
+}
+
+// The texel columns a separable row run may weigh down at once (8 bytes each on the stack).
+constexpr int kMaxDownColumns = 1024;
+
+// A bilinear row run done in two passes, for long spans: the two texture rows are weighed down once
+// per texel column (top * 256 + (bottom - top) * fy, at most 65280, exact in 16 bits), then each
+// pixel weighs its two columns across. The four-tap sum is the same integer as across-then-down, so
+// the split into byte halves and the rounding give the same sample. False when the span's columns
+// are too many to hold; otherwise the pixel up to which it has drawn (the rest is fewer than four).
+template <Blending kBlending>
+SOFT_WIDE int WideSeparableRowRun(uint32_t* pixels, int from, int to, const uint32_t* top,
+                                  const uint32_t* bottom, int fy, int64_t u, int64_t ds, __m256i diffuse) {
+  const int64_t last = u + (to - 1 - from) * ds;
+  const ptrdiff_t low = static_cast<ptrdiff_t>((ds >= 0 ? u : last) >> kTexelFractionBits);
+  const ptrdiff_t high = static_cast<ptrdiff_t>((ds >= 0 ? last : u) >> kTexelFractionBits) + 1;
+  if (high - low + 1 > kMaxDownColumns) return -1;
+  alignas(32) uint16_t down[kMaxDownColumns * 4 + 16];
+  const __m256i weight = _mm256_set1_epi16(static_cast<short>(fy));
+  ptrdiff_t column = low;
+  for (; column + 4 <= high + 1; column += 4) {
+    const __m256i upper =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + column)));
+    const __m256i lower =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + column)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + 4 * (column - low)),
+                        WideLerp(upper, lower, weight));
+  }
+  for (; column <= high; ++column) {
+    for (int channel = 0; channel < 4; ++channel) {
+      const int a = (top[column] >> (8 * channel)) & 0xFF, b = (bottom[column] >> (8 * channel)) & 0xFF;
+      down[4 * (column - low) + channel] = static_cast<uint16_t>(a * 256 + (b - a) * fy);
+    }
+  }
+  const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+  const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<int64_t>(0xFFFF000000000000ull));
+  int i = from;
+  for (; i + 4 <= to; i += 4, u += 4 * ds) {
+    __m128i pairs[4];
+    int fx[4];
+    for (int n = 0; n < 4; ++n) {
+      const int64_t at = u + n * ds;
+      const ptrdiff_t x = static_cast<ptrdiff_t>(at >> kTexelFractionBits) - low;
+      pairs[n] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + 4 * x));  // columns x and x + 1
+      fx[n] = static_cast<int>(static_cast<uint32_t>(at) >> kSampleShift);
+    }
+    const __m256i ac = _mm256_set_m128i(pairs[2], pairs[0]), bd = _mm256_set_m128i(pairs[3], pairs[1]);
+    const __m256i left = _mm256_unpacklo_epi64(ac, bd), right = _mm256_unpackhi_epi64(ac, bd);
+    // No alpha in either column of any of the four: their sources are transparent.
+    if (_mm256_testz_si256(_mm256_or_si256(left, right), alphaLanes)) continue;
+    const __m256i weights = _mm256_set_m128i(Broadcast4(fx[2], fx[3]), Broadcast4(fx[0], fx[1]));
+    const __m256i high16 = WideLerp(_mm256_srli_epi16(left, 8), _mm256_srli_epi16(right, 8), weights);
+    const __m256i low16 =
+        WideLerp(_mm256_and_si256(left, lowBytes), _mm256_and_si256(right, lowBytes), weights);
+    WideStore4<kBlending>(pixels + i, WideJoin(high16, low16), diffuse);
+  }
+  return i;
+}
+
 // RowRun for bilinear blends, four pixels a step; the last few go to the two-pixel steps.
 template <Blending kBlending>
 SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int from, int to,
@@ -406,12 +479,18 @@ SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int 
   const int y = sy >> kSampleFractionBits;
   const uint32_t* top = texture.texels + ClampIndex(y, texture.height) * pitch;
   const uint32_t* bottom = texture.texels + ClampIndex(y + 1, texture.height) * pitch;
+  const __m256i diffuse = _mm256_broadcastsi128_si256(Spread2(diffuseArgb));
+  int i = from;
+  // Long spans (the logo) weigh each texel column down once; short ones (balls) take the taps directly.
+  if (to - from >= 16) {
+    const int done =
+        WideSeparableRowRun<kBlending>(pixels, from, to, top, bottom, sy & 0xFF, s + kTapBias, ds, diffuse);
+    if (done >= 0) i = done;
+  }
   const __m256i fy = _mm256_set1_epi16(static_cast<short>(sy & 0xFF));
   const __m256i lowBytes = _mm256_set1_epi16(0xFF);
-  const __m256i diffuse = _mm256_broadcastsi128_si256(Spread2(diffuseArgb));
   const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int64_t u = s + kTapBias;
-  int i = from;
+  int64_t u = s + kTapBias + (i - from) * ds;
   for (; i + 4 <= to; i += 4, u += 4 * ds) {
     __m128i upper[4], lower[4];
     int fx[4];
@@ -433,13 +512,7 @@ SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int 
     const __m256i high = WideLerp(_mm256_srli_epi16(upperSum, 8), _mm256_srli_epi16(lowerSum, 8), fy);
     const __m256i low =
         WideLerp(_mm256_and_si256(upperSum, lowBytes), _mm256_and_si256(lowerSum, lowBytes), fy);
-    const __m256i sample = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128)), 8);
-    const __m256i source = WideRound255(_mm256_mullo_epi16(sample, diffuse));
-    __m128i* out = reinterpret_cast<__m128i*>(pixels + i);
-    const __m256i blended = WideBlend<kBlending>(source, _mm256_cvtepu8_epi16(_mm_loadu_si128(out)));
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
-    _mm_storeu_si128(out, _mm256_castsi256_si128(packed));
+    WideStore4<kBlending>(pixels + i, WideJoin(high, low), diffuse);
   }
   if (i < to) {
     RowRun<Sampling::kLinear, kBlending>(pixels, i, to, texture, s + (i - from) * ds, t, ds,
