@@ -1,6 +1,9 @@
 // text_block_fuzz.cpp -- any bytes as the rewritable text block, then the menu, the credits and
-// the scroller drawn on the software device for a few dozen frames with the cursor driven by
-// the bytes after the block: whatever a patched block holds, every reader stays inside it.
+// the scroller drawn for a few dozen frames with the cursor driven by the bytes after the block:
+// whatever a patched block holds, every reader stays inside it. The draws go to a device that
+// reads every vertex it is handed and rasterizes nothing: the readers of the block are what is
+// searched here (the rasterizer has tests of its own), and a frame costs microseconds, not the
+// milliseconds the software device takes under the sanitizers.
 //
 // Input: bytes 0..2615 the block (a shorter input keeps the rest of the stored block), bytes
 // 2616..2617 the scroller's start position in its text (a long run reaches any of them), then
@@ -33,6 +36,39 @@ constexpr int kMaxFrames = 48;
 constexpr int kFont8Slot = 2;
 constexpr int kFont12Slot = 3;
 
+// Takes every call, reads every vertex of every draw, draws nothing.
+class VertexReadingDevice final : public dx::RenderDevice {
+ public:
+  dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override { return dx::S_OK; }
+  dx::HResult BeginScene() override { return dx::S_OK; }
+  dx::HResult EndScene() override { return dx::S_OK; }
+  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override { return dx::S_OK; }
+  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return dx::S_OK; }
+  dx::HResult CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            dx::RenderTexture**) override {
+    return dx::E_FAIL;
+  }
+  dx::HResult SetTexture(uint32_t, dx::RenderTexture*) override { return dx::S_OK; }
+  dx::HResult SetTextureStageState(uint32_t, uint32_t, uint32_t) override { return dx::S_OK; }
+  dx::HResult SetRenderState(uint32_t, uint32_t) override { return dx::S_OK; }
+  dx::HResult SetVertexShader(uint32_t) override { return dx::S_OK; }
+  dx::HResult DrawPrimitiveUP(uint32_t, uint32_t count, const void* vertices, uint32_t stride) override {
+    // A copy is one checked read of the whole range (a byte loop would be traced compare by compare).
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    for (size_t left = static_cast<size_t>(count + 2) * stride; left > 0;) {
+      const size_t chunk = std::min(left, sizeof copy_);
+      std::memcpy(copy_, bytes, chunk);
+      bytes += chunk;
+      left -= chunk;
+    }
+    return dx::S_OK;
+  }
+  uint32_t Release() override { return 0; }
+
+ private:
+  uint8_t copy_[4096];
+};
+
 // What the pages and the scroller draw with, made once and kept for the whole run.
 struct Stage {
   dx::RenderSystem* renderSystem = nullptr;
@@ -42,6 +78,7 @@ struct Stage {
   ImageTexture font8;
   ImageTexture font12;
   ColourTables colours;
+  VertexReadingDevice drawing;
 };
 
 Stage* MakeStage() {
@@ -124,14 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     restSize -= 2;
   }
 
-  const DrawContext context{*stage->device, stage->tables};
+  const DrawContext context{stage->drawing, stage->tables};
   const int frames = std::clamp(static_cast<int>(restSize), kMinFrames, kMaxFrames);
   for (int frame = 0; frame < frames; ++frame) {
-    stage->device->BeginScene();
+    stage->drawing.BeginScene();
     pages.Draw(context, stage->font12, block, layout.pageFade);
     scroller.Draw(context, stage->font8, stage->colours.RainbowPalette, layout.scrollerY,
                   ScrollerSource{block.ScrollerText(), TextBlock::ScrollerTextLimit()});
-    stage->device->EndScene();
+    stage->drawing.EndScene();
     // Without key bytes: down through the whole list three rows a frame toggling on the way,
     // back up, on to the credits, past the cross-fade, and to the exit.
     static constexpr uint8_t kScript[kMinFrames] = {2 | 2 << 3, 3, 2 | 2 << 3, 3, 2 | 7 << 3, 2 | 7 << 3, 3,
