@@ -67,7 +67,9 @@ struct StreamState {
 // The stream as its owner drives it, on the main thread.
 class AudioStream {
  public:
-  AudioStream() : state_(std::make_shared<StreamState>()) {}
+  // The state comes with StreamInit, or with the first look at it: making it touches the player's
+  // stores (a third of a megabyte), which StreamInit would make anew at once.
+  AudioStream() = default;
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;
   ~AudioStream();
@@ -91,8 +93,11 @@ class AudioStream {
   void SetPolledByHost() { threadEnabled_ = false; }
 
   bool ready() const { return ready_; }
-  MusicContext& music() { return state_->music; }
-  StreamState& state() { return *state_; }
+  MusicContext& music() { return state().music; }
+  StreamState& state() {
+    if (!state_) state_ = std::make_shared<StreamState>();
+    return *state_;
+  }
   bool threadRunning() const { return thread_.joinable(); }
 
   // Tests drive StreamPoll themselves: with the thread disabled, StreamStart does not start it.

@@ -7,6 +7,10 @@
 // bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -65,10 +69,20 @@ struct FreeDeleter {
 };
 
 // Zeroed pixels from calloc: a block this large comes as fresh zero pages from the system, so the
-// back buffer costs no zeroing pass of its own before the first clear writes it.
+// back buffer costs no zeroing pass of its own before the first clear writes it. On Linux its pages
+// are mapped in one call: the first clear would otherwise take 300 page faults, one at a time, the
+// largest part of the show's start-up.
 std::unique_ptr<uint32_t[], FreeDeleter> AllocateZeroed(int count) {
   void* pixels = std::calloc(static_cast<size_t>(count), sizeof(uint32_t));
   if (pixels == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(pixels) + static_cast<size_t>(count) * sizeof(uint32_t)) & ~(kPage - 1);
+  // Only a hint: an older kernel refuses it, and the pages then come as the clear touches them.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
   return std::unique_ptr<uint32_t[], FreeDeleter>(static_cast<uint32_t*>(pixels));
 }
 
