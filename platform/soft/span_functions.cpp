@@ -800,7 +800,11 @@ bool HasSpanPath(SpanPath path) {
     case SpanPath::kReference:
       return true;
     case SpanPath::kSse2:
-      return SOFT_HAVE_SSE2 + 0 != 0;
+#if SOFT_HAVE_SSE2
+      return true;
+#else
+      return false;
+#endif
     case SpanPath::kAvx2:
 #if SOFT_HAVE_AVX2
       return __builtin_cpu_supports("avx2");
