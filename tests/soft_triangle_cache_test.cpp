@@ -50,6 +50,7 @@ TEST(SoftTriangleCache, ReplayedTrianglesEqualDrawnOnes) {
   std::vector<Triangle> page;  // drawn every frame, like a page of text
   for (int i = 0; i < 300; ++i) page.push_back(RandomTriangle(random, 12));
   soft::TriangleCache cache;
+  std::vector<Triangle> large;
   soft::RasterState state;
   state.texture = texture;
   state.blending = soft::Blending::kAdditive;
@@ -65,9 +66,22 @@ TEST(SoftTriangleCache, ReplayedTrianglesEqualDrawnOnes) {
     for (const Triangle& triangle : page) {
       if (frame < 20 || random.Below(3) != 0) triangles.push_back(triangle);
     }
-    // New ones each frame; in some frames, large ones enough to run the pools full.
-    const int fresh = frame % 10 == 5 ? 120 : 20;
-    for (int i = 0; i < fresh; ++i) triangles.push_back(RandomTriangle(random, frame % 10 == 5 ? 400 : 12));
+    // New ones each frame (drawn, never kept); in two frames running, large ones enough to run
+    // the pools full once they are kept.
+    for (int i = 0; i < 20; ++i) triangles.push_back(RandomTriangle(random, 12));
+    if (frame % 10 == 4) {
+      large.clear();
+      for (int i = 0; i < 60; ++i) {  // each covers the whole target: 60 are more than the sums pool
+        Triangle triangle = RandomTriangle(random, 12);
+        const float corners[3][2] = {{-200, -200}, {600, -200}, {-200, 600}};
+        for (int n = 0; n < 3; ++n) {
+          triangle.corners[n].x = corners[n][0];
+          triangle.corners[n].y = corners[n][1];
+        }
+        large.push_back(triangle);
+      }
+    }
+    if (frame % 10 == 4 || frame % 10 == 5) triangles.insert(triangles.end(), large.begin(), large.end());
     for (const Triangle& triangle : triangles) {
       const soft::RasterVertex* c = triangle.corners;
       soft::RasterState drawn = state;

@@ -15,6 +15,7 @@ constexpr int kMaxEntries = 2048;
 constexpr int kMaxSpans = 1 << 16;
 constexpr int kMaxSums = 1 << 18;
 constexpr int kSlots = 2 * kMaxEntries;  // a power of two, at most half full
+constexpr int kSeenSlots = 4096;         // a power of two; a clash only costs a triangle its keeping
 
 static_assert(sizeof(RasterVertex) == 5 * sizeof(uint32_t), "a vertex is five words");
 
@@ -54,6 +55,11 @@ struct TriangleCache::Entry {
   uint32_t lastUsed;  // the frame that last drew it
 };
 
+struct TriangleCache::Seen {
+  uint64_t hash;
+  uint32_t frame;
+};
+
 struct TriangleCache::KeptSpan {
   int row, left, count, firstSum;
 };
@@ -62,8 +68,10 @@ TriangleCache::TriangleCache()
     : entries_(new Entry[kMaxEntries]),
       spans_(new KeptSpan[kMaxSpans]),
       sums_(new uint32_t[kMaxSums]),
-      slots_(new int32_t[kSlots]) {
+      slots_(new int32_t[kSlots]),
+      seen_(new Seen[kSeenSlots]) {
   for (int i = 0; i < kSlots; ++i) slots_[i] = -1;
+  for (int i = 0; i < kSeenSlots; ++i) seen_[i] = Seen{0, ~0u};
 }
 
 TriangleCache::~TriangleCache() = default;
@@ -96,8 +104,12 @@ bool TriangleCache::Replay(const TriangleKey& key, const RasterTarget& target) {
 }
 
 bool TriangleCache::Begin(const TriangleKey& key) {
-  if (entryCount_ == kMaxEntries) return false;
-  entries_[entryCount_] = Entry{key, key.Hash(), spanCount_, 0, sumCount_, 0, frame_};
+  const uint64_t hash = key.Hash();
+  Seen& seen = seen_[hash & (kSeenSlots - 1)];
+  const bool drawnLastFrame = seen.hash == hash && seen.frame + 1 == frame_;
+  seen = Seen{hash, frame_};
+  if (!drawnLastFrame || entryCount_ == kMaxEntries) return false;
+  entries_[entryCount_] = Entry{key, hash, spanCount_, 0, sumCount_, 0, frame_};
   open_ = entryCount_;
   return true;
 }

@@ -34,7 +34,9 @@ class TriangleCache {
   bool Replay(const TriangleKey& key, const RasterTarget& target);
 
   // Keeping a new triangle's sums: Begin, then Span for each of its spans in order (storage for
-  // `count` sums, or null once the pools are full, which drops the entry), then End.
+  // `count` sums, or null once the pools are full, which drops the entry), then End. Begin says no
+  // to a triangle the last frame did not draw: text that changes every frame (a blinking cursor,
+  // a cross-fade) is drawn as it comes rather than kept for nothing.
   bool Begin(const TriangleKey& key);
   uint32_t* Span(int row, int left, int count);
   void End();
@@ -55,6 +57,8 @@ class TriangleCache {
   std::unique_ptr<KeptSpan[]> spans_;
   std::unique_ptr<uint32_t[]> sums_;
   std::unique_ptr<int32_t[]> slots_;  // open addressing: entry index, or -1
+  struct Seen;
+  std::unique_ptr<Seen[]> seen_;  // by hash: which triangles the last frames drew
   int entryCount_ = 0;
   int spanCount_ = 0;
   int sumCount_ = 0;
