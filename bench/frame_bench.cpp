@@ -318,6 +318,8 @@ class Replay {
           break;
       }
     }
+    // The frame ends as the show's do (the device keeps what it keeps from one frame to the next).
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
   }
   const uint32_t* Pixels() const { return soft::SoftwareBackBuffer(device_); }
 
