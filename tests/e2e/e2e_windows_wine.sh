@@ -501,8 +501,9 @@ if wine "$introtool_exe" text patch "$intro_exe" "$work/release.txt" --out "$wor
   "$introtool" show --text "$work/release.txt" --frames 200 --png-every 200 --png-dir "$work/text/soft" >/dev/null ||
     fail "text: the Linux show --text failed"
   reference=$work/text/soft/frame-000200.png
-  # The title matches the reference within a ball's worth of pixels (300 of 9000).
-  shows_release() { shows_scene "$1" && (($(title_differs "$1" "$reference") < 300)); }
+  # The title matches the reference but for the balls that pass behind it (under 600 of 9000
+  # pixels; the unpatched title differs in about 2000).
+  shows_release() { shows_scene "$1" && (($(title_differs "$1" "$reference") < 600)); }
   if start_intro "$without_sound" "$work/text/intro.exe"; then
     tries=60
     while ((tries-- > 0)); do
