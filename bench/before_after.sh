@@ -28,7 +28,7 @@ for ((run = 1; run <= runs; ++run)); do
   for side in before after; do
     build=$before
     [ "$side" = after ] && build=$after
-    "$build/bench/intro_bench" --benchmark_filter='Show|Startup' --benchmark_min_time=0.5 \
+    "$build/bench/intro_bench" --benchmark_filter='^BM_(ShowFrame|ShowLayer|Startup)' --benchmark_min_time=0.5 \
       --benchmark_format=csv 2>/dev/null | grep '^"BM_' | sed "s/^/$side,$run,/" >>"$out/bench.csv"
     if command -v perf >/dev/null; then echo "$side $(startup "$build")" >>"$out/startup.txt"; fi
     bash "$here/intro_cpu_share.sh" "$build/intro" 30 1 | sed "s/^/$side /" >>"$out/xvfb.txt"
