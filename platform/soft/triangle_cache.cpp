@@ -36,21 +36,17 @@ TriangleKey::TriangleKey(const RasterTarget& target, const RasterState& state, c
   words[20] = static_cast<uint32_t>(target.height);
   words[21] = static_cast<uint32_t>(state.magnifyFilter) | static_cast<uint32_t>(state.minifyFilter) << 4 |
               static_cast<uint32_t>(state.culling) << 8 | static_cast<uint32_t>(state.blending) << 12;
-}
-
-uint64_t TriangleKey::Hash() const {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the words
+  hash = 14695981039346656037ull;  // FNV-1a over the words
   for (const uint32_t word : words) hash = (hash ^ word) * 1099511628211ull;
-  return hash ^ (hash >> 29);
+  hash ^= hash >> 29;
 }
 
 bool TriangleKey::operator==(const TriangleKey& other) const {
-  return std::memcmp(words, other.words, sizeof words) == 0;
+  return hash == other.hash && std::memcmp(words, other.words, sizeof words) == 0;
 }
 
 struct TriangleCache::Entry {
   TriangleKey key;
-  uint64_t hash;
   int firstSpan, spanCount, firstSum, sumCount;
   uint32_t lastUsed;  // the frame that last drew it
 };
@@ -76,22 +72,22 @@ TriangleCache::TriangleCache()
 
 TriangleCache::~TriangleCache() = default;
 
-int TriangleCache::Find(const TriangleKey& key, uint64_t hash) const {
-  for (uint64_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+int TriangleCache::Find(const TriangleKey& key) const {
+  for (uint64_t slot = key.hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
     const int entry = slots_[slot];
     if (entry < 0) return -1;
-    if (entries_[entry].hash == hash && entries_[entry].key == key) return entry;
+    if (entries_[entry].key == key) return entry;
   }
 }
 
 void TriangleCache::Index(int entry) {
-  uint64_t slot = entries_[entry].hash & (kSlots - 1);
+  uint64_t slot = entries_[entry].key.hash & (kSlots - 1);
   while (slots_[slot] >= 0) slot = (slot + 1) & (kSlots - 1);
   slots_[slot] = entry;
 }
 
 bool TriangleCache::Replay(const TriangleKey& key, const RasterTarget& target) {
-  const int found = Find(key, key.Hash());
+  const int found = Find(key);
   if (found < 0) return false;
   Entry& entry = entries_[found];
   entry.lastUsed = frame_;
@@ -104,12 +100,12 @@ bool TriangleCache::Replay(const TriangleKey& key, const RasterTarget& target) {
 }
 
 bool TriangleCache::Begin(const TriangleKey& key) {
-  const uint64_t hash = key.Hash();
+  const uint64_t hash = key.hash;
   Seen& seen = seen_[hash & (kSeenSlots - 1)];
   const bool drawnLastFrame = seen.hash == hash && seen.frame + 1 == frame_;
   seen = Seen{hash, frame_};
   if (!drawnLastFrame || entryCount_ == kMaxEntries) return false;
-  entries_[entryCount_] = Entry{key, hash, spanCount_, 0, sumCount_, 0, frame_};
+  entries_[entryCount_] = Entry{key, spanCount_, 0, sumCount_, 0, frame_};
   open_ = entryCount_;
   return true;
 }

@@ -15,11 +15,11 @@ namespace soft {
 // version of its texels, the sampling and culling, and the target's size. Compared word for word.
 struct TriangleKey {
   uint32_t words[22];
+  uint64_t hash;  // of the words, made once with them
 
   TriangleKey() = default;
   TriangleKey(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
               const RasterVertex& b, const RasterVertex& c);
-  uint64_t Hash() const;
   bool operator==(const TriangleKey& other) const;
 };
 
@@ -49,7 +49,7 @@ class TriangleCache {
  private:
   struct Entry;
   struct KeptSpan;
-  int Find(const TriangleKey& key, uint64_t hash) const;
+  int Find(const TriangleKey& key) const;
   void Index(int entry);
   void Compact();
 
