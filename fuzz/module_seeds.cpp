@@ -59,29 +59,7 @@ std::vector<uint8_t> Sequence() {
 }
 
 // Samples longer than the store, repeats past it, programs that loop on themselves.
-std::vector<uint8_t> Hostile() {
-  ModuleBuilder m;
-  for (int i = 0; i < 10; ++i) m.samples[i] = {0x7FFF, 0xFFFF, 0x7FFF};
-  for (int w = 0; w < 80; ++w) m.waveformLengths[w] = 255;
-  m.sampleData.assign(2048, 0x7F);
-  fc14test::Entry entry;
-  for (int v = 0; v < 4; ++v) {
-    entry.tracks[v] = {
-        m.AddPattern({{0x18, static_cast<uint8_t>(v)}, {0x30, static_cast<uint8_t>(0x80 | v)}}), 0, 0};
-  }
-  m.entries.push_back(entry);
-  std::vector<uint8_t> program;
-  for (uint8_t sound = 0; sound < 63; sound += 3) {
-    program.insert(program.end(),
-                   {kCmdSetSound, sound, 0, kCmdChangeSound, static_cast<uint8_t>(sound + 1), 0});
-  }
-  m.frequencySequences.push_back(ModuleBuilder::Padded(program, kCmdEnd));
-  m.AddFrequencySequence({kCmdJump, 2});
-  m.AddFrequencySequence({kCmdJump, 1});
-  m.AddFrequencySequence({kCmdSustain, 0, kCmdLoop, 0});
-  for (uint8_t f = 0; f < 4; ++f) m.AddVolumeSequence({1, f, 9, 200, 0}, {0x30, kCmdLoop, 6});
-  return m.Build();
-}
+std::vector<uint8_t> Hostile() { return fc14test::HostileModule(2048); }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

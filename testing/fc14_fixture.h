@@ -191,6 +191,33 @@ inline std::vector<uint8_t> BusyModule() {
   return m.Build();
 }
 
+// A module meant to break the player: samples far longer than the store and repeats starting past
+// it, every sound started and queued, and programs that loop on themselves. `sampleBytes` of
+// sample data follow the header.
+inline std::vector<uint8_t> HostileModule(size_t sampleBytes) {
+  ModuleBuilder m;
+  for (int i = 0; i < 10; ++i) m.samples[i] = {0x7FFF, 0xFFFF, 0x7FFF};
+  for (int w = 0; w < 80; ++w) m.waveformLengths[w] = 255;
+  m.sampleData.assign(sampleBytes, 0x7F);
+  Entry entry;
+  for (int v = 0; v < 4; ++v) {
+    entry.tracks[v] = {
+        m.AddPattern({{0x18, static_cast<uint8_t>(v)}, {0x30, static_cast<uint8_t>(0x80 | v)}}), 0, 0};
+  }
+  m.entries.push_back(entry);
+  std::vector<uint8_t> program;
+  for (uint8_t sound = 0; sound < 63; sound += 3) {
+    program.insert(program.end(),
+                   {kCmdSetSound, sound, 0, kCmdChangeSound, static_cast<uint8_t>(sound + 1), 0});
+  }
+  m.frequencySequences.push_back(ModuleBuilder::Padded(program, kCmdEnd));
+  m.AddFrequencySequence({kCmdJump, 2});
+  m.AddFrequencySequence({kCmdJump, 1});
+  m.AddFrequencySequence({kCmdSustain, 0, kCmdLoop, 0});
+  for (uint8_t f = 0; f < 4; ++f) m.AddVolumeSequence({1, f, 9, 200, 0}, {0x30, kCmdLoop, 6});
+  return m.Build();
+}
+
 // A music context of its own (on the heap: its stores are too large for a test's stack), with
 // its player and mixer at hand.
 struct PlayerFixture {
