@@ -27,26 +27,13 @@ for program in "$build/intro" "$introtool" "$build/../windows/intro.exe" "$build
 done
 echo "round trip byte-identical for $n programs"
 
-cat >"$work/release.txt" <<'TEXT'
-colour #40C0FF
-title ">> SKYBOUND RACER +12 <<"
-option "UNLIMITED FUEL"
-option "NO CRASH DAMAGE"
-heading ">> CREDITS <<"
-credit "CRACK ..... NOBODY"
-credit ""
-credit ""
-credit ""
-credit ""
-prompt "PRESS SPACE"
-scroller "SKYBOUND RACER +12 ... HAVE FUN   "
-TEXT
+cp "$(dirname "$0")/skybound_release.txt" "$work/release.txt"
 "$introtool" text patch "$introtool" "$work/release.txt" --out "$work/introtool-release" || fail "patch"
 "$work/introtool-release" assets --out "$work/assets" || fail "the patched introtool does not run"
 "$introtool" text dump "$work/assets/textblock.bin" --out "$work/exported.txt" || fail "dump of the export"
 "$introtool" text dump "$work/introtool-release" --out "$work/patched.txt" || fail "dump of the patched program"
 cmp "$work/exported.txt" "$work/patched.txt" || fail "assets exports another block than the patched one"
-grep -qx 'title ">> SKYBOUND RACER +12 <<"' "$work/exported.txt" || fail "the new title is not in the export"
+grep -qx 'title ">>  SKYBOUND RACER +12  <<"' "$work/exported.txt" || fail "the new title is not in the export"
 
 mkdir -p "$work/patched" "$work/preview" "$work/default"
 "$work/introtool-release" show --frames 120 --png-dir "$work/patched" --png-every 120 || fail "patched show"

@@ -453,20 +453,7 @@ echo "worst colour difference over the compared frames: $worst_pae/255"
 # --- The maker's kit in introtool.exe: dump then patch gives intro.exe back byte for byte, and a
 # release patched into introtool.exe makes, call for call, the device trace that the Linux
 # introtool makes of the same text with show --text.
-cat >"$work/release.txt" <<'TEXT'
-colour #40C8FF
-title ">>  SKYBOUND RACER +12  <<"
-option "UNLIMITED FUEL"
-option "NO CRASH DAMAGE"
-heading ">> RELEASE CREDITS <<"
-credit "CRACKED BY ..... NIGHTGLASS"
-credit ""
-credit ""
-credit ""
-credit ""
-prompt "PRESS SPACE"
-scroller "SKYBOUND RACER +12 ... HAVE FUN   "
-TEXT
+cp "$source_dir/tests/e2e/skybound_release.txt" "$work/release.txt"
 wine "$introtool_exe" text dump "$intro_exe" --out "$work/intro.txt" >/dev/null 2>&1 &&
   wine "$introtool_exe" text patch "$intro_exe" "$work/intro.txt" --out "$work/intro-same.exe" >/dev/null 2>&1 &&
   cmp -s "$intro_exe" "$work/intro-same.exe" &&
