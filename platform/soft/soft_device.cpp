@@ -7,16 +7,13 @@
 // bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "platform/soft/pixel_memory.h"
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
 #include "platform/soft/triangle_cache.h"
@@ -64,32 +61,9 @@ Sampling SamplingOf(uint32_t filter) {
 
 constexpr int kBackBufferPixels = kBackBufferWidth * kBackBufferHeight;
 
-struct FreeDeleter {
-  void operator()(uint32_t* pixels) const { std::free(pixels); }
-};
-
-// Zeroed pixels from calloc: a block this large comes as fresh zero pages from the system, so the
-// back buffer costs no zeroing pass of its own before the first clear writes it. On Linux its pages
-// are mapped in one call: the first clear would otherwise take 300 page faults, one at a time, the
-// largest part of the show's start-up.
-std::unique_ptr<uint32_t[], FreeDeleter> AllocateZeroed(int count) {
-  void* pixels = std::calloc(static_cast<size_t>(count), sizeof(uint32_t));
-  if (pixels == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr uintptr_t kPage = 4096;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + kPage - 1) & ~(kPage - 1);
-  const uintptr_t end =
-      (reinterpret_cast<uintptr_t>(pixels) + static_cast<size_t>(count) * sizeof(uint32_t)) & ~(kPage - 1);
-  // Only a hint: an older kernel refuses it, and the pages then come as the clear touches them.
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-  return std::unique_ptr<uint32_t[], FreeDeleter>(static_cast<uint32_t*>(pixels));
-}
-
 class SoftDevice final : public dx::RenderDevice {
  public:
-  explicit SoftDevice(FramePresenter* presenter)
-      : presenter_(presenter), backBuffer_(AllocateZeroed(kBackBufferPixels)) {}
+  explicit SoftDevice(FramePresenter* presenter) : presenter_(presenter), backBuffer_(kBackBufferPixels) {}
 
   const uint32_t* BackBuffer() const { return backBuffer_.get(); }
 
@@ -271,7 +245,7 @@ class SoftDevice final : public dx::RenderDevice {
   }
 
   FramePresenter* presenter_;
-  std::unique_ptr<uint32_t[], FreeDeleter> backBuffer_;
+  PixelMemory backBuffer_;
   TriangleCache cache_;
   // Whether every pixel holds clearedTo_ (true from the start: the buffer comes zeroed).
   uint32_t clearedTo_ = 0;

@@ -1,0 +1,28 @@
+// pixel_memory.h -- zeroed pixel storage for the software device's back buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace soft {
+
+// A block of zeroed pixels, owned. On Linux a block of a megabyte or more is placed on 2 MB
+// pages where the kernel offers them: a fresh 4 KB page costs a fault on its first write, and on
+// a virtual machine that shadows page tables a second, host-side one as well, so the first clear
+// of a 640x480 buffer on small pages costs more than a hundred frames' clears.
+class PixelMemory {
+ public:
+  explicit PixelMemory(std::size_t count);  // throws std::bad_alloc
+  ~PixelMemory();
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+
+  uint32_t* get() const { return pixels_; }
+
+ private:
+  uint32_t* pixels_ = nullptr;
+  void* mapping_ = nullptr;  // the whole mapping when the pixels sit in one, else null
+  std::size_t mappingBytes_ = 0;
+};
+
+}  // namespace soft
