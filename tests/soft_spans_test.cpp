@@ -216,4 +216,51 @@ TEST(SoftPixels, EnlargeWholeRepeatsEachPixelAndStaysInItsRect) {
   }
 }
 
+// Frame after frame, writing only the changed runs must leave the window holding exactly what the
+// whole enlargement of the newest frame gives, and each band must name every column that changed.
+TEST(SoftPixels, EnlargeChangedKeepsTheTargetEqualToTheWholeEnlargement) {
+  const int width = 21, height = 37, sourcePitch = 24;  // a ragged last run and a ragged last band
+  for (const int offset : {0, 1}) {                     // streamed (aligned) and plain stores
+    for (int factor = 1; factor <= 3; ++factor) {
+      TestRandom random(static_cast<uint32_t>(factor * 7 + offset));
+      const int targetPitch = (width * factor + 6) & ~3;  // whole 16-byte rows, with room either side
+      std::vector<uint32_t> source(sourcePitch * height, 0xFF000000u), shown(width * height);
+      std::vector<uint32_t> target(targetPitch * height * factor + 8, 0xDEADBEEFu), expected = target;
+      // The window starts with the whole first frame, as the presenter sends it.
+      uint32_t* window = target.data() + 4 - offset;
+      uint32_t* reference = expected.data() + 4 - offset;
+      soft::EnlargeWhole(source.data(), width, height, sourcePitch, window, targetPitch, factor);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) shown[y * width + x] = source[y * sourcePitch + x];
+      for (int frame = 0; frame < 12; ++frame) {
+        std::vector<bool> changed(width * height, false);
+        const int changes = frame == 3 ? 0 : frame == 7 ? width * height : 1 + random.Below(20);
+        for (int n = 0; n < changes; ++n) {
+          const int x = frame == 7 ? n % width : random.Below(width);
+          const int y = frame == 7 ? n / width : random.Below(height);
+          source[y * sourcePitch + x] = random.Next();
+          changed[y * width + x] = true;
+        }
+        soft::ChangedColumns bands[(height + soft::kChangeBandRows - 1) / soft::kChangeBandRows];
+        const int written = soft::EnlargeChanged(source.data(), width, height, sourcePitch, shown.data(),
+                                                 window, targetPitch, factor, bands);
+        soft::EnlargeWhole(source.data(), width, height, sourcePitch, reference, targetPitch, factor);
+        ASSERT_EQ(target, expected) << "factor " << factor << " offset " << offset << " frame " << frame;
+        if (changes == 0) {
+          EXPECT_EQ(written, 0);
+        }
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(shown[y * width + x], source[y * sourcePitch + x]);
+            const soft::ChangedColumns& band = bands[y / soft::kChangeBandRows];
+            if (changed[y * width + x]) {
+              ASSERT_TRUE(x >= band.first && x < band.last) << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
