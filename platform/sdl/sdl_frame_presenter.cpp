@@ -94,8 +94,6 @@ SDL_Rect PictureRect(int outputWidth, int outputHeight) {
 
 SdlFramePresenter::~SdlFramePresenter() { Close(); }
 
-void SdlFramePresenter::Invalidate() { shownValid_ = false; }
-
 bool SdlFramePresenter::Open(SDL_Window* window) {
   Close();
   bool vsync = false;
@@ -104,8 +102,6 @@ bool SdlFramePresenter::Open(SDL_Window* window) {
   if (renderer_ && !texture_ && !OpenRenderer(window, &vsync)) return false;
   window_ = window;
   shown_ = false;
-  shownValid_ = false;
-  surface_ = nullptr;
   pacer_.Start(vsync);
   return true;
 }
@@ -165,51 +161,19 @@ bool SdlFramePresenter::PresentToSurface(const uint32_t* pixels, int pitchBytes)
   }
   const SDL_Rect picture = PictureRect(surface->w, surface->h);
   const int scale = std::min(surface->w / kWidth, surface->h / kHeight);
-  // A new surface (the window was resized) holds nothing of ours yet.
-  if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
-    surface_ = surface;
-    surfaceWidth_ = surface->w;
-    surfaceHeight_ = surface->h;
-    shownValid_ = false;
-  }
-  const bool whole = !shownValid_ || scale < 1;
-  if (whole) {
-    const SDL_Rect borders[4] = {
-        {0, 0, surface->w, picture.y},
-        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-        {0, picture.y, picture.x, picture.h},
-        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-    };
-    SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0));
-  }
-  int updates = 0;
+  const SDL_Rect borders[4] = {
+      {0, 0, surface->w, picture.y},
+      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+  };
+  SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0));
   if (scale >= 1) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const int pitch = surface->pitch / 4;
     uint32_t* target =
         static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(picture.y) * pitch + picture.x;
-    if (whole) {
-      soft::EnlargeWhole(pixels, kWidth, kHeight, pitchBytes / 4, target, pitch, scale);
-      for (int y = 0; y < kHeight; ++y) {
-        std::memcpy(&shownFrame_[static_cast<size_t>(y) * kWidth],
-                    reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitchBytes,
-                    kWidth * sizeof(uint32_t));
-      }
-      shownValid_ = true;
-    } else {
-      soft::EnlargeChanged(pixels, kWidth, kHeight, pitchBytes / 4, shownFrame_.data(), target, pitch, scale,
-                           bands_);
-      // One update rectangle per band of rows that changed: few enough X requests a frame, and
-      // most of the unchanged picture is left out.
-      for (int band = 0; band < kBands; ++band) {
-        const soft::ChangedColumns& columns = bands_[band];
-        if (columns.first == columns.last) continue;
-        const int top = band * soft::kChangeBandRows;
-        const int rows = std::min(soft::kChangeBandRows, kHeight - top);
-        updateRects_[updates++] = SDL_Rect{picture.x + columns.first * scale, picture.y + top * scale,
-                                           (columns.last - columns.first) * scale, rows * scale};
-      }
-    }
+    soft::EnlargeWhole(pixels, kWidth, kHeight, pitchBytes / 4, target, pitch, scale);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     // A window smaller than the picture: shrunk by SDL, rare enough not to matter.
@@ -221,11 +185,7 @@ bool SdlFramePresenter::PresentToSurface(const uint32_t* pixels, int pitchBytes)
     SDL_FreeSurface(frame);
   }
   pacer_.WaitForSlot();
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (updates > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, updateRects_, updates);
-  }
+  SDL_UpdateWindowSurface(window_);
   pacer_.FramePresented();
   return true;
 }

@@ -4,13 +4,9 @@
 // into the window's own pixels.
 #pragma once
 
-#include <SDL_rect.h>
-
 #include <cstdint>
-#include <vector>
 
 #include "platform/sdl/frame_pacer.h"
-#include "platform/soft/pixel_scale.h"
 #include "platform/soft/soft_device.h"
 
 struct SDL_Window;
@@ -35,10 +31,6 @@ class SdlFramePresenter final : public soft::FramePresenter {
 
   void PresentFrame(const uint32_t* pixels, int width, int height, int pitchBytes) override;
 
-  // The window's contents may be lost (it was exposed, restored or resized): the next frame is
-  // drawn and sent whole.
-  void Invalidate();
-
  private:
   // Without a GPU: the whole-factor enlargement written into the window surface. False when the
   // surface cannot take it (its format is not 32-bit XRGB); the caller then uses a renderer.
@@ -51,17 +43,6 @@ class SdlFramePresenter final : public soft::FramePresenter {
   SDL_Texture* texture_ = nullptr;
   bool shown_ = false;
   FramePacer pacer_;
-
-  // What the window surface holds, for sending only what changed: the frame last drawn into it,
-  // and the surface it was drawn into (a resize makes a new one).
-  static constexpr int kBands = (soft::kBackBufferHeight + soft::kChangeBandRows - 1) / soft::kChangeBandRows;
-  std::vector<uint32_t> shownFrame_ = std::vector<uint32_t>(soft::kBackBufferWidth * soft::kBackBufferHeight);
-  bool shownValid_ = false;
-  SDL_Surface* surface_ = nullptr;
-  int surfaceWidth_ = 0;
-  int surfaceHeight_ = 0;
-  soft::ChangedColumns bands_[kBands];
-  SDL_Rect updateRects_[kBands];
 };
 
 }  // namespace sdl

@@ -176,12 +176,6 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
           if (minimised_) Post(dx::WM_SIZE, dx::SIZE_RESTORED);
           minimised_ = false;
-          if (presenter_) presenter_->Invalidate();
-          return;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // The window's pixels are ours to send again: the presenter sends only changes otherwise.
-          if (presenter_) presenter_->Invalidate();
           return;
         default:
           return;

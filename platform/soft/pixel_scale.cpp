@@ -1,11 +1,8 @@
 // pixel_scale.cpp -- the enlargement: each source row widened once and written to all the rows it
 // covers. The target is usually a window's shared image that nothing here reads back, so the SSE2
-// path writes around the caches. Most of a frame of the show is what the frame before showed: the
-// changed enlargement compares each run of pixels with the frame the window holds and writes only
-// the runs that differ, a fraction of the 4.9 MB a 2x frame is.
+// path writes around the caches.
 #include "platform/soft/pixel_scale.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -57,77 +54,6 @@ void EnlargeWhole(const uint32_t* source, int width, int height, int sourcePitch
     for (int k = 1; k < factor; ++k)
       std::memcpy(first + static_cast<ptrdiff_t>(k) * targetPitch, first, rowBytes);
   }
-}
-
-namespace {
-
-// True when the kChangeRun pixels at a and b differ.
-bool RunDiffers(const uint32_t* a, const uint32_t* b) {
-#if SOFT_HAVE_SSE2
-  static_assert(kChangeRun == 8, "two 16-byte halves");
-  const __m128i* x = reinterpret_cast<const __m128i*>(a);
-  const __m128i* y = reinterpret_cast<const __m128i*>(b);
-  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(x), _mm_loadu_si128(y)),
-                                     _mm_cmpeq_epi32(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
-  return _mm_movemask_epi8(same) != 0xFFFF;
-#else
-  return std::memcmp(a, b, kChangeRun * sizeof(uint32_t)) != 0;
-#endif
-}
-
-// Pixels [x, x + count) of one source row into the factor rows they cover.
-void EnlargeRun(const uint32_t* source, int x, int count, uint32_t* target, int targetPitch, int factor) {
-  uint32_t* first = target + static_cast<ptrdiff_t>(x) * factor;
-#if SOFT_HAVE_SSE2
-  if (factor == 2 && (reinterpret_cast<uintptr_t>(first) & 15) == 0 && (targetPitch & 3) == 0) {
-    DoubleRowsStreamed(source + x, count, first, first + targetPitch);
-    return;
-  }
-#endif
-  WidenRow(source + x, count, first, factor);
-  for (int k = 1; k < factor; ++k) {
-    std::memcpy(first + static_cast<ptrdiff_t>(k) * targetPitch, first,
-                static_cast<size_t>(count) * factor * sizeof(uint32_t));
-  }
-}
-
-}  // namespace
-
-int EnlargeChanged(const uint32_t* source, int width, int height, int sourcePitch, uint32_t* shown,
-                   uint32_t* target, int targetPitch, int factor, ChangedColumns* bands) {
-  int written = 0;
-  for (int band = 0; band * kChangeBandRows < height; ++band) bands[band] = ChangedColumns{};
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = source + static_cast<ptrdiff_t>(y) * sourcePitch;
-    uint32_t* before = shown + static_cast<ptrdiff_t>(y) * width;
-    uint32_t* out = target + static_cast<ptrdiff_t>(y) * factor * targetPitch;
-    int first = width, last = 0;
-    for (int x = 0; x < width; x += kChangeRun) {
-      const int count = std::min(kChangeRun, width - x);
-      const bool differs = count == kChangeRun
-                               ? RunDiffers(row + x, before + x)
-                               : std::memcmp(row + x, before + x, count * sizeof(uint32_t)) != 0;
-      if (!differs) continue;
-      EnlargeRun(row, x, count, out, targetPitch, factor);
-      std::memcpy(before + x, row + x, count * sizeof(uint32_t));
-      first = std::min(first, x);
-      last = x + count;
-      ++written;
-    }
-    if (first < last) {
-      ChangedColumns& band = bands[y / kChangeBandRows];
-      if (band.first == band.last) {
-        band = ChangedColumns{first, last};
-      } else {
-        band.first = std::min(band.first, first);
-        band.last = std::max(band.last, last);
-      }
-    }
-  }
-#if SOFT_HAVE_SSE2
-  _mm_sfence();
-#endif
-  return written;
 }
 
 }  // namespace soft
