@@ -2,10 +2,12 @@
 // interiors, skipped transparent texels, fills) against the portable one-pixel reference, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "platform/soft/pixel_lanes.h"
 #include "platform/soft/pixel_scale.h"
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
@@ -178,6 +180,19 @@ TEST(SoftSpans, FastTrianglesMatchTheReferenceBitForBit) {
     texture->Release();
   }
 }
+
+#if SOFT_HAVE_SSE2
+// The lanes' rounding by multiply-high against the plain formula, for every value it is given.
+TEST(SoftSpans, LaneRoundingIsExactOverItsWholeRange) {
+  for (uint32_t x = 0; x <= 255 * 255; x += 8) {
+    alignas(16) uint16_t in[8], out[8];
+    for (uint32_t k = 0; k < 8; ++k) in[k] = static_cast<uint16_t>(std::min(x + k, 255u * 255u));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                    soft::Round255Lanes(_mm_load_si128(reinterpret_cast<const __m128i*>(in))));
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(out[k], soft::Round255(in[k])) << in[k];
+  }
+}
+#endif
 
 TEST(SoftSpans, FillSetsExactlyItsPixels) {
   for (int offset = 0; offset < 4; ++offset) {

@@ -26,6 +26,15 @@ struct BilinearTaps {
   uint32_t fx, fy;
 };
 
+#if SOFT_HAVE_SSE2
+// Round255 on eight 16-bit lanes, each at most 65025. With t = x + 128 (below 65536), (t + (t >> 8)) >> 8
+// is (t * 257) >> 16: t + floor(t / 256) is an integer n, and n + frac(t / 256) < n + 1 never reaches
+// the next multiple of 256 that n has not. One multiply-high instead of two shifts and an add.
+inline __m128i Round255Lanes(__m128i x) {
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+#endif
+
 // Portable lanes: four 16-bit lanes in one 64-bit word.
 class WordLanes {
  public:
@@ -105,10 +114,7 @@ class SseLanes {
   friend SseLanes operator+(SseLanes a, SseLanes b) { return SseLanes(_mm_add_epi16(a.v_, b.v_)); }
   friend SseLanes operator-(SseLanes a, SseLanes b) { return SseLanes(_mm_sub_epi16(a.v_, b.v_)); }
   friend SseLanes operator*(SseLanes a, SseLanes b) { return SseLanes(_mm_mullo_epi16(a.v_, b.v_)); }
-  friend SseLanes Round255(SseLanes x) {
-    const __m128i t = _mm_add_epi16(x.v_, _mm_set1_epi16(128));
-    return SseLanes(_mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
-  }
+  friend SseLanes Round255(SseLanes x) { return SseLanes(Round255Lanes(x.v_)); }
   friend SseLanes Min255(SseLanes x) { return SseLanes(_mm_min_epi16(x.v_, _mm_set1_epi16(255))); }
 
   static SseLanes Bilinear(const BilinearTaps& taps) {

@@ -122,10 +122,7 @@ SOFT_ALWAYS_INLINE __m128i Spread2(uint32_t argb) {
   return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(argb)), _mm_setzero_si128());
 }
 
-SOFT_ALWAYS_INLINE __m128i Round255x8(__m128i x) {
-  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
+SOFT_ALWAYS_INLINE __m128i Round255x8(__m128i x) { return Round255Lanes(x); }
 
 template <Blending kBlending>
 SOFT_ALWAYS_INLINE __m128i Blend2(__m128i source, __m128i destination) {
@@ -364,9 +361,9 @@ SOFT_ALWAYS_INLINE void RowRun(uint32_t* pixels, int from, int to, const SpanTex
 // instruction works within its half, so each half is exactly the SSE2 register of two pixels).
 #define SOFT_WIDE __attribute__((target("avx2")))
 
+// Round255Lanes on sixteen lanes.
 SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideRound255(__m256i x) {
-  const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 template <Blending kBlending>
