@@ -408,6 +408,21 @@ SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideJoin(__m256i high, __m256i low) {
       _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128)), 8);
 }
 
+// The weights across of four pixels at u, u + ds, u + 2 ds, u + 3 ds (the four 64-bit lanes of
+// `positions`): bits 24 to 31 of each, spread as [w0 x4, w1 x4 | w2 x4, w3 x4] in 16-bit lanes,
+// which is what Broadcast4 makes of them one by one.
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WideAcrossWeights(__m256i positions) {
+  static_assert(kSampleShift == 24, "the weight is byte 3 of a position");
+  const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 11, -1, 11, -1, 11, -1, 11, -1,  //
+                                        3, -1, 3, -1, 3, -1, 3, -1, 11, -1, 11, -1, 11, -1, 11, -1);
+  return _mm256_shuffle_epi8(positions, pick);
+}
+
+// The positions of pixels 0..3 from u: [u, u + ds, u + 2 ds, u + 3 ds].
+SOFT_WIDE SOFT_ALWAYS_INLINE __m256i WidePositions(int64_t u, int64_t ds) {
+  return _mm256_add_epi64(_mm256_set1_epi64x(u), _mm256_setr_epi64x(0, ds, 2 * ds, 3 * ds));
+}
+
 // The texel columns a separable row run may weigh down at once (8 bytes each on the stack).
 constexpr int kMaxDownColumns = 1024;
 
@@ -442,21 +457,21 @@ SOFT_WIDE int WideSeparableRowRun(uint32_t* pixels, int from, int to, const uint
   }
   const __m256i lowBytes = _mm256_set1_epi16(0xFF);
   const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<int64_t>(0xFFFF000000000000ull));
+  __m256i positions = WidePositions(u, ds);
+  const __m256i step = _mm256_set1_epi64x(4 * ds);
   int i = from;
-  for (; i + 4 <= to; i += 4, u += 4 * ds) {
+  for (; i + 4 <= to; i += 4, u += 4 * ds, positions = _mm256_add_epi64(positions, step)) {
     __m128i pairs[4];
-    int fx[4];
     for (int n = 0; n < 4; ++n) {
       const int64_t at = u + n * ds;
       const ptrdiff_t x = static_cast<ptrdiff_t>(at >> kTexelFractionBits) - low;
       pairs[n] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + 4 * x));  // columns x and x + 1
-      fx[n] = static_cast<int>(static_cast<uint32_t>(at) >> kSampleShift);
     }
     const __m256i ac = _mm256_set_m128i(pairs[2], pairs[0]), bd = _mm256_set_m128i(pairs[3], pairs[1]);
     const __m256i left = _mm256_unpacklo_epi64(ac, bd), right = _mm256_unpackhi_epi64(ac, bd);
     // No alpha in either column of any of the four: their sources are transparent.
     if (_mm256_testz_si256(_mm256_or_si256(left, right), alphaLanes)) continue;
-    const __m256i weights = _mm256_set_m128i(Broadcast4(fx[2], fx[3]), Broadcast4(fx[0], fx[1]));
+    const __m256i weights = WideAcrossWeights(positions);
     const __m256i high16 = WideLerp(_mm256_srli_epi16(left, 8), _mm256_srli_epi16(right, 8), weights);
     const __m256i low16 =
         WideLerp(_mm256_and_si256(left, lowBytes), _mm256_and_si256(right, lowBytes), weights);
@@ -488,15 +503,14 @@ SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int 
   const __m256i lowBytes = _mm256_set1_epi16(0xFF);
   const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int64_t u = s + kTapBias + (i - from) * ds;
-  for (; i + 4 <= to; i += 4, u += 4 * ds) {
+  __m256i positions = WidePositions(u, ds);
+  const __m256i step = _mm256_set1_epi64x(4 * ds);
+  for (; i + 4 <= to; i += 4, u += 4 * ds, positions = _mm256_add_epi64(positions, step)) {
     __m128i upper[4], lower[4];
-    int fx[4];
     for (int n = 0; n < 4; ++n) {
-      const int64_t at = u + n * ds;
-      const ptrdiff_t x = static_cast<ptrdiff_t>(at >> kTexelFractionBits);
+      const ptrdiff_t x = static_cast<ptrdiff_t>((u + n * ds) >> kTexelFractionBits);
       upper[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + x));
       lower[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + x));
-      fx[n] = static_cast<int>(static_cast<uint32_t>(at) >> kSampleShift);
     }
     // Four pixels whose taps are all transparent leave the pixels as they are.
     const __m128i any = _mm_or_si128(
@@ -504,7 +518,7 @@ SOFT_WIDE __attribute__((noinline)) void WideLinearRowRun(uint32_t* pixels, int 
         _mm_or_si128(_mm_unpacklo_epi64(lower[0], lower[1]), _mm_unpacklo_epi64(lower[2], lower[3])));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, alphaBytes), _mm_setzero_si128())) == 0xFFFF)
       continue;
-    const __m256i weights = _mm256_set_m128i(Broadcast4(fx[2], fx[3]), Broadcast4(fx[0], fx[1]));
+    const __m256i weights = WideAcrossWeights(positions);
     const __m256i upperSum = WideAcross(upper, weights), lowerSum = WideAcross(lower, weights);
     const __m256i high = WideLerp(_mm256_srli_epi16(upperSum, 8), _mm256_srli_epi16(lowerSum, 8), fy);
     const __m256i low =
