@@ -3,9 +3,11 @@
 // whole and layer by layer; and what start-up costs (device, the six pictures).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "app/app_main.h"
@@ -342,6 +344,21 @@ void BM_ShowFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShowFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The menu frame as the real show meets it: after 15 ms asleep, as at 60 Hz (CPU time of the frame
+// alone). On the development machine (a virtual machine) this costs well above the back-to-back
+// figure, which is why the show's share of a core under Xvfb is higher than BM_ShowFrame predicts.
+void BM_IdleThenFrame(benchmark::State& state) {
+  Replay replay(TheRecording());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));
+    state.ResumeTiming();
+    replay.Draw(0, -1);
+    benchmark::DoNotOptimize(replay.Pixels()[0]);
+  }
+}
+BENCHMARK(BM_IdleThenFrame)->Arg(0)->Arg(15000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Each layer alone, from the exit-fade frame (every layer is drawn there; the pages are the credits).
 // The menu text's layer is measured on the menu frame (argument 100 + layer).
