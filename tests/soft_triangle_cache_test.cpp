@@ -1,6 +1,6 @@
-// soft_triangle_cache_test.cpp -- additive triangles replayed from the kept sums give exactly what
-// drawing them gives, frame after frame: over changing pixels, after the texture changes, when the
-// pools run full and after compaction.
+// soft_triangle_cache_test.cpp -- additive triangles replayed from the kept sums, alone or in
+// groups of two, give exactly what drawing them one by one gives, frame after frame: over changing
+// pixels, after the texture changes, when the pools run full and after compaction.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,12 +82,20 @@ TEST(SoftTriangleCache, ReplayedTrianglesEqualDrawnOnes) {
       }
     }
     if (frame % 10 == 4 || frame % 10 == 5) triangles.insert(triangles.end(), large.begin(), large.end());
-    for (const Triangle& triangle : triangles) {
-      const soft::RasterVertex* c = triangle.corners;
-      soft::RasterState drawn = state;
-      soft::DrawTriangle({expected.data(), kWidth, kHeight, kWidth}, drawn, c[0], c[1], c[2]);
-      drawn.cache = &cache;
-      soft::DrawTriangle({actual.data(), kWidth, kHeight, kWidth}, drawn, c[0], c[1], c[2]);
+    // Drawn one by one without keeping, and with keeping in groups of one and two (a quad's two
+    // triangles, or two that overlap: their sums add up before they meet the pixels).
+    for (size_t i = 0; i < triangles.size();) {
+      const size_t group = (i / 3) % 2 == 0 || i + 1 == triangles.size() ? 1 : 2;
+      soft::TriangleCorners corners[2];
+      for (size_t n = 0; n < group; ++n) {
+        const soft::RasterVertex* c = triangles[i + n].corners;
+        corners[n] = {{&c[0], &c[1], &c[2]}};
+        soft::DrawTriangle({expected.data(), kWidth, kHeight, kWidth}, state, c[0], c[1], c[2]);
+      }
+      soft::RasterState kept = state;
+      kept.cache = &cache;
+      soft::DrawTriangles({actual.data(), kWidth, kHeight, kWidth}, kept, corners, static_cast<int>(group));
+      i += group;
     }
     ASSERT_EQ(actual, expected) << "frame " << frame;
     cache.EndFrame();

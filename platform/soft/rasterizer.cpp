@@ -191,28 +191,14 @@ Sampling ChooseSampling(const RasterState& state, const Plane& s, const Plane& t
   return texelsPerPixel > 1.0 ? state.minifyFilter : state.magnifyFilter;
 }
 
-}  // namespace
-
 // >>pipeline
-void DrawTriangle(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
-                  const RasterVertex& b, const RasterVertex& c) {
+void DrawOne(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
+             const RasterVertex& b, const RasterVertex& c) {
   const RasterVertex* v[3] = {&a, &b, &c};
-
-  // An additive triangle drawn before, unchanged, adds what it added then.
-  TriangleCache* cache = state.blending == Blending::kAdditive && state.texture != nullptr &&
-                                 state.texture->RowExtents() != nullptr
-                             ? state.cache
-                             : nullptr;
-  TriangleKey key;
-  if (cache != nullptr) {
-    key = TriangleKey(target, state, a, b, c);
-    if (cache->Replay(key, target)) return;
-  }
 
   // Snap.
   SnappedPoint p[3];
   if (!Snap(a, &p[0]) || !Snap(b, &p[1]) || !Snap(c, &p[2])) return;
-
   // Cull, then make every triangle clockwise so that one fill rule serves both windings.
   int64_t area = DoubleArea(p[0], p[1], p[2]);
   if (area == 0 || (state.culling == Culling::kCounterClockwise && area < 0) ||
@@ -264,9 +250,6 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     start.rowsInside = TapsInside(tCorners, t, texture.height, sampling);
   }
 
-  // A new additive triangle is drawn through the cache: each span's sums are made over zero pixels,
-  // kept, and added to the target's pixels, which is the additive blend itself.
-  bool keeping = cache != nullptr && cache->Begin(key);
   for (int row = coverage.top; row <= coverage.bottom; ++row) {
     int left, right;
     coverage.NextSpan(target.width, &left, &right);
@@ -278,18 +261,94 @@ void DrawTriangle(const RasterTarget& target, const RasterState& state, const Ra
     if (gouraud) {
       for (int n = 0; n < 4; ++n) start.colour[n] = ToFixed(colour[n].At(left, row), kColourFractionBits);
     }
-    uint32_t* const pixels = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
-    const int count = right - left + 1;
-    if (keeping) {
-      if (uint32_t* const sums = cache->Span(row, left, count)) {
-        std::fill_n(sums, count, 0u);
-        span(sums, count, texture, start);
-        AddSaturated(pixels, sums, count);
-        continue;
-      }
-      keeping = false;
+    uint32_t* const pixels =
+        target.pixels + static_cast<ptrdiff_t>(row - target.originY) * target.pitch + (left - target.originX);
+    span(pixels, right - left + 1, texture, start);
+  }
+}
+
+// The rectangle of columns and rows, clipped to the target, that holds every pixel a group can
+// cover: a covered pixel's centre lies within its snapped corners, which lie within 1/512 pixel of
+// the corners given. False when a corner is not a finite number.
+bool GroupWindow(const RasterTarget& target, const TriangleCorners* triangles, int count, int* left, int* top,
+                 int* right, int* bottom) {
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (int t = 0; t < count; ++t) {
+    for (const RasterVertex* corner : triangles[t].corner) {
+      if (!(std::fabs(corner->x) <= kMaxCoordinate && std::fabs(corner->y) <= kMaxCoordinate)) return false;
+      const bool first = t == 0 && corner == triangles[0].corner[0];
+      minX = first ? corner->x : std::min(minX, corner->x);
+      maxX = first ? corner->x : std::max(maxX, corner->x);
+      minY = first ? corner->y : std::min(minY, corner->y);
+      maxY = first ? corner->y : std::max(maxY, corner->y);
     }
-    span(pixels, count, texture, start);
+  }
+  *left = std::max(0, static_cast<int>(std::floor(minX)));
+  *right = std::min(target.width - 1, static_cast<int>(std::ceil(maxX)));
+  *top = std::max(0, static_cast<int>(std::floor(minY)));
+  *bottom = std::min(target.height - 1, static_cast<int>(std::ceil(maxY)));
+  return true;
+}
+
+}  // namespace
+
+void DrawTriangle(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
+                  const RasterVertex& b, const RasterVertex& c) {
+  const TriangleCorners triangle = {{&a, &b, &c}};
+  DrawTriangles(target, state, &triangle, 1);
+}
+
+void DrawTriangles(const RasterTarget& target, const RasterState& state, const TriangleCorners* triangles,
+                   int count) {
+  auto drawEach = [&](const RasterTarget& into) {
+    for (int t = 0; t < count; ++t) {
+      DrawOne(into, state, *triangles[t].corner[0], *triangles[t].corner[1], *triangles[t].corner[2]);
+    }
+  };
+  TriangleCache* cache = state.cache;
+  if (count <= 0) return;
+  if (cache == nullptr || count > TriangleKey::kMaxTriangles || state.blending != Blending::kAdditive ||
+      state.texture == nullptr || state.texture->RowExtents() == nullptr) {
+    return drawEach(target);
+  }
+  // An additive group drawn before, unchanged, adds what it added then.
+  const TriangleKey key(target, state, triangles, count);
+  if (cache->Replay(key, target)) return;
+  if (!cache->Begin(key)) return drawEach(target);
+  int left, top, right, bottom;
+  if (!GroupWindow(target, triangles, count, &left, &top, &right, &bottom) ||
+      (right - left + 1) * (bottom - top + 1) > TriangleCache::kCanvasPixels) {
+    cache->Abandon();
+    return drawEach(target);
+  }
+  if (left > right || top > bottom) {  // nothing on the target: kept as nothing
+    cache->End();
+    return;
+  }
+  // A new group is drawn over zero pixels in a window around it: what lands there is what it adds.
+  // Each row's run from its first to its last non-zero sum is kept and added to the target's pixels.
+  const int width = right - left + 1;
+  uint32_t* const canvas = cache->Canvas();
+  drawEach(RasterTarget{canvas, target.width, target.height, width, left, top});
+  bool keeping = true;
+  for (int row = top; row <= bottom; ++row) {
+    uint32_t* const sums = canvas + static_cast<ptrdiff_t>(row - top) * width;
+    int first = 0, last = width - 1;
+    while (first <= last && sums[first] == 0) ++first;
+    while (last >= first && sums[last] == 0) --last;
+    if (first > last) continue;
+    const int runLength = last - first + 1;
+    AddSaturated(target.pixels + static_cast<ptrdiff_t>(row - target.originY) * target.pitch +
+                     (left + first - target.originX),
+                 sums + first, runLength);
+    if (keeping) {
+      if (uint32_t* const kept = cache->Span(row, left + first, runLength)) {
+        std::copy_n(sums + first, runLength, kept);
+      } else {
+        keeping = false;
+      }
+    }
+    std::fill_n(sums + first, runLength, 0u);
   }
   if (keeping) cache->End();
 }

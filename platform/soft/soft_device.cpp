@@ -173,9 +173,21 @@ class SoftDevice final : public dx::RenderDevice {
     const RasterState state = CurrentRasterState();
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
     // A sliding window of three transformed vertices; every odd triangle has its winding reversed.
+    // A strip of one or two triangles (a sprite's or a glyph's quad) is drawn as one group.
     RasterVertex window[3];
     window[0] = Fetch(bytes);
     window[1] = Fetch(bytes + stride);
+    if (primitiveCount <= 2) {
+      RasterVertex quad[4] = {window[0], window[1]};
+      TriangleCorners triangles[2];
+      for (uint32_t k = 0; k < primitiveCount; ++k) {
+        quad[k + 2] = Fetch(bytes + static_cast<size_t>(k + 2) * stride);
+        triangles[k] = k % 2 == 0 ? TriangleCorners{{&quad[k], &quad[k + 1], &quad[k + 2]}}
+                                  : TriangleCorners{{&quad[k + 1], &quad[k], &quad[k + 2]}};
+      }
+      DrawTriangles(target, state, triangles, static_cast<int>(primitiveCount));
+      return dx::S_OK;
+    }
     for (uint32_t k = 0; k < primitiveCount; ++k) {
       window[(k + 2) % 3] = Fetch(bytes + static_cast<size_t>(k + 2) * stride);
       const RasterVertex& v0 = window[k % 3];

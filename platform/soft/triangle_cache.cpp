@@ -10,7 +10,7 @@
 namespace soft {
 namespace {
 
-// A page of text keeps about 400 triangles, 9,000 spans and 40,000 sums; the pools hold several.
+// A page of text keeps about 200 quads, 4,500 row runs and 40,000 sums; the pools hold several.
 constexpr int kMaxEntries = 2048;
 constexpr int kMaxSpans = 1 << 16;
 constexpr int kMaxSums = 1 << 18;
@@ -21,21 +21,25 @@ static_assert(sizeof(RasterVertex) == 5 * sizeof(uint32_t), "a vertex is five wo
 
 }  // namespace
 
-TriangleKey::TriangleKey(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
-                         const RasterVertex& b, const RasterVertex& c) {
-  std::memcpy(&words[0], &a, sizeof a);
-  std::memcpy(&words[5], &b, sizeof b);
-  std::memcpy(&words[10], &c, sizeof c);
+TriangleKey::TriangleKey(const RasterTarget& target, const RasterState& state,
+                         const TriangleCorners* triangles, int count) {
+  std::memset(words, 0, sizeof words);
+  words[0] = static_cast<uint32_t>(count);
+  for (int t = 0; t < count; ++t) {
+    for (int n = 0; n < 3; ++n)
+      std::memcpy(&words[1 + 15 * t + 5 * n], triangles[t].corner[n], sizeof(RasterVertex));
+  }
+  uint32_t* rest = &words[1 + 15 * kMaxTriangles];
   const uint64_t texture = reinterpret_cast<uintptr_t>(state.texture);
   const uint64_t version = state.texture != nullptr ? state.texture->Version() : 0;
-  words[15] = static_cast<uint32_t>(texture);
-  words[16] = static_cast<uint32_t>(texture >> 32);
-  words[17] = static_cast<uint32_t>(version);
-  words[18] = static_cast<uint32_t>(version >> 32);
-  words[19] = static_cast<uint32_t>(target.width);
-  words[20] = static_cast<uint32_t>(target.height);
-  words[21] = static_cast<uint32_t>(state.magnifyFilter) | static_cast<uint32_t>(state.minifyFilter) << 4 |
-              static_cast<uint32_t>(state.culling) << 8 | static_cast<uint32_t>(state.blending) << 12;
+  rest[0] = static_cast<uint32_t>(texture);
+  rest[1] = static_cast<uint32_t>(texture >> 32);
+  rest[2] = static_cast<uint32_t>(version);
+  rest[3] = static_cast<uint32_t>(version >> 32);
+  rest[4] = static_cast<uint32_t>(target.width);
+  rest[5] = static_cast<uint32_t>(target.height);
+  rest[6] = static_cast<uint32_t>(state.magnifyFilter) | static_cast<uint32_t>(state.minifyFilter) << 4 |
+            static_cast<uint32_t>(state.culling) << 8 | static_cast<uint32_t>(state.blending) << 12;
   hash = 14695981039346656037ull;  // FNV-1a over the words
   for (const uint32_t word : words) hash = (hash ^ word) * 1099511628211ull;
   hash ^= hash >> 29;
@@ -65,7 +69,8 @@ TriangleCache::TriangleCache()
       spans_(new KeptSpan[kMaxSpans]),
       sums_(new uint32_t[kMaxSums]),
       slots_(new int32_t[kSlots]),
-      seen_(new Seen[kSeenSlots]) {
+      seen_(new Seen[kSeenSlots]),
+      canvas_(new uint32_t[kCanvasPixels]()) {
   for (int i = 0; i < kSlots; ++i) slots_[i] = -1;
   for (int i = 0; i < kSeenSlots; ++i) seen_[i] = Seen{0, ~0u};
 }
@@ -113,10 +118,7 @@ bool TriangleCache::Begin(const TriangleKey& key) {
 uint32_t* TriangleCache::Span(int row, int left, int count) {
   if (open_ < 0) return nullptr;
   if (spanCount_ == kMaxSpans || count > kMaxSums - sumCount_) {
-    // Full until the next compaction: the entry goes, its triangle is drawn as it comes.
-    spanCount_ = entries_[open_].firstSpan;
-    sumCount_ = entries_[open_].firstSum;
-    open_ = -1;
+    Abandon();  // full until the next compaction: the entry goes
     return nullptr;
   }
   spans_[spanCount_++] = KeptSpan{row, left, count, sumCount_};
@@ -132,6 +134,13 @@ void TriangleCache::End() {
   entry.sumCount = sumCount_ - entry.firstSum;
   Index(open_);
   ++entryCount_;
+  open_ = -1;
+}
+
+void TriangleCache::Abandon() {
+  if (open_ < 0) return;
+  spanCount_ = entries_[open_].firstSpan;
+  sumCount_ = entries_[open_].firstSum;
   open_ = -1;
 }
 

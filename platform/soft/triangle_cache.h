@@ -1,7 +1,9 @@
-// triangle_cache.h -- what an additively blended triangle adds to each pixel it covers, kept from one
-// frame to the next. A page of text is the same few hundred triangles frame after frame; adding their
-// kept sums again (min(255, pixel + sum) per channel) gives exactly what drawing them gives, without
-// the rasterizing and sampling.
+// triangle_cache.h -- what an additively blended group of triangles (a glyph's quad) adds to each
+// pixel it covers, kept from one frame to the next as one run of sums per row. A page of text is the
+// same few hundred quads frame after frame; adding their kept sums again (min(255, pixel + sum) per
+// channel) gives exactly what drawing them gives, without the rasterizing and sampling. Saturating
+// adds of non-negative values come to the same whatever their order, so the sums of a group's
+// triangles can be added up before they meet the pixels.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +13,17 @@
 
 namespace soft {
 
-// Everything an additive triangle's sums depend on: its screen vertices as given, the texture and the
-// version of its texels, the sampling and culling, and the target's size. Compared word for word.
+// Everything the sums of an additive group of triangles (one or two) depend on: their screen
+// vertices as given, in order, the texture and the version of its texels, the sampling and culling,
+// and the target's size. Compared word for word.
 struct TriangleKey {
-  uint32_t words[22];
+  static constexpr int kMaxTriangles = 2;
+  uint32_t words[1 + 15 * kMaxTriangles + 7];
   uint64_t hash;  // of the words, made once with them
 
   TriangleKey() = default;
-  TriangleKey(const RasterTarget& target, const RasterState& state, const RasterVertex& a,
-              const RasterVertex& b, const RasterVertex& c);
+  TriangleKey(const RasterTarget& target, const RasterState& state, const TriangleCorners* triangles,
+              int count);  // count <= kMaxTriangles
   bool operator==(const TriangleKey& other) const;
 };
 
@@ -40,6 +44,14 @@ class TriangleCache {
   bool Begin(const TriangleKey& key);
   uint32_t* Span(int row, int left, int count);
   void End();
+  // Gives up the entry being kept (it is drawn as it comes).
+  void Abandon();
+
+  // Zeroed pixels to draw a group into before keeping its sums, for groups whose window (the
+  // rectangle around their vertices) holds at most kCanvasPixels; whoever draws into it zeroes
+  // it again.
+  static constexpr int kCanvasPixels = 128 * 128;
+  uint32_t* Canvas() { return canvas_.get(); }
 
   // Between frames: once the pools run low, keeps only what the last frame used.
   void EndFrame();
@@ -59,6 +71,7 @@ class TriangleCache {
   std::unique_ptr<int32_t[]> slots_;  // open addressing: entry index, or -1
   struct Seen;
   std::unique_ptr<Seen[]> seen_;  // by hash: which triangles the last frames drew
+  std::unique_ptr<uint32_t[]> canvas_;
   int entryCount_ = 0;
   int spanCount_ = 0;
   int sumCount_ = 0;
