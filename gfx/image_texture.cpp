@@ -23,7 +23,9 @@ int ColourSum(uint32_t pixel) {
 // over the 2r + 1 rows around the current one, and along the row a sum of 2r + 1 of those. Each new
 // alpha goes back into both sums, so a pixel sees its upper and left neighbours' new alpha and the
 // rest's old, as a neighbourhood read straight from the picture would. Pixels outside count 0.
-void SoftenEdges(uint32_t* texels, int width, int height, int pitch, int radius, int divisor) {
+// The radius and divisor are constants, so the division per pixel is a multiplication.
+template <int radius, int divisor>
+void SoftenEdges(uint32_t* texels, int width, int height, int pitch) {
   std::vector<int> columns(static_cast<size_t>(width), 0);
   auto alphaAt = [&](int x, int y) {
     return static_cast<int>(texels[static_cast<size_t>(y) * pitch + x] >> 24);
@@ -130,8 +132,8 @@ void ImageTexture::FillTexels(const uint32_t* decoded, uint32_t* texels, int pit
   // The sums divided by 8 and 24 rounded down: exactly what S * (1/2040 as a float) * 255 and
   // S * (1/6120 as a float) * 255, truncated, give for every reachable sum (AverageAlpha3x3 and
   // AverageAlpha5x5 pixel by pixel).
-  if (mode == AlphaSoftEdge3x3) return SoftenEdges(texels, width, height, pitch, 1, 8);
-  if (mode == AlphaSoftEdge5x5) return SoftenEdges(texels, width, height, pitch, 2, 24);
+  if (mode == AlphaSoftEdge3x3) return SoftenEdges<1, 8>(texels, width, height, pitch);
+  if (mode == AlphaSoftEdge5x5) return SoftenEdges<2, 24>(texels, width, height, pitch);
 
   // Every decoded pixel is opaque, so after keying only keyed pixels have alpha 0; those stay.
   // In place and in raster order: neighbours above and to the left already carry their new

@@ -2,6 +2,7 @@
 // input's length and the output's size.
 #include "gfx/gif/gif_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -105,6 +106,10 @@ bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size
   int previousCode = 0;
   int firstIndex = 0;  // first colour index of the previous code's string
   size_t written = 0;
+  // Each colour index as the pixel PaletteToPixel writes for it, made once: the strings then go
+  // out by table lookups alone.
+  uint32_t colours[256];
+  for (int index = 0; index < 256; ++index) PaletteToPixel(&colours[index], index);
 
   int code = ReadCode();
   while (code != endCode) {
@@ -119,7 +124,7 @@ bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size
       if (code < 0) return false;
       if (code == endCode) return true;
       if (code >= nextFreeCode) code = 0;
-      if (written < pixelCount) PaletteToPixel(pixels + written++, code);
+      if (written < pixelCount) pixels[written++] = colours[code & 0xFF];
       previousCode = firstIndex = code;
     } else {
       // Every chain then runs through codes defined since the last clear code, each with a
@@ -147,10 +152,11 @@ bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size
         codeLimit <<= 1;
         ++codeSize;
       }
-      while (top > pixelStack) {
-        --top;
-        if (written < pixelCount) PaletteToPixel(pixels + written++, *top);
-      }
+      // The string lies on the stack last colour first; what does not fit is dropped.
+      const size_t room = pixelCount - written;
+      const size_t length = std::min(static_cast<size_t>(top - pixelStack), room);
+      for (size_t k = 0; k < length; ++k) pixels[written + k] = colours[*--top];
+      written += length;
     }
     code = ReadCode();
   }
