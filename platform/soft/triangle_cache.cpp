@@ -2,7 +2,9 @@
 // open-addressed index, and compaction between frames.
 #include "platform/soft/triangle_cache.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/soft/pixel_lanes.h"
 #include "platform/soft/soft_texture.h"
@@ -55,9 +57,11 @@ struct TriangleCache::Entry {
   uint32_t lastUsed;  // the frame that last drew it
 };
 
+// Zero is a slot no triangle has been seen in: zeroed memory makes the table, and its pages come
+// as they are first used.
 struct TriangleCache::Seen {
   uint64_t hash;
-  uint32_t frame;
+  uint32_t framePlusOne;  // the frame that drew it, plus one
 };
 
 struct TriangleCache::KeptSpan {
@@ -69,10 +73,10 @@ TriangleCache::TriangleCache()
       spans_(new KeptSpan[kMaxSpans]),
       sums_(new uint32_t[kMaxSums]),
       slots_(new int32_t[kSlots]),
-      seen_(new Seen[kSeenSlots]),
-      canvas_(new uint32_t[kCanvasPixels]()) {
+      seen_(static_cast<Seen*>(std::calloc(kSeenSlots, sizeof(Seen)))),
+      canvas_(static_cast<uint32_t*>(std::calloc(kCanvasPixels, sizeof(uint32_t)))) {
+  if (!seen_ || !canvas_) throw std::bad_alloc();
   for (int i = 0; i < kSlots; ++i) slots_[i] = -1;
-  for (int i = 0; i < kSeenSlots; ++i) seen_[i] = Seen{0, ~0u};
 }
 
 TriangleCache::~TriangleCache() = default;
@@ -107,8 +111,8 @@ bool TriangleCache::Replay(const TriangleKey& key, const RasterTarget& target) {
 bool TriangleCache::Begin(const TriangleKey& key) {
   const uint64_t hash = key.hash;
   Seen& seen = seen_[hash & (kSeenSlots - 1)];
-  const bool drawnLastFrame = seen.hash == hash && seen.frame + 1 == frame_;
-  seen = Seen{hash, frame_};
+  const bool drawnLastFrame = seen.framePlusOne != 0 && seen.hash == hash && seen.framePlusOne == frame_;
+  seen = Seen{hash, frame_ + 1};
   if (!drawnLastFrame || entryCount_ == kMaxEntries) return false;
   entries_[entryCount_] = Entry{key, spanCount_, 0, sumCount_, 0, frame_};
   open_ = entryCount_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/soft/rasterizer.h"
@@ -70,8 +71,11 @@ class TriangleCache {
   std::unique_ptr<uint32_t[]> sums_;
   std::unique_ptr<int32_t[]> slots_;  // open addressing: entry index, or -1
   struct Seen;
-  std::unique_ptr<Seen[]> seen_;  // by hash: which triangles the last frames drew
-  std::unique_ptr<uint32_t[]> canvas_;
+  struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<Seen[], FreeDeleter> seen_;  // by hash: which groups the last frames drew
+  std::unique_ptr<uint32_t[], FreeDeleter> canvas_;
   int entryCount_ = 0;
   int spanCount_ = 0;
   int sumCount_ = 0;
