@@ -102,6 +102,7 @@ bool SdlFramePresenter::Open(SDL_Window* window) {
   if (renderer_ && !texture_ && !OpenRenderer(window, &vsync)) return false;
   window_ = window;
   shown_ = false;
+  bordered_ = nullptr;
   pacer_.Start(vsync);
   return true;
 }
@@ -161,13 +162,20 @@ bool SdlFramePresenter::PresentToSurface(const uint32_t* pixels, int pitchBytes)
   }
   const SDL_Rect picture = PictureRect(surface->w, surface->h);
   const int scale = std::min(surface->w / kWidth, surface->h / kHeight);
-  const SDL_Rect borders[4] = {
-      {0, 0, surface->w, picture.y},
-      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-      {0, picture.y, picture.x, picture.h},
-      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-  };
-  SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+  // Nothing draws over the borders: they are filled once for each surface (a resize makes a new one).
+  if (surface != bordered_ || surface->w != borderedWidth_ || surface->h != borderedHeight_) {
+    const SDL_Rect borders[4] = {
+        {0, 0, surface->w, picture.y},
+        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+        {0, picture.y, picture.x, picture.h},
+        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+    };
+    if (SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0)) == 0) {
+      bordered_ = surface;
+      borderedWidth_ = surface->w;
+      borderedHeight_ = surface->h;
+    }
+  }
   if (scale >= 1) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const int pitch = surface->pitch / 4;

@@ -43,6 +43,10 @@ class SdlFramePresenter final : public soft::FramePresenter {
   SDL_Texture* texture_ = nullptr;
   bool shown_ = false;
   FramePacer pacer_;
+  // The window surface whose borders are black already.
+  SDL_Surface* bordered_ = nullptr;
+  int borderedWidth_ = 0;
+  int borderedHeight_ = 0;
 };
 
 }  // namespace sdl
