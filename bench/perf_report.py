@@ -6,6 +6,8 @@ Input: CSV lines "before|after,RUN,<intro_bench --benchmark_format=csv line>".
   python3 bench/perf_report.py bench.csv [chart.png]
 """
 import csv
+import os
+import re
 import statistics
 import subprocess
 import sys
@@ -25,6 +27,27 @@ def load(path):
     return times, labels
 
 
+def print_side_files(folder):
+    """The start-up and Xvfb figures of before_after.sh beside bench.csv: medians and spreads."""
+    figures = [("startup.txt", "start-up, introtool show --frames 17 (ms)", r"^(before|after) ([0-9.]+)$"),
+               ("xvfb.txt", "intro under Xvfb, share of one core (%)", r"^(before|after) run \d+: ([0-9.]+) %")]
+    for name, title, pattern in figures:
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue
+        values = {"before": [], "after": []}
+        with open(path) as f:
+            for line in f:
+                match = re.match(pattern, line.strip())
+                if match:
+                    values[match.group(1)].append(float(match.group(2)))
+        if values["before"] and values["after"]:
+            b, a = statistics.median(values["before"]), statistics.median(values["after"])
+            print(f"{title}: before {b:.2f} ({min(values['before']):.2f}–{max(values['before']):.2f}), "
+                  f"after {a:.2f} ({min(values['after']):.2f}–{max(values['after']):.2f}), "
+                  f"after / before {a / b:.2f}, {len(values['after'])} each")
+
+
 def main():
     times, labels = load(sys.argv[1])
     names = sorted({name for name, _ in times}, key=lambda n: (n.split("/")[0], int(n.split("/")[1]) if "/" in n else 0))
@@ -41,6 +64,7 @@ def main():
         title = name + (f" ({labels[name]})" if labels[name] else "")
         spread = f"{min(after):.0f}–{max(after):.0f}"
         print(f"| {title} | {b:.0f} | {a:.0f} ({spread}) | {a / b:.2f} | {len(after)} |")
+    print_side_files(os.path.dirname(os.path.abspath(sys.argv[1])))
     if len(sys.argv) < 3:
         return
     rows = []
