@@ -24,34 +24,34 @@ int ColourSum(uint32_t pixel) {
 // alpha goes back into both sums, so a pixel sees its upper and left neighbours' new alpha and the
 // rest's old, as a neighbourhood read straight from the picture would. Pixels outside count 0.
 // The radius and divisor are constants, so the division per pixel is a multiplication.
-template <int radius, int divisor>
+template <int kRadius, int kDivisor>
 void SoftenEdges(uint32_t* texels, int width, int height, int pitch) {
   std::vector<int> columns(static_cast<size_t>(width), 0);
   auto alphaAt = [&](int x, int y) {
     return static_cast<int>(texels[static_cast<size_t>(y) * pitch + x] >> 24);
   };
-  for (int y = 0; y <= radius && y < height; ++y) {
+  for (int y = 0; y <= kRadius && y < height; ++y) {
     for (int x = 0; x < width; ++x) columns[x] += alphaAt(x, y);
   }
   for (int y = 0; y < height; ++y) {
     uint32_t* row = texels + static_cast<size_t>(y) * pitch;
     int window = 0;
-    for (int x = 0; x <= radius && x < width; ++x) window += columns[x];
+    for (int x = 0; x <= kRadius && x < width; ++x) window += columns[x];
     for (int x = 0; x < width; ++x) {
       const int alpha = static_cast<int>(row[x] >> 24);
       if (alpha != 0) {  // keyed pixels stay transparent
-        const int softened = (window - alpha) / divisor;
+        const int softened = (window - alpha) / kDivisor;
         row[x] = WithAlpha(row[x], softened);
         columns[x] += softened - alpha;
         window += softened - alpha;
       }
-      if (x - radius >= 0) window -= columns[x - radius];
-      if (x + radius + 1 < width) window += columns[x + radius + 1];
+      if (x - kRadius >= 0) window -= columns[x - kRadius];
+      if (x + kRadius + 1 < width) window += columns[x + kRadius + 1];
     }
     // Down one row: the top row leaves the column sums (with its new alpha), a new bottom row joins.
     for (int x = 0; x < width; ++x) {
-      if (y - radius >= 0) columns[x] -= alphaAt(x, y - radius);
-      if (y + radius + 1 < height) columns[x] += alphaAt(x, y + radius + 1);
+      if (y - kRadius >= 0) columns[x] -= alphaAt(x, y - kRadius);
+      if (y + kRadius + 1 < height) columns[x] += alphaAt(x, y + kRadius + 1);
     }
   }
 }

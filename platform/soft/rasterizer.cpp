@@ -272,15 +272,14 @@ void DrawOne(const RasterTarget& target, const RasterState& state, const RasterV
 // the corners given. False when a corner is not a finite number.
 bool GroupWindow(const RasterTarget& target, const TriangleCorners* triangles, int count, int* left, int* top,
                  int* right, int* bottom) {
-  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  float minX = triangles[0].corner[0]->x, maxX = minX, minY = triangles[0].corner[0]->y, maxY = minY;
   for (int t = 0; t < count; ++t) {
     for (const RasterVertex* corner : triangles[t].corner) {
       if (!(std::fabs(corner->x) <= kMaxCoordinate && std::fabs(corner->y) <= kMaxCoordinate)) return false;
-      const bool first = t == 0 && corner == triangles[0].corner[0];
-      minX = first ? corner->x : std::min(minX, corner->x);
-      maxX = first ? corner->x : std::max(maxX, corner->x);
-      minY = first ? corner->y : std::min(minY, corner->y);
-      maxY = first ? corner->y : std::max(maxY, corner->y);
+      minX = std::min(minX, corner->x);
+      maxX = std::max(maxX, corner->x);
+      minY = std::min(minY, corner->y);
+      maxY = std::max(maxY, corner->y);
     }
   }
   *left = std::max(0, static_cast<int>(std::floor(minX)));
@@ -305,8 +304,8 @@ void DrawTriangles(const RasterTarget& target, const RasterState& state, const T
       DrawOne(into, state, *triangles[t].corner[0], *triangles[t].corner[1], *triangles[t].corner[2]);
     }
   };
-  TriangleCache* cache = state.cache;
   if (count <= 0) return;
+  TriangleCache* cache = state.cache;
   if (cache == nullptr || count > TriangleKey::kMaxTriangles || state.blending != Blending::kAdditive ||
       state.texture == nullptr || state.texture->RowExtents() == nullptr) {
     return drawEach(target);

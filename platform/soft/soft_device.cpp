@@ -7,11 +7,8 @@
 // bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 
 #include "platform/soft/pixel_memory.h"
 #include "platform/soft/rasterizer.h"
@@ -172,32 +169,30 @@ class SoftDevice final : public dx::RenderDevice {
     const RasterTarget target = {backBuffer_.get(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
     const RasterState state = CurrentRasterState();
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
-    // A sliding window of three transformed vertices; every odd triangle has its winding reversed.
-    // A strip of one or two triangles (a sprite's or a glyph's quad) is drawn as one group.
-    RasterVertex window[3];
-    window[0] = Fetch(bytes);
-    window[1] = Fetch(bytes + stride);
+    // Every odd triangle of a strip has its winding reversed. A strip of one or two triangles (a
+    // sprite's or a glyph's quad) is drawn as one group; longer ones slide a window of three
+    // transformed vertices along.
+    auto stripTriangle = [](uint32_t k, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+      return k % 2 == 0 ? TriangleCorners{{&a, &b, &c}} : TriangleCorners{{&b, &a, &c}};
+    };
     if (primitiveCount <= 2) {
-      RasterVertex quad[4] = {window[0], window[1]};
+      RasterVertex quad[4];
       TriangleCorners triangles[2];
-      for (uint32_t k = 0; k < primitiveCount; ++k) {
-        quad[k + 2] = Fetch(bytes + static_cast<size_t>(k + 2) * stride);
-        triangles[k] = k % 2 == 0 ? TriangleCorners{{&quad[k], &quad[k + 1], &quad[k + 2]}}
-                                  : TriangleCorners{{&quad[k + 1], &quad[k], &quad[k + 2]}};
-      }
+      for (uint32_t n = 0; n < primitiveCount + 2; ++n)
+        quad[n] = Fetch(bytes + static_cast<size_t>(n) * stride);
+      for (uint32_t k = 0; k < primitiveCount; ++k)
+        triangles[k] = stripTriangle(k, quad[k], quad[k + 1], quad[k + 2]);
       DrawTriangles(target, state, triangles, static_cast<int>(primitiveCount));
       return dx::S_OK;
     }
+    RasterVertex window[3];
+    window[0] = Fetch(bytes);
+    window[1] = Fetch(bytes + stride);
     for (uint32_t k = 0; k < primitiveCount; ++k) {
       window[(k + 2) % 3] = Fetch(bytes + static_cast<size_t>(k + 2) * stride);
-      const RasterVertex& v0 = window[k % 3];
-      const RasterVertex& v1 = window[(k + 1) % 3];
-      const RasterVertex& v2 = window[(k + 2) % 3];
-      if (k % 2 == 0) {
-        DrawTriangle(target, state, v0, v1, v2);
-      } else {
-        DrawTriangle(target, state, v1, v0, v2);
-      }
+      const TriangleCorners triangle =
+          stripTriangle(k, window[k % 3], window[(k + 1) % 3], window[(k + 2) % 3]);
+      DrawTriangles(target, state, &triangle, 1);
     }
     return dx::S_OK;
   }

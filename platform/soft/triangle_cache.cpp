@@ -17,7 +17,7 @@ constexpr int kMaxEntries = 2048;
 constexpr int kMaxSpans = 1 << 16;
 constexpr int kMaxSums = 1 << 18;
 constexpr int kSlots = 2 * kMaxEntries;  // a power of two, at most half full
-constexpr int kSeenSlots = 4096;         // a power of two; a clash only costs a triangle its keeping
+constexpr int kSeenSlots = 4096;         // a power of two; a clash only costs a group its keeping
 
 static_assert(sizeof(RasterVertex) == 5 * sizeof(uint32_t), "a vertex is five words");
 
@@ -57,7 +57,7 @@ struct TriangleCache::Entry {
   uint32_t lastUsed;  // the frame that last drew it
 };
 
-// Zero is a slot no triangle has been seen in: zeroed memory makes the table, and its pages come
+// Zero is a slot no group has been seen in: zeroed memory makes the table, and its pages come
 // as they are first used.
 struct TriangleCache::Seen {
   uint64_t hash;

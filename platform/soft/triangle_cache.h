@@ -35,12 +35,12 @@ class TriangleCache {
   TriangleCache(const TriangleCache&) = delete;
   TriangleCache& operator=(const TriangleCache&) = delete;
 
-  // Adds the kept sums of the triangle to the target's pixels; false when they are not kept.
+  // Adds the kept sums of the group to the target's pixels; false when they are not kept.
   bool Replay(const TriangleKey& key, const RasterTarget& target);
 
-  // Keeping a new triangle's sums: Begin, then Span for each of its spans in order (storage for
+  // Keeping a new group's sums: Begin, then Span for each of its row runs in order (storage for
   // `count` sums, or null once the pools are full, which drops the entry), then End. Begin says no
-  // to a triangle the last frame did not draw: text that changes every frame (a blinking cursor,
+  // to a group the last frame did not draw: text that changes every frame (a blinking cursor,
   // a cross-fade) is drawn as it comes rather than kept for nothing.
   bool Begin(const TriangleKey& key);
   uint32_t* Span(int row, int left, int count);
