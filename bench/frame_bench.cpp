@@ -3,6 +3,7 @@
 // whole and layer by layer; and what start-up costs (device, the six pictures).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "gfx/show_pictures.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
+#include "platform/soft/pixel_scale.h"
 #include "platform/soft/soft_device.h"
 
 namespace {
@@ -373,6 +375,41 @@ void BM_ShowLayer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShowLayer)->DenseRange(0, kLayerCount - 1)->Arg(100 + kPages)->Unit(benchmark::kMicrosecond);
+
+// Each layer alone after 15 ms asleep (exit-fade frame): where the show's cost after idling falls.
+void BM_IdleThenLayer(benchmark::State& state) {
+  const int layer = static_cast<int>(state.range(0));
+  Replay replay(TheRecording());
+  state.SetLabel(kLayerNames[layer]);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(15000));
+    state.ResumeTiming();
+    replay.Draw(2, layer);
+    benchmark::DoNotOptimize(replay.Pixels()[0]);
+  }
+}
+BENCHMARK(BM_IdleThenLayer)->DenseRange(0, kLayerCount - 1)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+// The window's 2x enlargement alone (a 1280x1024 target, as on the Xvfb screen), back to back and
+// after 15 ms asleep: one short loop of streamed stores over a source written just before it, as the
+// frame leaves it. Beside BM_IdleThenFrame it shows which kind of work loses most after sleeping.
+void BM_IdleThenEnlarge(benchmark::State& state) {
+  constexpr int kWidth = 640, kHeight = 480, kTargetWidth = 1280, kTargetHeight = 1024;
+  std::vector<uint32_t> source(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> target(static_cast<size_t>(kTargetWidth) * kTargetHeight + 4);
+  uint32_t* const aligned = target.data() + ((16 - reinterpret_cast<uintptr_t>(target.data()) % 16) % 16) / 4;
+  uint32_t value = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));
+    std::fill(source.begin(), source.end(), ++value);
+    state.ResumeTiming();
+    soft::EnlargeWhole(source.data(), kWidth, kHeight, kWidth, aligned, kTargetWidth, 2);
+    benchmark::DoNotOptimize(aligned[0]);
+  }
+}
+BENCHMARK(BM_IdleThenEnlarge)->Arg(0)->Arg(15000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Start-up: a device (its back buffer) and the six pictures decoded, keyed and softened into textures.
 void BM_StartupDevice(benchmark::State& state) {
