@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/soft/pixel_lanes.h"
+#include "platform/soft/pixel_memory.h"
 #include "platform/soft/pixel_scale.h"
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/soft_texture.h"
@@ -228,6 +230,40 @@ TEST(SoftPixels, EnlargeWholeRepeatsEachPixelAndStaysInItsRect) {
         }
       }
     }
+  }
+}
+
+// The pool hands out zeroed blocks on 64-byte lines until it is full; a texture that finds no room
+// takes its texels from the heap, and one placed in the pool keeps it alive after its other holders.
+TEST(SoftPixels, PoolGivesZeroedLinesAndTexturesOutliveItsOtherHolders) {
+  auto pool = std::make_shared<soft::PixelPool>(4096);
+  uint32_t* const first = pool->Take(5);
+  uint32_t* const second = pool->Take(100);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % 64, 0u);
+  EXPECT_GE(second, first + 5);
+  EXPECT_TRUE(std::all_of(second, second + 100, [](uint32_t pixel) { return pixel == 0; }));
+  EXPECT_EQ(pool->Take(4096), nullptr);
+
+  soft::SoftTexture* const inPool = soft::SoftTexture::Create(16, 16, dx::D3DFMT_A8R8G8B8, pool);
+  soft::SoftTexture* const onHeap = soft::SoftTexture::Create(64, 64, dx::D3DFMT_A8R8G8B8, pool);  // too big
+  ASSERT_NE(inPool, nullptr);
+  ASSERT_NE(onHeap, nullptr);
+  EXPECT_TRUE(inPool->Texels() > second && inPool->Texels() < first + 4096);
+  EXPECT_FALSE(onHeap->Texels() >= first && onHeap->Texels() < first + 4096);
+  pool.reset();
+  for (soft::SoftTexture* texture : {inPool, onHeap}) {
+    dx::LockedRect locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), dx::S_OK);
+    auto* const texels = static_cast<uint32_t*>(locked.pBits);
+    const int count = texture->Width() * texture->Height();
+    EXPECT_TRUE(std::all_of(texels, texels + count, [](uint32_t texel) { return texel == 0; }));
+    texels[count - 1] = 0xFF123456u;
+    texture->UnlockRect(0);
+    EXPECT_EQ(texture->Texels()[count - 1], 0xFF123456u);
+    texture->Release();
   }
 }
 

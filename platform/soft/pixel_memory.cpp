@@ -60,4 +60,12 @@ PixelMemory::~PixelMemory() {
   std::free(pixels_);
 }
 
+uint32_t* PixelPool::Take(std::size_t count) {
+  constexpr std::size_t kLinePixels = 64 / sizeof(uint32_t);
+  const std::size_t start = (used_ + kLinePixels - 1) / kLinePixels * kLinePixels;
+  if (start > count_ || count > count_ - start) return nullptr;
+  used_ = start + count;
+  return memory_.get() + start;
+}
+
 }  // namespace soft

@@ -1,8 +1,9 @@
-// pixel_memory.h -- zeroed pixel storage for the software device's back buffer.
+// pixel_memory.h -- zeroed pixel storage for the software device: its back buffer and textures.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace soft {
 
@@ -23,6 +24,22 @@ class PixelMemory {
   uint32_t* pixels_ = nullptr;
   void* mapping_ = nullptr;  // the whole mapping when the pixels sit in one, else null
   std::size_t mappingBytes_ = 0;
+};
+
+// Zeroed pixel blocks handed out one after another from one PixelMemory and never given back: the
+// back buffer and the textures made at start-up share its large page, so that their first writes
+// cost no page faults. Held by the device and by each texture placed in it.
+class PixelPool {
+ public:
+  explicit PixelPool(std::size_t count) : memory_(count), count_(count) {}  // throws std::bad_alloc
+
+  // `count` zeroed pixels starting on a 64-byte line, or null when too few are left.
+  uint32_t* Take(std::size_t count);
+
+ private:
+  PixelMemory memory_;
+  std::size_t count_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace soft

@@ -7,8 +7,10 @@
 // bound shows the diffuse colour. There is no depth buffer, fog, lighting or near-plane clipping.
 #include "platform/soft/soft_device.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/soft/pixel_memory.h"
 #include "platform/soft/rasterizer.h"
@@ -57,12 +59,18 @@ Sampling SamplingOf(uint32_t filter) {
 }
 
 constexpr int kBackBufferPixels = kBackBufferWidth * kBackBufferHeight;
+// The back buffer and, while there is room, the textures: together one 2 MB page where the system
+// offers them (the show's textures take about 300 KB beside the 1.2 MB back buffer).
+constexpr std::size_t kPoolPixels = (std::size_t{2} << 20) / sizeof(uint32_t);
 
 class SoftDevice final : public dx::RenderDevice {
  public:
-  explicit SoftDevice(FramePresenter* presenter) : presenter_(presenter), backBuffer_(kBackBufferPixels) {}
+  explicit SoftDevice(FramePresenter* presenter)
+      : presenter_(presenter),
+        pool_(std::make_shared<PixelPool>(kPoolPixels)),
+        backBuffer_(pool_->Take(kBackBufferPixels)) {}
 
-  const uint32_t* BackBuffer() const { return backBuffer_.get(); }
+  const uint32_t* BackBuffer() const { return backBuffer_; }
 
   dx::HResult Clear(uint32_t count, const void* rects, uint32_t flags, uint32_t colour, float,
                     uint32_t) override {
@@ -70,7 +78,7 @@ class SoftDevice final : public dx::RenderDevice {
     // A clear to the colour the whole buffer already holds (the black frames around start-up and
     // shutdown) has nothing to write.
     if ((flags & dx::D3DCLEAR_TARGET) && !(clearedTo_ == colour && clearedToValid_)) {
-      FillPixels(backBuffer_.get(), kBackBufferPixels, colour);
+      FillPixels(backBuffer_, kBackBufferPixels, colour);
       clearedTo_ = colour;
       clearedToValid_ = true;
     }
@@ -83,7 +91,7 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
     cache_.EndFrame();
     if (presenter_ != nullptr) {
-      presenter_->PresentFrame(backBuffer_.get(), kBackBufferWidth, kBackBufferHeight,
+      presenter_->PresentFrame(backBuffer_, kBackBufferWidth, kBackBufferHeight,
                                kBackBufferWidth * static_cast<int>(sizeof(uint32_t)));
     }
     return dx::S_OK;
@@ -98,7 +106,7 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t, uint32_t format,
                             uint32_t, dx::RenderTexture** texture) override {
     if (texture == nullptr || levels > 1) return dx::E_FAIL;
-    SoftTexture* created = SoftTexture::Create(width, height, format);
+    SoftTexture* created = SoftTexture::Create(width, height, format, pool_);
     if (created == nullptr) return dx::E_FAIL;
     *texture = created;
     return dx::S_OK;
@@ -166,7 +174,7 @@ class SoftDevice final : public dx::RenderDevice {
       return dx::E_FAIL;
     }
     clearedToValid_ = false;
-    const RasterTarget target = {backBuffer_.get(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
+    const RasterTarget target = {backBuffer_, kBackBufferWidth, kBackBufferHeight, kBackBufferWidth};
     const RasterState state = CurrentRasterState();
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
     // Every odd triangle of a strip has its winding reversed. A strip of one or two triangles (a
@@ -252,7 +260,8 @@ class SoftDevice final : public dx::RenderDevice {
   }
 
   FramePresenter* presenter_;
-  PixelMemory backBuffer_;
+  std::shared_ptr<PixelPool> pool_;
+  uint32_t* backBuffer_;  // in pool_, which always has room for it
   TriangleCache cache_;
   // Whether every pixel holds clearedTo_ (true from the start: the buffer comes zeroed).
   uint32_t clearedTo_ = 0;

@@ -13,26 +13,34 @@ uint64_t NextVersion() {
 
 }  // namespace
 
-SoftTexture::SoftTexture(int width, int height)
+SoftTexture::SoftTexture(int width, int height, const std::shared_ptr<PixelPool>& pool)
     : width_(width),
       height_(height),
-      texels_(static_cast<std::size_t>(width) * height, 0u),
+      texels_(pool ? pool->Take(static_cast<std::size_t>(width) * height) : nullptr),
       rows_(static_cast<std::size_t>(height), RowExtent{width, -1}),
-      version_(NextVersion()) {}
+      version_(NextVersion()) {
+  if (texels_ != nullptr) {
+    pool_ = pool;
+  } else {
+    ownTexels_.assign(static_cast<std::size_t>(width) * height, 0u);
+    texels_ = ownTexels_.data();
+  }
+}
 
-SoftTexture* SoftTexture::Create(uint32_t width, uint32_t height, uint32_t format) {
+SoftTexture* SoftTexture::Create(uint32_t width, uint32_t height, uint32_t format,
+                                 const std::shared_ptr<PixelPool>& pool) {
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
       format != dx::D3DFMT_A8R8G8B8) {
     return nullptr;
   }
-  return new SoftTexture(static_cast<int>(width), static_cast<int>(height));
+  return new SoftTexture(static_cast<int>(width), static_cast<int>(height), pool);
 }
 
 dx::HResult SoftTexture::LockRect(uint32_t level, dx::LockedRect* locked, const void* rect, uint32_t) {
   // Only whole-surface locks of the one level exist.
   if (level != 0 || locked == nullptr || rect != nullptr) return dx::E_FAIL;
   locked->Pitch = width_ * static_cast<int32_t>(sizeof(uint32_t));
-  locked->pBits = texels_.data();
+  locked->pBits = texels_;
   locked_ = true;
   version_ = NextVersion();
   return dx::S_OK;
@@ -41,7 +49,7 @@ dx::HResult SoftTexture::LockRect(uint32_t level, dx::LockedRect* locked, const 
 // The texels are sampled straight from memory; only the rows' visible extents are brought up to date.
 dx::HResult SoftTexture::UnlockRect(uint32_t level) {
   if (level != 0) return dx::E_FAIL;
-  if (locked_) FindRowExtents(texels_.data(), width_, height_, width_, rows_.data());
+  if (locked_) FindRowExtents(texels_, width_, height_, width_, rows_.data());
   locked_ = false;
   version_ = NextVersion();
   return dx::S_OK;
