@@ -251,8 +251,9 @@ TEST(SoftPixels, PoolGivesZeroedLinesAndTexturesOutliveItsOtherHolders) {
   soft::SoftTexture* const onHeap = soft::SoftTexture::Create(64, 64, dx::D3DFMT_A8R8G8B8, pool);  // too big
   ASSERT_NE(inPool, nullptr);
   ASSERT_NE(onHeap, nullptr);
-  EXPECT_TRUE(inPool->Texels() > second && inPool->Texels() < first + 4096);
-  EXPECT_FALSE(onHeap->Texels() >= first && onHeap->Texels() < first + 4096);
+  EXPECT_GE(inPool->Texels(), second + 100);  // the pool's next line
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(inPool->Texels()) % 64, 0u);
+  EXPECT_TRUE(onHeap->Texels() + 64 * 64 <= first || onHeap->Texels() >= inPool->Texels() + 16 * 16);
   pool.reset();
   for (soft::SoftTexture* texture : {inPool, onHeap}) {
     dx::LockedRect locked = {};

@@ -61,8 +61,10 @@ PixelMemory::~PixelMemory() {
 }
 
 uint32_t* PixelPool::Take(std::size_t count) {
-  constexpr std::size_t kLinePixels = 64 / sizeof(uint32_t);
-  const std::size_t start = (used_ + kLinePixels - 1) / kLinePixels * kLinePixels;
+  // The memory itself may start anywhere a uint32_t can (the heap's blocks are 16-byte aligned).
+  constexpr uintptr_t kLine = 64;
+  const uintptr_t next = reinterpret_cast<uintptr_t>(memory_.get() + used_);
+  const std::size_t start = used_ + ((kLine - next % kLine) % kLine) / sizeof(uint32_t);
   if (start > count_ || count > count_ - start) return nullptr;
   used_ = start + count;
   return memory_.get() + start;
