@@ -197,13 +197,17 @@ TEST(SoftSpans, LaneRoundingIsExactOverItsWholeRange) {
 #endif
 
 TEST(SoftSpans, FillSetsExactlyItsPixels) {
-  for (int offset = 0; offset < 4; ++offset) {
-    for (int count : {0, 1, 3, 4, 5, 15, 16, 17, 33, 640}) {
-      std::vector<uint32_t> pixels(700, 0x12345678u);
-      soft::FillPixels(pixels.data() + offset, count, 0xFF000000u);
-      for (int i = 0; i < 700; ++i) {
-        const bool inside = i >= offset && i < offset + count;
-        ASSERT_EQ(pixels[i], inside ? 0xFF000000u : 0x12345678u) << offset << " " << count << " " << i;
+  // The cold fill reads ahead by 4096 pixels: counts on both sides of that as well.
+  constexpr int kSize = 5000;
+  for (const auto fill : {&soft::FillPixels, &soft::FillColdPixels}) {
+    for (int offset = 0; offset < 4; ++offset) {
+      for (int count : {0, 1, 3, 4, 5, 15, 16, 17, 33, 640, 4095, 4112, 4113, 4990}) {
+        std::vector<uint32_t> pixels(kSize, 0x12345678u);
+        fill(pixels.data() + offset, count, 0xFF000000u);
+        for (int i = 0; i < kSize; ++i) {
+          const bool inside = i >= offset && i < offset + count;
+          ASSERT_EQ(pixels[i], inside ? 0xFF000000u : 0x12345678u) << offset << " " << count << " " << i;
+        }
       }
     }
   }

@@ -78,7 +78,7 @@ class SoftDevice final : public dx::RenderDevice {
     // A clear to the colour the whole buffer already holds (the black frames around start-up and
     // shutdown) has nothing to write.
     if ((flags & dx::D3DCLEAR_TARGET) && !(clearedTo_ == colour && clearedToValid_)) {
-      FillPixels(backBuffer_, kBackBufferPixels, colour);
+      FillColdPixels(backBuffer_, kBackBufferPixels, colour);
       clearedTo_ = colour;
       clearedToValid_ = true;
     }

@@ -854,12 +854,20 @@ void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, Ro
   }
 }
 
-void FillPixels(uint32_t* pixels, int count, uint32_t colour) {
+namespace {
+
+// How far ahead FillColdPixels asks for lines: 16 KB, far enough to cover a miss that needs a page
+// walk as well, near enough to stay well inside the caches. 0 for FillPixels.
+template <int kAhead>
+void Fill(uint32_t* pixels, int count, uint32_t colour) {
   int i = 0;
 #if SOFT_HAVE_SSE2
   while (i < count && (reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0) pixels[i++] = colour;
   const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
   for (; i + 16 <= count; i += 16) {
+    if constexpr (kAhead > 0) {
+      if (i + kAhead < count) _mm_prefetch(reinterpret_cast<const char*>(pixels + i + kAhead), _MM_HINT_T0);
+    }
     __m128i* out = reinterpret_cast<__m128i*>(pixels + i);
     _mm_store_si128(out, four);
     _mm_store_si128(out + 1, four);
@@ -870,5 +878,11 @@ void FillPixels(uint32_t* pixels, int count, uint32_t colour) {
 #endif
   for (; i < count; ++i) pixels[i] = colour;
 }
+
+}  // namespace
+
+void FillPixels(uint32_t* pixels, int count, uint32_t colour) { Fill<0>(pixels, count, colour); }
+
+void FillColdPixels(uint32_t* pixels, int count, uint32_t colour) { Fill<4096>(pixels, count, colour); }
 
 }  // namespace soft

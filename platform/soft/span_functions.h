@@ -63,4 +63,9 @@ SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool goura
 // Sets `count` pixels to `colour` (the clear and opaque flat fills).
 void FillPixels(uint32_t* pixels, int count, uint32_t colour);
 
+// FillPixels for a whole buffer that has probably left the caches, as the back buffer has after
+// the show sleeps between frames: its lines are asked for a few pages ahead of the stores, so that
+// their misses (and the page walks before them) overlap instead of following one another.
+void FillColdPixels(uint32_t* pixels, int count, uint32_t colour);
+
 }  // namespace soft
