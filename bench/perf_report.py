@@ -8,6 +8,7 @@ Input: CSV lines "before|after,RUN,<intro_bench --benchmark_format=csv line>".
 import csv
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -91,6 +92,8 @@ e
 {data}
 e
 """
+    if shutil.which("gnuplot") is None:
+        sys.exit("perf_report: the chart needs gnuplot (apt-get install gnuplot-nox); the table is above")
     subprocess.run(["gnuplot"], input=script.encode(), check=True)
 
 
