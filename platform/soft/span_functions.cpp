@@ -856,8 +856,11 @@ void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, Ro
 
 namespace {
 
-// How far ahead FillColdPixels asks for lines: 16 KB, far enough to cover a miss that needs a page
-// walk as well, near enough to stay well inside the caches. 0 for FillPixels.
+// How far ahead FillColdPixels asks for lines, in pixels (16 KB): far enough to cover a miss that
+// needs a page walk as well, near enough to stay well inside the caches.
+constexpr int kColdReadAhead = 4096;
+
+// kAhead: how many pixels ahead of the stores to ask for lines; 0 asks for none.
 template <int kAhead>
 void Fill(uint32_t* pixels, int count, uint32_t colour) {
   int i = 0;
@@ -883,6 +886,8 @@ void Fill(uint32_t* pixels, int count, uint32_t colour) {
 
 void FillPixels(uint32_t* pixels, int count, uint32_t colour) { Fill<0>(pixels, count, colour); }
 
-void FillColdPixels(uint32_t* pixels, int count, uint32_t colour) { Fill<4096>(pixels, count, colour); }
+void FillColdPixels(uint32_t* pixels, int count, uint32_t colour) {
+  Fill<kColdReadAhead>(pixels, count, colour);
+}
 
 }  // namespace soft
