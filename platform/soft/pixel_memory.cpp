@@ -19,8 +19,8 @@ constexpr std::size_t kLargeBlock = std::size_t{1} << 20;  // smaller blocks sta
 }  // namespace
 
 PixelMemory::PixelMemory(std::size_t count) {
-  const std::size_t bytes = count * sizeof(uint32_t);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const std::size_t bytes = count * sizeof(uint32_t);
   if (bytes >= kLargeBlock) {
     // One large page more than needed, so that an aligned run of them fits; the ends are
     // unmapped again. Anonymous pages come zeroed.
