@@ -19,6 +19,18 @@ namespace {
 constexpr UINT kFrameWidth = 640;
 constexpr UINT kFrameHeight = 480;
 
+// Wine ends a device's command-stream thread when the device goes, and the thread's last steps
+// run after the release has returned: a process that ends in that moment (the show releases its
+// device just before it exits) can crash in Wine's own ending of the thread, with a signal for
+// its exit status. A short grace after the last release lets the thread finish; Windows itself
+// needs none.
+constexpr DWORD kWineThreadGraceMs = 100;
+
+bool RunsOnWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 // A managed texture keeps a system-memory copy that the runtime uploads after every unlock;
 // under a command-stream runtime each such lock also waits for the queued frame to drain.
 // A texture the show locks again after its first fill is rewritten frame after frame, so it
@@ -191,6 +203,7 @@ class D3D8Device final : public dx::RenderDevice {
     if (frameSurface_) frameSurface_->Release();
     const ULONG left = device_->Release();
     delete this;
+    if (left == 0 && RunsOnWine()) Sleep(kWineThreadGraceMs);
     return left;
   }
 
