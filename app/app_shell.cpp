@@ -39,7 +39,9 @@ dx::HResult AppShell::Create(const dx::PlatformServices& services, void* instanc
   }
   windowHandle = platform.window->CreateMainWindow(kWindowClass, kWindowTitle);
   if (!windowHandle) return dx::E_FAIL;
-  direct3D = platform.direct3DCreate8 ? platform.direct3DCreate8(dx::D3D_SDK_VERSION) : nullptr;
+  direct3D = platform.createRenderSystem
+                 ? platform.createRenderSystem(platform.renderContext, dx::D3D_SDK_VERSION)
+                 : nullptr;
   if (!direct3D) {
     ReportError("Direct3D 8 is not available (Direct3DCreate8 failed).");
     return dx::E_FAIL;
@@ -120,7 +122,7 @@ void AppShell::ReportError(const char* text) {
 
 dx::WindowSystem& AppShell::Window() const { return *platform.window; }
 
-intptr_t AppShell::WindowProc(void* shell, dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+intptr_t AppShell::WindowProc(void* shell, core::WindowHandle window, uint32_t message, uintptr_t wParam,
                               intptr_t lParam) {
   AppShell& self = *static_cast<AppShell*>(shell);
   dx::WindowSystem& system = self.Window();

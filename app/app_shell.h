@@ -42,7 +42,7 @@ class AppShell {
   void ReportError(const char* text);
 
   // The window procedure of the class; `shell` is the AppShell it was registered with.
-  static intptr_t WindowProc(void* shell, dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+  static intptr_t WindowProc(void* shell, core::WindowHandle window, uint32_t message, uintptr_t wParam,
                              intptr_t lParam);
 
   // True from a minimise message until the window is restored: no frames are drawn.
@@ -58,5 +58,5 @@ class AppShell {
   // The services the shell was created on: the window system, render and sound systems.
   dx::PlatformServices platform;
   void* instanceHandle = nullptr;
-  dx::WindowHandle windowHandle = nullptr;
+  core::WindowHandle windowHandle = nullptr;
 };

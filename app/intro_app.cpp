@@ -2,6 +2,7 @@
 #include "app/intro_app.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/projection.h"
 #include "core/screen.h"
@@ -18,7 +19,10 @@ ImageTexture IntroApp::*const kPictureSlots[kEmbeddedPictureCount] = {
 
 }  // namespace
 
-IntroApp::IntroApp(GifDecoder& decoder) : gifDecoder(decoder) {}
+IntroApp::IntroApp(GifDecoder& decoder, const ShowContent& showContent)
+    : gifDecoder(decoder), content(showContent) {
+  std::memcpy(textBytes, content.textBlock ? content.textBlock : ProgramTextBlock(), kTextBlockSize);
+}
 
 IntroApp::~IntroApp() { ReleasePictures(); }
 
@@ -32,8 +36,8 @@ void IntroApp::ReleasePictures() {
 }
 
 void IntroApp::SetProjection() {
-  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                     static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
   device->SetTransform(dx::D3DTS_PROJECTION, &projection);
 }
 
@@ -42,9 +46,10 @@ dx::HResult IntroApp::InitScene() {
   pages.optionMenu.Init(texts);
   for (int i = 0; i < kEmbeddedPictureCount; ++i) {
     const EmbeddedPicture& picture = kEmbeddedPictures[i];
+    const ByteView given = content.pictures[i];
+    const ByteView bytes = given.empty() ? ByteView{picture.data, *picture.size} : given;
     const PictureError error =
-        (this->*kPictureSlots[i])
-            .LoadFromGif(device, gifDecoder, picture.data, *picture.size, picture.alphaMode);
+        (this->*kPictureSlots[i]).LoadFromGif(device, gifDecoder, bytes.data, bytes.size, picture.alphaMode);
     if (error != PictureError::None) {
       char text[128];
       std::snprintf(text, sizeof text, "%s: %s", picture.name, PictureErrorText(error));
@@ -57,9 +62,11 @@ dx::HResult IntroApp::InitScene() {
   rasterBars.CreateCopperTexture(*device, colours.CopperGradient);
   starfield.Seed(kScreenWidth, kScreenHeight, tables);
   // The sound calls are not examined: without a sound device the show runs silent.
-  music.MusicInit(platform.sound, windowHandle, kMasterVolume);
-  music.MusicLoad(kAsset_song_fc14, kAsset_song_fc14_size);
-  music.MusicStart();
+  music.Init(platform.sound, windowHandle, kMasterVolume);
+  const ByteView song =
+      content.song.empty() ? ByteView{kAsset_song_fc14, kAsset_song_fc14_size} : content.song;
+  music.Load(song.data, song.size);
+  music.Start();
   return 0;
 }
 
@@ -80,7 +87,7 @@ dx::HResult IntroApp::Render() {
 }
 
 dx::HResult IntroApp::Cleanup() {
-  music.MusicStop();
+  music.Stop();
   // Every texture holds its device: all of them go before the shell releases the device, or
   // the device (and the Direct3D object behind it) outlives the program's end.
   if (rasterBars.CopperTexture) {

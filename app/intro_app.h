@@ -1,11 +1,12 @@
-// intro_app.h -- the one application object: owns every layer of the show and what they draw
-// with, builds them in InitScene, draws each frame in Render, and in Cleanup stops the music
+// intro_app.h -- the application object of one show: owns every layer of the show and what they
+// draw with, builds them in InitScene, draws each frame in Render, and in Cleanup stops the music
 // and releases the textures.
 #pragma once
 
 #include <cstdint>
 
 #include "app/app_shell.h"
+#include "app/show.h"
 #include "core/sine_tables.h"
 #include "gfx/draw_context.h"
 #include "gfx/gif/gif_decoder.h"
@@ -27,8 +28,9 @@ constexpr int kWarmUpFrames = 16;
 
 class IntroApp : public AppShell {
  public:
-  // The pictures are decoded by `decoder`, which must outlive the application.
-  explicit IntroApp(GifDecoder& decoder);
+  // The pictures are decoded by `decoder`, which must outlive the application; `content` says
+  // which texts, pictures and song to use (its bytes too must outlive it).
+  IntroApp(GifDecoder& decoder, const ShowContent& content);
   ~IntroApp();
 
   dx::HResult InitScene() override;
@@ -44,7 +46,10 @@ class IntroApp : public AppShell {
   GifDecoder& gifDecoder;
   SineTables tables;
   SceneLayout layout = kSceneLayout;
-  TextBlock texts{textBlock};
+  // The show's own copy of its text block: the menu normalises the option names in it.
+  unsigned char textBytes[kTextBlockSize];
+  TextBlock texts{textBytes};
+  ShowContent content;
   ImageTexture logoTexture;
   ImageTexture ballTexture;
   ImageTexture font8Texture;

@@ -1,6 +1,6 @@
 // main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
-// presenting into that window, SDL2 audio for the music, and the shared entry function.
-#include "app/app_main.h"
+// presenting into that window, SDL2 audio for the music.
+#include "app/show.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_frame_presenter.h"
 #include "platform/sdl/sdl_sound.h"
@@ -9,11 +9,10 @@
 
 namespace {
 
-sdl::SdlFramePresenter* framePresenter = nullptr;
-
-dx::RenderSystem* Direct3DCreate8(uint32_t sdkVersion) {
+// The context is the window's frame presenter.
+dx::RenderSystem* CreateRenderSystem(void* presenter, uint32_t sdkVersion) {
   if (sdkVersion != dx::D3D_SDK_VERSION) return nullptr;
-  return soft::CreateSoftwareRenderSystem(framePresenter);
+  return soft::CreateSoftwareRenderSystem(static_cast<sdl::SdlFramePresenter*>(presenter));
 }
 
 }  // namespace
@@ -21,14 +20,13 @@ dx::RenderSystem* Direct3DCreate8(uint32_t sdkVersion) {
 int main() {
   sdl::SdlFramePresenter presenter;
   sdl::SdlWindowSystem windowSystem(&presenter);
-  framePresenter = &presenter;
   dx::PlatformServices platform;
   platform.window = &windowSystem;
-  platform.direct3DCreate8 = &Direct3DCreate8;
+  platform.createRenderSystem = &CreateRenderSystem;
+  platform.renderContext = &presenter;
   // Without an audio device the stream is simply not ready and the show runs silent.
   platform.sound = sdl::SdlSoundSystem();
   // A failed start-up returns -1: the process ends with status 255.
-  const int result = IntroEntry(platform, nullptr);
-  framePresenter = nullptr;
-  return result;
+  Show show(platform);
+  return show.Run(nullptr);
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_main.h"
+#include "app/show.h"
 #include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
@@ -47,7 +47,7 @@ struct Call {
       : kind(k), a(first), b(second), c(third) {}
   uint32_t a = 0, b = 0, c = 0;
   int layer = -1;  // draws and clears: the layer they belong to
-  dx::Matrix matrix = {};
+  core::Matrix matrix = {};
   std::vector<uint8_t> vertices;
 };
 
@@ -94,10 +94,10 @@ class RecordingDevice final : public dx::RenderDevice {
   }
   dx::HResult BeginScene() override { return real_->BeginScene(); }
   dx::HResult EndScene() override { return real_->EndScene(); }
-  dx::HResult Present(const void* s, const void* d, dx::WindowHandle w, const void* r) override {
+  dx::HResult Present(const void* s, const void* d, core::WindowHandle w, const void* r) override {
     return real_->Present(s, d, w, r);
   }
-  dx::HResult SetTransform(uint32_t state, const dx::Matrix* matrix) override {
+  dx::HResult SetTransform(uint32_t state, const core::Matrix* matrix) override {
     Call call{Call::kTransform, state};
     if (matrix) call.matrix = *matrix;
     Add(call);
@@ -209,7 +209,7 @@ class RecordingSystem final : public dx::RenderSystem {
  public:
   RecordingSystem(const headless::HeadlessWindowSystem* window, Recording* out)
       : real_(soft::CreateSoftwareRenderSystem(nullptr)), window_(window), out_(out) {}
-  dx::HResult CreateDevice(uint32_t adapter, uint32_t type, dx::WindowHandle focus, uint32_t flags,
+  dx::HResult CreateDevice(uint32_t adapter, uint32_t type, core::WindowHandle focus, uint32_t flags,
                            dx::PresentParameters* parameters, dx::RenderDevice** device) override {
     dx::RenderDevice* real = nullptr;
     const dx::HResult result = real_->CreateDevice(adapter, type, focus, flags, parameters, &real);
@@ -230,27 +230,31 @@ class RecordingSystem final : public dx::RenderSystem {
   Recording* out_;
 };
 
-const headless::HeadlessWindowSystem* recordingWindow = nullptr;
-Recording* recordingTarget = nullptr;
+// What the recording run's render-system factory needs.
+struct RecordingRun {
+  const headless::HeadlessWindowSystem* window;
+  Recording* out;
+};
 
-dx::RenderSystem* CreateRecordingSystem(uint32_t) {
-  return new RecordingSystem(recordingWindow, recordingTarget);
+dx::RenderSystem* CreateRecordingSystem(void* context, uint32_t) {
+  const RecordingRun& run = *static_cast<const RecordingRun*>(context);
+  return new RecordingSystem(run.window, run.out);
 }
 
 // One headless run of the show: SPACE at pass 100 turns to the credits page, SPACE at 400 starts the
-// exit fade. Run once per process; the show's objects are made for one run.
+// exit fade. Recorded once and shared by every benchmark that replays it.
 const Recording& TheRecording() {
   static Recording* recording = [] {
     auto* made = new Recording;
-    static headless::HeadlessWindowSystem window(
-        kRecordPasses[2] + 2, {{kVirtualKeySpace, 100, 100}, {kVirtualKeySpace, 400, 400}});
-    recordingWindow = &window;
-    recordingTarget = made;
+    headless::HeadlessWindowSystem window(kRecordPasses[2] + 2,
+                                          {{kVirtualKeySpace, 100, 100}, {kVirtualKeySpace, 400, 400}});
+    RecordingRun run{&window, made};
     dx::PlatformServices platform;
     platform.window = &window;
-    platform.direct3DCreate8 = &CreateRecordingSystem;
-    platform.sound = nullptr;
-    IntroEntry(platform, nullptr);
+    platform.createRenderSystem = &CreateRecordingSystem;
+    platform.renderContext = &run;
+    Show show(platform);
+    show.Run(nullptr);
     return made;
   }();
   return *recording;

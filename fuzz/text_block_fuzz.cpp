@@ -42,8 +42,8 @@ class VertexReadingDevice final : public dx::RenderDevice {
   dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override { return dx::S_OK; }
   dx::HResult BeginScene() override { return dx::S_OK; }
   dx::HResult EndScene() override { return dx::S_OK; }
-  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override { return dx::S_OK; }
-  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return dx::S_OK; }
+  dx::HResult Present(const void*, const void*, core::WindowHandle, const void*) override { return dx::S_OK; }
+  dx::HResult SetTransform(uint32_t, const core::Matrix*) override { return dx::S_OK; }
   dx::HResult CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                             dx::RenderTexture**) override {
     return dx::E_FAIL;
@@ -93,8 +93,8 @@ Stage* MakeStage() {
                                         &stage->device) < 0) {
     return nullptr;
   }
-  const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                     static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
   stage->device->SetTransform(dx::D3DTS_PROJECTION, &projection);
   const EmbeddedPicture& font8 = kEmbeddedPictures[kFont8Slot];
   const EmbeddedPicture& font12 = kEmbeddedPictures[kFont12Slot];
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stage == nullptr) __builtin_trap();
   static unsigned char bytes[kTextBlockSize];
 
-  std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+  std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
   std::memcpy(bytes, data, std::min<size_t>(size, kTextBlockSize));
   const uint8_t* rest = size > kTextBlockSize ? data + kTextBlockSize : nullptr;
   size_t restSize = rest ? size - kTextBlockSize : 0;

@@ -56,22 +56,9 @@ namespace {
 
 static_assert(sizeof(TB_DEFAULT_BYTES) == kTextBlockSize, "the default text block is 2616 bytes");
 
-// Taken before main, so it still holds the stored bytes after start-up has normalised the
-// live block.
-struct PristineCopy {
-  unsigned char bytes[kTextBlockSize];
-  PristineCopy() { std::memcpy(bytes, textBlock, kTextBlockSize); }
-};
-
 }  // namespace
 
 alignas(16) unsigned char textBlock[kTextBlockSize] = TB_DEFAULT_BYTES;
-
-namespace {
-const PristineCopy pristineCopy;
-}  // namespace
-
-const unsigned char* PristineTextBlock() { return pristineCopy.bytes; }
 
 std::string_view TextBlock::TextAt(int offset, int limit) const {
   const char* start = reinterpret_cast<const char*>(bytes_) + offset;

@@ -24,13 +24,14 @@ constexpr int kScrollerTextSize = 512;
 constexpr int kSeparatorSize = 128;
 constexpr int kSeparatorOffsets[] = {0x008, 0x0D8, 0x568, 0x720, 0x9B0};
 
-// The live block, the program's one copy: a rewriter finds it by its separators in the built
-// program, so it stays a plain array in initialised data. The option names and the count are
-// normalised in place at start-up (OptionMenu::Init), nothing else is ever written.
+// The program's own block. The release kit finds it by its separators in the program file and
+// rewrites it there, so it stays one plain array in initialised data. It is not const, so that no
+// compiler folds a read of it into the code: what the file holds is what the program reads.
+// Nothing writes it while the program runs; each show works on its own copy.
 extern unsigned char textBlock[kTextBlockSize];
 
-// The block as it was in the program image before start-up normalised it (for export).
-const unsigned char* PristineTextBlock();
+// The program's own block, read-only: what a show uses unless it is handed another.
+inline const unsigned char* ProgramTextBlock() { return textBlock; }
 
 // The fields of a block of kTextBlockSize bytes, read and written in place.
 class TextBlock {

@@ -1,6 +1,6 @@
-// platform.h -- the platform services a program hands its application: the window system,
-// the render system factory and the sound system. The entry function of each program (intro,
-// introtool, tests) fills them in and passes them to the shell's Create.
+// platform.h -- the platform services a program hands its show: the window system, the render
+// system factory and the sound system. Each program (intro, introtool, the web page, the tests,
+// the benchmarks) fills them in for the show it makes.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,14 @@ namespace dx {
 
 class SoundSystem;
 
+// Direct3DCreate8 with the program's context: the render system, or null when there is none.
+using RenderSystemFactory = RenderSystem* (*)(void* context, uint32_t sdkVersion);
+
 struct PlatformServices {
   WindowSystem* window = nullptr;
-  // Direct3DCreate8: the render system, or null.
-  RenderSystem* (*direct3DCreate8)(uint32_t sdkVersion) = nullptr;
+  // Makes the render system when the show starts, called with renderContext.
+  RenderSystemFactory createRenderSystem = nullptr;
+  void* renderContext = nullptr;
   // The sound device factory, or null for a show without sound.
   SoundSystem* sound = nullptr;
 };

@@ -52,12 +52,16 @@ struct TracedRun {
   dx::HResult createResult = 0;
 };
 
-headless::HeadlessWindowSystem* currentWindow = nullptr;
-std::FILE* currentTrace = nullptr;
+// The factory's context: the window whose passes number the trace, and where it goes.
+struct TraceTarget {
+  const headless::HeadlessWindowSystem* window;
+  std::FILE* out;
+};
 
-dx::RenderSystem* TracedSoftwareSystem(uint32_t) {
-  const headless::HeadlessWindowSystem* window = currentWindow;
-  return tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), currentTrace,
+dx::RenderSystem* TracedSoftwareSystem(void* context, uint32_t) {
+  const TraceTarget& target = *static_cast<const TraceTarget*>(context);
+  const headless::HeadlessWindowSystem* window = target.window;
+  return tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), target.out,
                                           [window] { return window->CurrentPass(); });
 }
 
@@ -65,15 +69,15 @@ dx::RenderSystem* TracedSoftwareSystem(uint32_t) {
 TracedRun RunTraced(CountingApp& app, headless::HeadlessWindowSystem& window) {
   char* buffer = nullptr;
   size_t size = 0;
-  currentTrace = open_memstream(&buffer, &size);
-  currentWindow = &window;
+  TraceTarget target{&window, open_memstream(&buffer, &size)};
   dx::PlatformServices platform;
   platform.window = &window;
-  platform.direct3DCreate8 = &TracedSoftwareSystem;
+  platform.createRenderSystem = &TracedSoftwareSystem;
+  platform.renderContext = &target;
   TracedRun run;
   run.createResult = app.Create(platform, nullptr);
   if (run.createResult >= 0) app.Run();
-  std::fclose(currentTrace);
+  std::fclose(target.out);
   std::istringstream text(std::string(buffer, size));
   std::free(buffer);
   for (std::string line; std::getline(text, line);) run.lines.push_back(line);
@@ -185,7 +189,7 @@ TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {
 }
 
 TEST(Projection, MapsTheScreenOntoClipSpace) {
-  const dx::Matrix m = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+  const core::Matrix m = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
   struct Case {
     float x, y, clipX, clipY;
   };

@@ -96,7 +96,7 @@ TEST_F(MenuEndToEnd, TwoSpacePressesReachTheCreditsThenFadeOutAndQuit) {
 TEST_F(MenuEndToEnd, TextBlockSitsOnceInTheProgramImage) {
   const std::vector<unsigned char> image = ReadAll(INTROTOOL_PATH);
   ASSERT_FALSE(image.empty());
-  EXPECT_EQ(FindAll(image, PristineTextBlock(), kTextBlockSize).size(), 1u);
+  EXPECT_EQ(FindAll(image, ProgramTextBlock(), kTextBlockSize).size(), 1u);
   const std::vector<unsigned char> separator(kSeparatorSize, 'X');
   const std::vector<std::size_t> separators = FindAll(image, separator.data(), separator.size());
   ASSERT_EQ(separators.size(), 5u) << "only the block's own separators";
@@ -107,7 +107,7 @@ TEST_F(MenuEndToEnd, TextBlockSitsOnceInTheProgramImage) {
 // drawn, and the export gives back the rewritten bytes.
 TEST_F(MenuEndToEnd, RewrittenBlockInTheProgramIsWhatTheShowUses) {
   std::vector<unsigned char> image = ReadAll(INTROTOOL_PATH);
-  const std::vector<std::size_t> found = FindAll(image, PristineTextBlock(), kTextBlockSize);
+  const std::vector<std::size_t> found = FindAll(image, ProgramTextBlock(), kTextBlockSize);
   ASSERT_EQ(found.size(), 1u);
   const std::size_t block = found[0];
   const unsigned char colour[4] = {0x33, 0x22, 0x11, 0x00};  // 0x00112233
@@ -155,7 +155,7 @@ TEST_F(MenuEndToEnd, AssetsExportTheStoredBlock) {
   ASSERT_EQ(RunCommand(std::string(INTROTOOL_PATH) + " assets --out " + dir_.string() + " 2>/dev/null"), 0);
   const std::vector<unsigned char> exported = ReadAll(dir_ / "textblock.bin");
   ASSERT_EQ(exported.size(), static_cast<std::size_t>(kTextBlockSize));
-  EXPECT_TRUE(std::equal(exported.begin(), exported.end(), PristineTextBlock()));
+  EXPECT_TRUE(std::equal(exported.begin(), exported.end(), ProgramTextBlock()));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class OptionMenuTest : public ::testing::Test {
   // a second trim would see the NULs of the first as part of the names.
   template <typename Edit>
   void Start(int32_t storedCount, Edit edit) {
-    std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+    std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
     edit(bytes);
     block.StoreOptionCount(storedCount);
     menu.Init(block);

@@ -47,7 +47,7 @@ class DrawnMenuTest : public ::testing::Test {
   // A fresh menu and fresh pages, as at start-up, on the stored block rewritten by `edit`.
   template <typename Edit>
   void StartMenu(int32_t count, Edit edit) {
-    std::memcpy(bytes, PristineTextBlock(), kTextBlockSize);
+    std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
     edit(bytes);
     block.StoreOptionCount(count);
     pages = Pages{};

@@ -1,38 +1,38 @@
 // scene_show_test.cpp -- the composed scene through the real program (introtool show): the
 // warm-up frames, the layer order of the first composed frame, and runs that repeat exactly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "menu/text_block.h"
+#include "tools/introtool/key_script.h"
+#include "tools/introtool/show_run.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 class SceneShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("scene_show_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs introtool show and returns its trace, one string per line.
-  std::vector<std::string> ShowTrace(const std::string& arguments, const std::string& name) {
-    const fs::path trace = dir_ / name;
-    const std::string command =
-        std::string(INTROTOOL_PATH) + " show " + arguments + " --trace " + trace.string();
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    std::ifstream in(trace);
+  // Runs a whole show in this process, as introtool show does, and returns its trace, one
+  // string per line.
+  static std::vector<std::string> ShowTrace(int64_t frames, const std::string& keyScript,
+                                            const unsigned char* block = nullptr) {
+    std::vector<headless::KeyHold> keys;
+    std::string error;
+    EXPECT_TRUE(tools::ParseKeyScript(keyScript, &keys, &error)) << error;
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* trace = open_memstream(&buffer, &size);
+    EXPECT_EQ(tools::RunHeadlessShow(frames, keys, block, trace, nullptr), 0);
+    std::fclose(trace);
+    std::istringstream text(std::string(buffer, size));
+    std::free(buffer);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
 
@@ -56,14 +56,12 @@ class SceneShowTest : public ::testing::Test {
     for (const std::string& line : lines) draws += line.rfind("DrawPrimitiveUP", 0) == 0;
     return draws;
   }
-
-  fs::path dir_;
 };
 
 // Pictures are created in load order (logo tex1, balls tex2, 8-px font tex3, 12-px font tex4,
 // 16-px font tex5, signature tex6), then the copper texture (tex7).
 TEST_F(SceneShowTest, SixteenBlackFramesThenTheLayersBackToFront) {
-  const std::vector<std::string> trace = ShowTrace("--frames 17", "warmup.txt");
+  const std::vector<std::string> trace = ShowTrace(17, "");
   for (int frame = 1; frame <= 16; ++frame) EXPECT_EQ(CountDraws(FrameLines(trace, frame)), 0) << frame;
 
   // The bindings of frame 17 in order, each with the draws made under it; the page text
@@ -91,11 +89,18 @@ TEST_F(SceneShowTest, SixteenBlackFramesThenTheLayersBackToFront) {
   EXPECT_EQ(draws, kDraws);
 }
 
-TEST_F(SceneShowTest, RunsWithTheSameKeysRepeatExactly) {
-  const std::string arguments = "--frames 200 --keys DOWN@40-42,RETURN@60,UP@70-100,SPACE@120,SPACE@170";
-  const std::vector<std::string> first = ShowTrace(arguments, "first.txt");
-  const std::vector<std::string> second = ShowTrace(arguments, "second.txt");
+// Whole shows one after another in one process: nothing of one carries into the next, not even
+// a maker's text block or the options the menu switched.
+TEST_F(SceneShowTest, ShowsInOneProcessRepeatExactly) {
+  const std::string keys = "DOWN@40-42,RETURN@60,UP@70-100,SPACE@120,SPACE@170";
+  const std::vector<std::string> first = ShowTrace(200, keys);
+  unsigned char block[kTextBlockSize];
+  std::memcpy(block, ProgramTextBlock(), kTextBlockSize);
+  block[kTitleOffset] = 'Z';
+  const std::vector<std::string> other = ShowTrace(200, keys, block);
+  const std::vector<std::string> second = ShowTrace(200, keys);
   ASSERT_GT(first.size(), 200u);
+  EXPECT_FALSE(first == other);
   EXPECT_TRUE(first == second);
 }
 

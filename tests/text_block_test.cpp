@@ -45,7 +45,7 @@ std::vector<unsigned char> ExpectedDefaultBlock() {
 // Every test reads and writes its own copy of the block as stored in the program.
 class TextBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::memcpy(bytes, PristineTextBlock(), kTextBlockSize); }
+  void SetUp() override { std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize); }
 
   unsigned char* Name(int k) { return bytes + kOptionNamesOffset + kOptionNameSize * k; }
 
@@ -56,7 +56,7 @@ class TextBlockTest : public ::testing::Test {
 TEST_F(TextBlockTest, StoredBytesFollowTheLayoutTable) {
   const std::vector<unsigned char> expected = ExpectedDefaultBlock();
   for (int i = 0; i < kTextBlockSize; ++i) {
-    ASSERT_EQ(PristineTextBlock()[i], expected[i]) << "byte 0x" << std::hex << i;
+    ASSERT_EQ(ProgramTextBlock()[i], expected[i]) << "byte 0x" << std::hex << i;
   }
   EXPECT_EQ(reinterpret_cast<uintptr_t>(textBlock) % 16, 0u);
 }

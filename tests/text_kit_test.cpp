@@ -23,7 +23,7 @@ using textkit::Block;
 
 Block DefaultBlock() {
   Block block;
-  std::copy_n(PristineTextBlock(), kTextBlockSize, block.begin());
+  std::copy_n(ProgramTextBlock(), kTextBlockSize, block.begin());
   return block;
 }
 

@@ -82,7 +82,7 @@ TEST(WebPage, BuiltPageHoldsTheTextBlockRaw) {
   std::vector<uint8_t> module;
   std::string error;
   ASSERT_TRUE(tools::ExtractPageModule(page, &module, &error)) << error;
-  const unsigned char* block = PristineTextBlock();
+  const unsigned char* block = ProgramTextBlock();
   const auto first = std::search(module.begin(), module.end(), block, block + kTextBlockSize);
   ASSERT_NE(first, module.end()) << "the 2616 bytes of the text block are not one run in the module";
   EXPECT_EQ(std::search(first + 1, module.end(), block, block + kTextBlockSize), module.end());

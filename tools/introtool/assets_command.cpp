@@ -67,7 +67,7 @@ int RunAssets(const std::string& dir) {
   }
 
   // The text block as stored in the program, before start-up normalises its names.
-  ok = WriteBytes(dir + "/textblock.bin", PristineTextBlock(), kTextBlockSize) && ok;
+  ok = WriteBytes(dir + "/textblock.bin", ProgramTextBlock(), kTextBlockSize) && ok;
 
   return ok ? kExitSuccess : kExitFailure;
 }

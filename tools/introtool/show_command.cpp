@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_main.h"
+#include "app/show.h"
 #include "menu/text_block.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
@@ -88,6 +88,7 @@ class PngFrameCopy final : public win32::FrameCopy {
 };
 #endif
 
+// What the render-system factory of one run needs; the run's own context.
 struct ShowRun {
   headless::HeadlessWindowSystem* window = nullptr;
   ShowPresenter* presenter = nullptr;
@@ -96,18 +97,18 @@ struct ShowRun {
 #endif
   std::FILE* trace = nullptr;
 };
-ShowRun showRun;
 
-dx::RenderSystem* CreateHeadlessRenderSystem(uint32_t sdkVersion) {
+dx::RenderSystem* CreateHeadlessRenderSystem(void* context, uint32_t sdkVersion) {
+  const ShowRun& run = *static_cast<const ShowRun*>(context);
 #ifdef _WIN32
-  dx::RenderSystem* system = win32::Direct3DCreate8WithFrameCopy(sdkVersion, showRun.frameCopy);
+  dx::RenderSystem* system = win32::Direct3DCreate8WithFrameCopy(sdkVersion, run.frameCopy);
 #else
   (void)sdkVersion;
-  dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(showRun.presenter);
+  dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(run.presenter);
 #endif
-  if (!showRun.trace) return system;
-  const headless::HeadlessWindowSystem* window = showRun.window;
-  return CreateTracingRenderSystem(system, showRun.trace, [window] { return window->CurrentPass(); });
+  if (!run.trace) return system;
+  const headless::HeadlessWindowSystem* window = run.window;
+  return CreateTracingRenderSystem(system, run.trace, [window] { return window->CurrentPass(); });
 }
 
 }  // namespace
@@ -122,29 +123,24 @@ int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, 
   headless::HeadlessWindowSystem window(frames, keys);
 #endif
   ShowPresenter presenter(window, sink);
-  showRun.window = &window;
-  showRun.presenter = &presenter;
+  ShowRun run;
+  run.window = &window;
+  run.presenter = &presenter;
 #ifdef _WIN32
   PngFrameCopy frameCopy(&presenter);
-  showRun.frameCopy = &frameCopy;
+  run.frameCopy = &frameCopy;
 #endif
-  showRun.trace = trace;
+  run.trace = trace;
   dx::PlatformServices platform;
   platform.window = &window;
-  platform.direct3DCreate8 = &CreateHeadlessRenderSystem;
+  platform.createRenderSystem = &CreateHeadlessRenderSystem;
+  platform.renderContext = &run;
 
-  // A maker's block goes into the live block before start-up reads it; the embedded bytes
-  // come back afterwards, so a second run in the same process starts from them again.
-  std::vector<unsigned char> embedded;
-  if (block) {
-    embedded.assign(textBlock, textBlock + kTextBlockSize);
-    std::memcpy(textBlock, block, kTextBlockSize);
-  }
+  ShowContent content;
+  content.textBlock = block;
   // A failed start-up has already said why on the standard error stream.
-  const int result = IntroEntry(platform, nullptr);
-  if (block) std::memcpy(textBlock, embedded.data(), kTextBlockSize);
-  showRun = ShowRun();
-  return result;
+  Show show(platform, content);
+  return show.Run(nullptr);
 }
 
 namespace {

@@ -18,9 +18,9 @@ class ShowFrameSink {
   virtual void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) = 0;
 };
 
-// Runs the show for `frames` passes under `keys`, with `block` (2616 bytes) in place of the
-// embedded text block when it is given, the device trace into `trace` when it is given.
-// The live block gets its embedded bytes back afterwards. The show's result: 0 or -1.
+// Runs a show for `frames` passes under `keys`, with `block` (2616 bytes) in place of the
+// program's own text block when it is given, the device trace into `trace` when it is given.
+// The show's result: 0 or -1.
 int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const unsigned char* block,
                     std::FILE* trace, ShowFrameSink* sink);
 

@@ -1,0 +1,60 @@
+// show.h -- the whole show as one object: a program makes one with its platform services and
+// what the show should draw and play, starts it, steps it frame by frame (or runs it to the end)
+// and destroys it. Any number of shows may be made one after another in one process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "gfx/show_pictures.h"
+#include "platform/platform.h"
+
+class IntroApp;
+class GifDecoder;
+
+// A run of bytes the caller keeps alive for as long as the show that reads it.
+struct ByteView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  bool empty() const { return size == 0; }
+};
+
+// What one show draws and plays. Every field left empty means the program's own: the text block
+// the release kit rewrites in the program file, the embedded pictures, the embedded song.
+struct ShowContent {
+  // kTextBlockSize bytes of a text block; the show works on its own copy of them.
+  const unsigned char* textBlock = nullptr;
+  // GIF pictures in the order of the picture table (logo, balls, three fonts, signature).
+  ByteView pictures[kEmbeddedPictureCount];
+  // A module of the format the player plays.
+  ByteView song;
+};
+
+class Show {
+ public:
+  // The services must outlive the show; so must the bytes `content` points at.
+  explicit Show(const dx::PlatformServices& services, const ShowContent& content = {});
+  ~Show();
+  Show(const Show&) = delete;
+  Show& operator=(const Show&) = delete;
+
+  // Makes the window, the device and the scene: 0, or -1 when one of them could not be made
+  // (the user has been told why).
+  int Start(void* instance);
+  // One pass of the run loop; false once the show has ended and been torn down.
+  bool Step();
+  // Start, then every pass until the end: 0 after a normal run, -1 as Start.
+  int Run(void* instance);
+
+  // A host without an audio thread (the web page) says so before Start, then polls the music's
+  // stream whenever its sound output has played on.
+  void SetMusicPolledByHost();
+  void PollMusic();
+
+ private:
+  dx::PlatformServices services_;
+  std::unique_ptr<GifDecoder> decoder_;
+  std::unique_ptr<IntroApp> app_;
+  bool running_ = false;
+};
