@@ -66,7 +66,7 @@ class Scene {
   Scene() {
     system_ = soft::CreateSoftwareRenderSystem(nullptr);
     system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device_);
-    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     balls_ = MakeTexture(device_, 128, 32, true);
     logo_ = MakeTexture(device_, 500, 100, false);

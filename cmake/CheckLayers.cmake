@@ -1,55 +1,8 @@
-# CheckLayers.cmake -- fails when a source file includes a layer it may not see, so includes
-# run one way: programs -> app -> scene, menu, music -> gfx -> core -> the platform seams, and
-# the platform backends beside the core, seen only by the programs' entry files.
+# CheckLayers.cmake -- fails when a source file includes a layer it may not see (the table is in
+# cmake/Layers.cmake), so includes run one way.
 # Run as: cmake -DSOURCE_DIR=<repo> -P cmake/CheckLayers.cmake
 
-# The layer of a path: the longest of these prefixes it starts with.
-set(layers
-  platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
-  core data gfx scene menu music app
-  tools/common tools/textkit tools/introtool tools/makeart tools/makesong testing tests bench fuzz)
-set(backends platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
-
-# What each layer may include besides itself.
-set(allow_platform "")
-set(allow_core platform)
-set(allow_data "")
-set(allow_gfx core platform data)
-set(allow_scene gfx core platform)
-set(allow_menu gfx core platform)
-set(allow_music core platform)
-set(allow_app scene menu music gfx core platform data)
-set(allow_app_main app scene menu music gfx core platform data ${backends})
-set(allow_platform/soft platform core)
-set(allow_platform/headless platform core)
-set(allow_platform/threads "")
-set(allow_platform/sdl platform/soft platform/threads platform core)
-set(allow_platform/win32 platform/threads platform core)
-set(allow_platform/web platform/soft platform core app)
-set(allow_tools/common platform core)
-set(allow_tools/textkit tools/common menu gfx core platform)
-set(allow_tools/makesong tools/common music core platform)
-set(allow_tools/makeart tools/common scene gfx core platform data)
-set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx core platform data ${backends})
-set(allow_testing tools/common tools/textkit tools/makeart tools/makesong app scene menu music gfx core platform data ${backends})
-set(allow_tests testing ${allow_testing} tools/introtool)
-set(allow_bench testing ${allow_testing})
-set(allow_fuzz testing ${allow_testing} tools/introtool)
-
-function(layer_of path out)
-  set(best "")
-  foreach(layer ${layers})
-    string(LENGTH "${layer}" n)
-    string(FIND "${path}/" "${layer}/" at)
-    if(at EQUAL 0)
-      string(LENGTH "${best}" bn)
-      if(n GREATER bn)
-        set(best ${layer})
-      endif()
-    endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 file(STRINGS ${SOURCE_DIR}/cmake/layer_exceptions.txt exceptions REGEX "^[^#]")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
@@ -64,7 +17,7 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
 set(violations "")
 foreach(source ${sources})
   get_filename_component(folder ${source} DIRECTORY)
-  layer_of(${folder} from)
+  intro_layer_of(${folder} from)
   if(from STREQUAL "")
     continue()
   endif()
@@ -77,7 +30,7 @@ foreach(source ${sources})
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" target "${line}")
     get_filename_component(target_folder ${target} DIRECTORY)
-    layer_of("${target_folder}" to)
+    intro_layer_of("${target_folder}" to)
     if(to STREQUAL "")
       continue()
     endif()

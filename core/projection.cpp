@@ -1,8 +1,8 @@
 // projection.cpp -- the orthographic projection.
 #include "core/projection.h"
 
-dx::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf) {
-  dx::Matrix m = {};
+core::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf) {
+  core::Matrix m = {};
   m.m[0][0] = 2.0f / (r - l);
   m.m[1][1] = 2.0f / (t - b);
   m.m[2][2] = 1.0f / (zf - zn);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t entries = player.song.entryCount;
   for (uint32_t place = 0; place < kPlaces; ++place) {
     if (place > 0 && entries > 1) JumpTo(player, place * entries / kPlaces);
-    for (int tick = 0; tick < kReplayerTicksPerPlace; ++tick) player.PlayerTick(music.mixer());
+    for (int tick = 0; tick < kReplayerTicksPerPlace; ++tick) player.Tick(music.mixer());
     music.RenderTick(output);
   }
   return 0;

@@ -8,26 +8,8 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
-// One corner of a textured quad, untransformed (format XYZ | DIFFUSE | TEX1, 0x142).
-struct SpriteVertex {
-  float x;
-  float y;
-  float z;
-  uint32_t diffuse;  // ARGB
-  float u;
-  float v;
-};
-static_assert(sizeof(SpriteVertex) == 24, "the device reads 24-byte sprite vertices");
-
-// One corner of an untextured quad in screen pixels (format XYZRHW | DIFFUSE, 0x44).
-struct ScreenVertex {
-  float x;
-  float y;
-  float z;
-  float rhw;
-  uint32_t diffuse;  // ARGB
-};
-static_assert(sizeof(ScreenVertex) == 20, "the device reads 20-byte screen vertices");
+using core::ScreenVertex;
+using core::SpriteVertex;
 
 // One quad of DrawSprite, by name. (x, y) is the pivot on screen, (pivotX, pivotY) the pivot
 // measured from the quad's unrotated top-left corner; the source rectangle is in texels of the

@@ -14,19 +14,19 @@ const dx::SoundBufferDesc kSecondaryDesc = {20, dx::DSBCAPS_GLOBALFOCUS | dx::DS
 void RunStreamThread(std::shared_ptr<StreamState> state) {
   // Time-critical where the platform grants it; at normal priority otherwise.
   if (state->system) state->system->RaiseFeedingThreadPriority();
-  state->StreamThread();
+  state->ThreadLoop();
   state->threadEnded.store(1);
 }
 
 }  // namespace
 
 AudioStream::~AudioStream() {
-  StreamStop();
+  Stop();
   if (thread_.joinable()) thread_.detach();
 }
 
-void AudioStream::StreamInit(dx::SoundSystem* system, dx::WindowHandle window) {
-  StreamStop();
+void AudioStream::Init(dx::SoundSystem* system, core::WindowHandle window) {
+  Stop();
   state_ = std::make_shared<StreamState>();
   StreamState& s = *state_;
   s.system = system;
@@ -36,7 +36,7 @@ void AudioStream::StreamInit(dx::SoundSystem* system, dx::WindowHandle window) {
       !s.primaryBuffer ||
       s.device->CreateSoundBuffer(&kSecondaryDesc, &s.secondaryBuffer, nullptr) != dx::DS_OK ||
       !s.secondaryBuffer) {
-    s.StreamRelease();
+    s.Release();
     return;
   }
   s.format = kOutputFormat;
@@ -44,7 +44,7 @@ void AudioStream::StreamInit(dx::SoundSystem* system, dx::WindowHandle window) {
   ready_ = true;
 }
 
-void AudioStream::StreamStart() {
+void AudioStream::Start() {
   if (!ready_) return;
   StreamState& s = *state_;
   // The thread only starts once both halves hold sound.
@@ -72,13 +72,13 @@ bool AudioStream::JoinThread() {
   return true;
 }
 
-void AudioStream::StreamStop() {
+void AudioStream::Stop() {
   if (!ready_) return;
   ready_ = false;
   state_->secondaryBuffer->Stop();
   state_->stopFlag.store(1);
   if (JoinThread()) {
-    state_->StreamRelease();
+    state_->Release();
     return;
   }
   // The thread is still inside a poll: it keeps its reference to the state, releases the device
@@ -87,7 +87,7 @@ void AudioStream::StreamStop() {
   state_ = std::make_shared<StreamState>();
 }
 
-void StreamState::StreamWrite(const void* source) {
+void StreamState::Write(const void* source) {
   if (!secondaryBuffer) return;
   const uint32_t offset = writeHalf * kStreamHalfBytes;
   dx::HResult result = dx::DS_OK;
@@ -106,10 +106,10 @@ void StreamState::StreamWrite(const void* source) {
 
 void StreamState::RenderHalf() {
   music.Render(halfBufferImage, kStreamHalfFrames);
-  StreamWrite(halfBufferImage);
+  Write(halfBufferImage);
 }
 
-void StreamState::StreamRelease() {
+void StreamState::Release() {
   if (device) {
     device->Release();
     device = nullptr;
@@ -118,7 +118,7 @@ void StreamState::StreamRelease() {
   secondaryBuffer = nullptr;
 }
 
-void StreamState::StreamPoll() {
+void StreamState::Poll() {
   secondaryBuffer->GetCurrentPosition(&playCursor, nullptr);
   const uint32_t playingHalf = (playCursor / kStreamHalfBytes) & 1;
   if (playingHalf == writeHalf) {
@@ -127,9 +127,9 @@ void StreamState::StreamPoll() {
   }
 }
 
-void StreamState::StreamThread() {
+void StreamState::ThreadLoop() {
   while (!stopFlag.load()) {
-    StreamPoll();
+    Poll();
     std::this_thread::sleep_for(kStreamPollInterval);
   }
 }

@@ -22,30 +22,30 @@ constexpr uint32_t kStreamBufferBytes = 2 * kStreamHalfBytes;
 // the refill is skipped like any other failed lock (the half plays its old sound again).
 constexpr int kMaxRestoreAttempts = 8;
 constexpr std::chrono::milliseconds kStreamPollInterval{40};
-// How long StreamStop waits for the thread before leaving it to end on its own.
+// How long Stop waits for the thread before leaving it to end on its own.
 constexpr std::chrono::milliseconds kStreamJoinBound{2000};
 
 // Everything the audio thread touches. The stream and its thread each hold a reference, so
 // whichever lets go last releases the device and frees the buffers and the music: a thread
-// that outlives StreamStop's wait finishes its poll on objects that still exist. The two
+// that outlives Stop's wait finishes its poll on objects that still exist. The two
 // threads share only the atomics here (and the player's flags).
 struct StreamState {
   StreamState() = default;
   StreamState(const StreamState&) = delete;
   StreamState& operator=(const StreamState&) = delete;
-  ~StreamState() { StreamRelease(); }
+  ~StreamState() { Release(); }
 
   // Copies one half (kStreamHalfBytes) from source into the write half of the buffer.
-  void StreamWrite(const void* source);
+  void Write(const void* source);
   // One poll: reads the play cursor and refills the half just played when playback has
   // entered the half that was filled last.
-  void StreamPoll();
+  void Poll();
   // The fill: the next half's frames from the music, then written out.
   void RenderHalf();
   // Gives the device object up (its buffers go with it).
-  void StreamRelease();
+  void Release();
   // The audio thread's body: polls until the stop flag is set.
-  void StreamThread();
+  void ThreadLoop();
 
   MusicContext music;
   dx::SoundSystem* system = nullptr;
@@ -67,8 +67,8 @@ struct StreamState {
 // The stream as its owner drives it, on the main thread.
 class AudioStream {
  public:
-  // The state comes with StreamInit, or with the first look at it: making it touches the player's
-  // stores (a third of a megabyte), which StreamInit would make anew at once.
+  // The state comes with Init, or with the first look at it: making it touches the player's
+  // stores (a third of a megabyte), which Init would make anew at once.
   AudioStream() = default;
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;
@@ -76,20 +76,20 @@ class AudioStream {
 
   // A fresh state (its music cleared), then the default device of `system` (null: none) and its
   // buffers opened. Any failure leaves the stream not ready (no sound, no message).
-  void StreamInit(dx::SoundSystem* system, dx::WindowHandle window);
+  void Init(dx::SoundSystem* system, core::WindowHandle window);
   // Pre-fills both halves on the calling thread, then starts the thread and looping playback.
-  void StreamStart();
+  void Start();
   // Stops playback and tells the thread to end. If it ends within the join bound, the device is
   // released here; otherwise the thread keeps the state and releases it when it ends, and the
   // stream goes on with a fresh one.
-  void StreamStop();
+  void Stop();
 
   // One poll of the stream, for hosts without threads (the web page), which call it whenever
   // their sound output has played on; nothing when the stream is not ready.
-  void StreamPoll() {
-    if (ready_) state_->StreamPoll();
+  void Poll() {
+    if (ready_) state_->Poll();
   }
-  // Such a host says so before StreamStart, which then starts no thread.
+  // Such a host says so before Start, which then starts no thread.
   void SetPolledByHost() { threadEnabled_ = false; }
 
   bool ready() const { return ready_; }
@@ -100,7 +100,7 @@ class AudioStream {
   }
   bool threadRunning() const { return thread_.joinable(); }
 
-  // Tests drive StreamPoll themselves: with the thread disabled, StreamStart does not start it.
+  // Tests drive Poll themselves: with the thread disabled, Start does not start it.
   void EnableThreadForTesting(bool enabled) { threadEnabled_ = enabled; }
   void SetJoinBoundForTesting(std::chrono::milliseconds bound) { joinBound_ = bound; }
 

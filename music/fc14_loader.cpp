@@ -1,4 +1,4 @@
-// fc14_loader.cpp -- the player state and MusicLoad: a module's tables, blocks and sample data
+// fc14_loader.cpp -- the player state and Load: a module's tables, blocks and sample data
 // copied into the fixed stores, the sound records built, the song set to its start.
 #include <cstring>
 
@@ -55,7 +55,7 @@ uint32_t BuildSoundTable(const uint8_t* moduleBytes, size_t size, SoundRecord* s
   return offset;
 }
 
-void Fc14Player::PlayerClear() {
+void Fc14Player::Clear() {
   initialised.store(0);
   playing.store(0);
   std::memset(&song, 0, sizeof song);
@@ -87,7 +87,7 @@ void Fc14Player::Load(const uint8_t* moduleBytes, size_t size, VoiceMixer& mixer
   uint32_t sampleBytes = BuildSoundTable(moduleBytes, size, stores.sounds);
   if (sampleBytes > kSampleStoreSize) sampleBytes = kSampleStoreSize;
   module.Copy(stores.samples, module.U32(32), sampleBytes);
-  mixer.MixerSetSampleMemory(stores.samples, kSampleStoreSize);
+  mixer.SetSampleMemory(stores.samples, kSampleStoreSize);
 
   song.tickCounter = 1;  // the first tick reads a row
   song.speed = stores.sequence[0].speed != 0 ? stores.sequence[0].speed : 3;

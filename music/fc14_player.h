@@ -121,14 +121,14 @@ class VoiceMixer;
 // The replayer. It drives the voices of the mixer it is given, only through the voice setters.
 struct Fc14Player {
   // The whole player state to zero, flags included.
-  void PlayerClear();
+  void Clear();
   // Copies a module into the stores and sets the song to its start. Never reads past size (bytes
   // beyond it count as zero); validates nothing else, but the stores stay within their capacity
   // whatever the bytes say. Also hands the sample store to the mixer.
   void Load(const uint8_t* module, size_t size, VoiceMixer& mixer);
   // The mixer's tick: the row step when one is due, then every voice's modulation. Does nothing
   // unless both flags are set.
-  void PlayerTick(VoiceMixer& mixer);
+  void Tick(VoiceMixer& mixer);
   void ReadRow(PlayerVoice& voice, VoiceMixer& mixer);
   void UpdateVoice(PlayerVoice& voice, VoiceMixer& mixer);
 

@@ -84,7 +84,7 @@ struct Sequencer {
 
 }  // namespace
 
-void Fc14Player::PlayerTick(VoiceMixer& mixer) {
+void Fc14Player::Tick(VoiceMixer& mixer) {
   if (!initialised.load(std::memory_order_acquire) || !playing.load(std::memory_order_acquire)) {
     return;
   }

@@ -28,7 +28,7 @@ int32_t VoiceMixer::PlayableLength(const int8_t* start, uint32_t length) const {
   return static_cast<int32_t>(length < room ? length : room);
 }
 
-void VoiceMixer::MixerReset() {
+void VoiceMixer::Reset() {
   std::memset(this, 0, sizeof *this);
   for (int i = 0; i < kMixerVoiceCount; ++i) {
     MixerVoice& voice = voices[i];
@@ -39,7 +39,7 @@ void VoiceMixer::MixerReset() {
   }
 }
 
-void VoiceMixer::MixerSetSampleMemory(const int8_t* memory, uint32_t size) {
+void VoiceMixer::SetSampleMemory(const int8_t* memory, uint32_t size) {
   sampleMemory = memory;
   sampleMemorySize = memory ? size : 0;
 }

@@ -43,15 +43,15 @@ class VoiceMixer {
 
   // Everything to zero; each voice gets its index and pan and points at silence. Forgets the
   // sample memory and the tick callback.
-  void MixerReset();
-  void MixerSetMasterVolume(int32_t volume) { masterVolume = volume; }
+  void Reset();
+  void SetMasterVolume(int32_t volume) { masterVolume = volume; }
   // Null for none.
-  void MixerSetTickCallback(TickCallback callback, void* context) {
+  void SetTickCallback(TickCallback callback, void* context) {
     tickCallback = callback;
     tickContext = context;
   }
   // The sample bytes the voices may play; segments are kept inside it.
-  void MixerSetSampleMemory(const int8_t* memory, uint32_t size);
+  void SetSampleMemory(const int8_t* memory, uint32_t size);
 
   // One tick: clears the accumulator, runs the tick callback, mixes the four voices.
   void MixTick();

@@ -1,5 +1,5 @@
 // module_check.h -- whether untrusted bytes are a module the player can load and play safely:
-// the limits the fixed stores impose, checked before the bytes reach MusicLoad.
+// the limits the fixed stores impose, checked before the bytes reach Load.
 #pragma once
 
 #include <cstddef>

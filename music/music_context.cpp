@@ -5,19 +5,19 @@
 
 void MusicContext::Tick(void* self) {
   MusicContext& context = *static_cast<MusicContext*>(self);
-  context.player_.PlayerTick(context.mixer_);
+  context.player_.Tick(context.mixer_);
 }
 
 void MusicContext::Clear() {
-  player_.PlayerClear();
+  player_.Clear();
   tickFramesLeft_ = 0;
 }
 
 void MusicContext::Init(int32_t masterVolume) {
   Clear();
-  mixer_.MixerReset();
-  mixer_.MixerSetTickCallback(&MusicContext::Tick, this);
-  mixer_.MixerSetMasterVolume(masterVolume);
+  mixer_.Reset();
+  mixer_.SetTickCallback(&MusicContext::Tick, this);
+  mixer_.SetMasterVolume(masterVolume);
   player_.initialised.store(1);
 }
 

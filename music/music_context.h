@@ -17,7 +17,7 @@ class MusicContext {
  public:
   MusicContext() {
     Clear();
-    mixer_.MixerReset();
+    mixer_.Reset();
   }
   MusicContext(const MusicContext&) = delete;
   MusicContext& operator=(const MusicContext&) = delete;

@@ -1,20 +1,20 @@
-// music_control.cpp -- MusicInit/MusicLoad/MusicStart/MusicStop over the stream's music.
+// music_control.cpp -- Init/Load/Start/Stop over the stream's music.
 #include "music/music_control.h"
 
-void Music::MusicInit(dx::SoundSystem* sound, dx::WindowHandle window, int32_t masterVolume) {
-  stream_.StreamInit(sound, window);
+void Music::Init(dx::SoundSystem* sound, core::WindowHandle window, int32_t masterVolume) {
+  stream_.Init(sound, window);
   context().Init(masterVolume);
 }
 
-void Music::MusicLoad(const uint8_t* module, size_t size) { context().Load(module, size); }
+void Music::Load(const uint8_t* module, size_t size) { context().Load(module, size); }
 
-void Music::MusicStart() {
+void Music::Start() {
   if (!context().player().initialised.load()) return;
-  stream_.StreamStart();
+  stream_.Start();
   context().SetPlaying(true);
 }
 
-void Music::MusicStop() {
-  stream_.StreamStop();
+void Music::Stop() {
+  stream_.Stop();
   context().Clear();
 }

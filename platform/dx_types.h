@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/plain_types.h"
+
 namespace dx {
 
 using HResult = int32_t;
@@ -112,11 +114,6 @@ struct PresentParameters {
   uint32_t Flags;
   uint32_t FullScreen_RefreshRateInHz;
   uint32_t FullScreen_PresentationInterval;
-};
-
-// A 4x4 matrix in the row-vector convention (translation in the fourth row).
-struct Matrix {
-  float m[4][4];
 };
 
 struct LockedRect {

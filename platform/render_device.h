@@ -9,8 +9,6 @@
 
 namespace dx {
 
-using WindowHandle = void*;
-
 // A 2D A8R8G8B8 texture with one level, in the managed pool.
 class RenderTexture {
  public:
@@ -36,9 +34,9 @@ class RenderDevice {
   virtual HResult BeginScene() = 0;
   virtual HResult EndScene() = 0;
   // Shows the finished frame; paced by the display refresh where there is one.
-  virtual HResult Present(const void* src, const void* dst, WindowHandle window, const void* dirty) = 0;
+  virtual HResult Present(const void* src, const void* dst, core::WindowHandle window, const void* dirty) = 0;
   // Only D3DTS_PROJECTION is used; world and view stay identity.
-  virtual HResult SetTransform(uint32_t state, const Matrix* matrix) = 0;
+  virtual HResult SetTransform(uint32_t state, const core::Matrix* matrix) = 0;
   // 0 = success and *texture holds a new texture with all texels zero.
   virtual HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                 uint32_t format, uint32_t pool, RenderTexture** texture) = 0;
@@ -61,7 +59,7 @@ class RenderDevice {
 class RenderSystem {
  public:
   // Negative = failure; otherwise *device is the new device.
-  virtual HResult CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
+  virtual HResult CreateDevice(uint32_t adapter, uint32_t deviceType, core::WindowHandle focusWindow,
                                uint32_t behaviourFlags, PresentParameters* parameters,
                                RenderDevice** device) = 0;
   virtual uint32_t Release() = 0;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "core/plain_types.h"
 #include "platform/dx_types.h"
-#include "platform/render_device.h"
 
 namespace dx {
 
@@ -66,7 +66,7 @@ class SoundBuffer {
 
 class SoundDevice {
  public:
-  virtual HResult SetCooperativeLevel(WindowHandle window, uint32_t level) = 0;
+  virtual HResult SetCooperativeLevel(core::WindowHandle window, uint32_t level) = 0;
   // 0 and the buffer, or a failure.
   virtual HResult CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer, void* outer) = 0;
   // Gives the device up; its buffers go with it.

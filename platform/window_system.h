@@ -12,15 +12,15 @@
 namespace dx {
 
 struct Message {
-  WindowHandle window;
+  core::WindowHandle window;
   uint32_t message;
   uintptr_t wParam;
   intptr_t lParam;
 };
 
 // The class's window procedure; `context` is what was registered with it.
-using WindowProcedure = intptr_t (*)(void* context, WindowHandle window, uint32_t message, uintptr_t wParam,
-                                     intptr_t lParam);
+using WindowProcedure = intptr_t (*)(void* context, core::WindowHandle window, uint32_t message,
+                                     uintptr_t wParam, intptr_t lParam);
 
 class WindowSystem {
  public:
@@ -28,13 +28,13 @@ class WindowSystem {
   // false = failure.
   virtual bool RegisterWindowClass(const char* className, WindowProcedure procedure, void* context) = 0;
   // A borderless window covering the desktop; null = failure. Not shown until drawing starts.
-  virtual WindowHandle CreateMainWindow(const char* className, const char* title) = 0;
+  virtual core::WindowHandle CreateMainWindow(const char* className, const char* title) = 0;
   // Takes the next waiting message without blocking; false when the queue is empty.
   virtual bool PeekMessage(Message* message) = 0;
   // Hands a window message to the class procedure (WM_QUIT never reaches it).
   virtual void DispatchMessage(const Message& message) = 0;
   // The default handling of a message the procedure does not handle itself.
-  virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+  virtual intptr_t DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                                  intptr_t lParam) = 0;
   // Queues WM_QUIT; PeekMessage returns it once the messages before it are taken.
   virtual void PostQuitMessage(int exitCode) = 0;

@@ -69,10 +69,10 @@ class RecordingDevice final : public dx::RenderDevice {
   }
   dx::HResult BeginScene() override { return Log("BeginScene"); }
   dx::HResult EndScene() override { return Log("EndScene"); }
-  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
+  dx::HResult Present(const void*, const void*, core::WindowHandle, const void*) override {
     return Log("Present");
   }
-  dx::HResult SetTransform(uint32_t, const dx::Matrix*) override { return Log("SetTransform"); }
+  dx::HResult SetTransform(uint32_t, const core::Matrix*) override { return Log("SetTransform"); }
   // An A8R8G8B8 managed texture of one level, `extraPitch` pixels of padding a row.
   dx::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                             uint32_t pool, dx::RenderTexture** texture) override {

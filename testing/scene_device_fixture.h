@@ -42,8 +42,8 @@ class SceneDeviceTest : public ::testing::Test {
                                     &parameters, &device_),
               0);
     // The show's projection: screen pixels, y downwards.
-    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
+                                                         static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     device_->BeginScene();

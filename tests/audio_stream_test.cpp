@@ -93,7 +93,7 @@ class FakeBuffer final : public dx::SoundBuffer {
 class FakeDevice final : public dx::SoundDevice {
  public:
   FakeDevice() { secondary.deviceReleases = &releases; }
-  dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t level) override { return level == 3 ? 0 : -1; }
+  dx::HResult SetCooperativeLevel(core::WindowHandle, uint32_t level) override { return level == 3 ? 0 : -1; }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** out, void*) override {
     if (desc->dwFlags & dx::DSBCAPS_PRIMARYBUFFER) {
       *out = &primary;
@@ -174,12 +174,12 @@ class AudioStreamTest : public ::testing::Test {
     module = SoundingModule();
   }
   void TearDown() override {
-    if (music) music->MusicStop();
+    if (music) music->Stop();
   }
   void StartMusic() {
-    music->MusicInit(soundSystem, nullptr, kMasterVolume);
-    music->MusicLoad(module.data(), module.size());
-    music->MusicStart();
+    music->Init(soundSystem, nullptr, kMasterVolume);
+    music->Load(module.data(), module.size());
+    music->Start();
   }
   FakeBuffer& buffer() { return sound.device.secondary; }
   StreamState& stream() { return music->stream().state(); }
@@ -228,7 +228,7 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
   int expectedLocks = locksAfterStart;
   for (const Step& step : steps) {
     buffer().position.store(step.cursor);
-    stream().StreamPoll();
+    stream().Poll();
     if (step.refilled) ++expectedLocks;
     EXPECT_EQ(stream().writeHalf, step.writeHalfAfter) << "cursor " << step.cursor;
     EXPECT_EQ(buffer().locks, expectedLocks) << "cursor " << step.cursor;
@@ -244,7 +244,7 @@ TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   StartMusic();
   buffer().lostLocksLeft = 3;
   buffer().position.store(kStreamHalfBytes);
-  stream().StreamPoll();
+  stream().Poll();
   EXPECT_EQ(buffer().restores, 3);
   EXPECT_FALSE(HalfIsSilent(0));
 
@@ -252,7 +252,7 @@ TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   buffer().lostLocksLeft = 1000;
   const int unlocks = buffer().unlocks.load();
   buffer().position.store(0);
-  stream().StreamPoll();
+  stream().Poll();
   EXPECT_EQ(buffer().restores, 3 + kMaxRestoreAttempts);
   EXPECT_EQ(buffer().unlocks, unlocks);
 }
@@ -262,7 +262,7 @@ TEST_F(AudioStreamTest, FailedLockSkipsThatRefillAndKeepsTheOldSound) {
   buffer().failLocks = true;
   const int unlocks = buffer().unlocks.load();
   buffer().position.store(kStreamHalfBytes);
-  stream().StreamPoll();
+  stream().Poll();
   EXPECT_EQ(buffer().unlocks, unlocks);
   EXPECT_TRUE(HalfIsSilent(0));
   EXPECT_EQ(stream().writeHalf, 0u);
@@ -273,17 +273,17 @@ TEST_F(AudioStreamTest, WithoutADeviceEveryCallIsHarmless) {
   StartMusic();
   EXPECT_FALSE(music->stream().ready());
   EXPECT_EQ(buffer().locks, 0);
-  music->MusicStop();
-  music->MusicStop();
+  music->Stop();
+  music->Stop();
   soundSystem = nullptr;  // no sound system at all
   StartMusic();
-  music->MusicStop();
+  music->Stop();
   EXPECT_EQ(player().initialised.load(), 0);
 }
 
 TEST_F(AudioStreamTest, StopReleasesTheDeviceAndClearsThePlayer) {
   StartMusic();
-  music->MusicStop();
+  music->Stop();
   EXPECT_FALSE(buffer().playing);
   EXPECT_EQ(sound.device.releases, 1);
   EXPECT_FALSE(music->stream().ready());
@@ -292,7 +292,7 @@ TEST_F(AudioStreamTest, StopReleasesTheDeviceAndClearsThePlayer) {
 }
 
 // The real audio thread against a buffer whose cursor another thread moves; run under
-// ThreadSanitizer in CI. MusicStop may come in the middle of a refill.
+// ThreadSanitizer in CI. Stop may come in the middle of a refill.
 TEST_F(AudioStreamTest, RealThreadRefillsAndStopsCleanly) {
   music->stream().EnableThreadForTesting(true);
   StartMusic();
@@ -310,7 +310,7 @@ TEST_F(AudioStreamTest, RealThreadRefillsAndStopsCleanly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const auto stopStarted = std::chrono::steady_clock::now();
-  music->MusicStop();
+  music->Stop();
   const auto stopTook = std::chrono::steady_clock::now() - stopStarted;
   moving.store(false);
   mover.join();
@@ -329,7 +329,7 @@ TEST_F(AudioStreamTest, AThreadHeldPastTheJoinBoundReleasesTheDeviceWhenItEnds) 
   StartMusic();
   ASSERT_TRUE(WaitFor([&] { return buffer().pollsHeld.load() > 0; }));
 
-  music->MusicStop();
+  music->Stop();
   EXPECT_FALSE(music->stream().ready());
   EXPECT_FALSE(music->stream().threadRunning());
   EXPECT_EQ(sound.device.releases, 0) << "released under a thread still polling";

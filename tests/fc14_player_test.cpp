@@ -170,7 +170,7 @@ TEST_F(Fc14Loader, BytesPastTheEndOfATruncatedModuleReadAsZero) {
 
 TEST_F(Fc14Loader, ClearZeroesTheFlagsAndStores) {
   StartPlayer(ShowShapedModule().Build());
-  player.PlayerClear();
+  player.Clear();
   EXPECT_EQ(player.initialised.load(), 0);
   EXPECT_EQ(player.playing.load(), 0);
   EXPECT_EQ(player.song.entryCount, 0u);

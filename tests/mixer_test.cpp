@@ -12,10 +12,10 @@ namespace {
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mixer.MixerReset();
-    mixer.MixerSetMasterVolume(128);
+    mixer.Reset();
+    mixer.SetMasterVolume(128);
     memory_.assign(4096, 50);
-    mixer.MixerSetSampleMemory(memory_.data(), static_cast<uint32_t>(memory_.size()));
+    mixer.SetSampleMemory(memory_.data(), static_cast<uint32_t>(memory_.size()));
   }
 
   // Voice 0 playing `bytes` bytes from `offset` once, then repeating `repeatBytes` from `repeatAt`.
@@ -209,7 +209,7 @@ TEST_F(MixerTest, ConversionClampsSymmetrically) {
 TEST_F(MixerTest, TheTickCallbackRunsBeforeMixing) {
   Play(0, 4000, 428, 0, 4000);
   mixer.SetVolume(0);
-  mixer.MixerSetTickCallback(
+  mixer.SetTickCallback(
       [](void* context) {
         VoiceMixer& m = *static_cast<VoiceMixer*>(context);
         m.SelectVoice(0);
@@ -237,7 +237,7 @@ TEST_F(MixerTest, SegmentsAreKeptInsideTheSampleMemory) {
 
 TEST_F(MixerTest, GainsAndSumsWrapWithoutFault) {
   memory_.assign(memory_.size(), 127);
-  mixer.MixerSetMasterVolume(INT32_MAX);
+  mixer.SetMasterVolume(INT32_MAX);
   for (uint8_t v = 0; v < 4; ++v) {
     mixer.SelectVoice(v);
     mixer.SetSampleStart(memory_.data());

@@ -61,7 +61,7 @@ class SoftDeviceTest : public ::testing::Test {
     ASSERT_EQ(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, &parameters, &device_), dx::S_OK);
     pixels_ = soft::SoftwareBackBuffer(device_);
     ASSERT_NE(pixels_, nullptr);
-    const dx::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     SetStage(dx::D3DTOP_MODULATE, dx::D3DTEXF_POINT);

@@ -18,7 +18,7 @@ bool HeadlessWindowSystem::RegisterWindowClass(const char* className, dx::Window
   return procedure != nullptr;
 }
 
-dx::WindowHandle HeadlessWindowSystem::CreateMainWindow(const char* className, const char* title) {
+core::WindowHandle HeadlessWindowSystem::CreateMainWindow(const char* className, const char* title) {
   return real_ ? real_->CreateMainWindow(className, title) : &window_;
 }
 
@@ -49,7 +49,7 @@ void HeadlessWindowSystem::DispatchMessage(const dx::Message& message) {
   }
 }
 
-intptr_t HeadlessWindowSystem::DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+intptr_t HeadlessWindowSystem::DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                                              intptr_t lParam) {
   return real_ ? real_->DefWindowProc(window, message, wParam, lParam) : 0;
 }

@@ -123,7 +123,7 @@ class SdlSoundDevice final : public dx::SoundDevice {
       delete secondary_;
     }
   }
-  dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t) override { return dx::DS_OK; }
+  dx::HResult SetCooperativeLevel(core::WindowHandle, uint32_t) override { return dx::DS_OK; }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** buffer, void*) override {
     if (desc->dwFlags & dx::DSBCAPS_PRIMARYBUFFER) {
       *buffer = &primary_;

@@ -78,7 +78,7 @@ bool SdlWindowSystem::RegisterWindowClass(const char* className, dx::WindowProce
   return true;
 }
 
-dx::WindowHandle SdlWindowSystem::CreateMainWindow(const char* className, const char* title) {
+core::WindowHandle SdlWindowSystem::CreateMainWindow(const char* className, const char* title) {
   if (!className_ || !className || std::strcmp(className, className_) != 0 || window_) return nullptr;
   if (!StartVideo()) {
     std::fprintf(stderr, "intro: no display to show on (%s)\n", SDL_GetError());
@@ -213,7 +213,7 @@ void SdlWindowSystem::DispatchMessage(const dx::Message& message) {
   }
 }
 
-intptr_t SdlWindowSystem::DefWindowProc(dx::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t SdlWindowSystem::DefWindowProc(core::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void SdlWindowSystem::PostQuitMessage(int exitCode) {
   quitPosted_ = true;

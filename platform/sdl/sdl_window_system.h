@@ -25,10 +25,10 @@ class SdlWindowSystem final : public dx::WindowSystem {
   bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   // Full screen on the desktop without a mode switch. Fails with one line on standard error when
   // there is no display to show on, including SDL's invisible stand-in drivers.
-  dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
+  core::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;
-  intptr_t DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+  intptr_t DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   void PostQuitMessage(int exitCode) override;
   // Down while held, and down once more at the first query after a press released in between.

@@ -20,7 +20,7 @@
 namespace soft {
 namespace {
 
-constexpr dx::Matrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+constexpr core::Matrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // The vertex layouts the device reads: byte size and where the diffuse colour and texture coordinates sit.
 struct VertexLayout {
@@ -88,7 +88,7 @@ class SoftDevice final : public dx::RenderDevice {
   dx::HResult BeginScene() override { return dx::S_OK; }
   dx::HResult EndScene() override { return dx::S_OK; }
 
-  dx::HResult Present(const void*, const void*, dx::WindowHandle, const void*) override {
+  dx::HResult Present(const void*, const void*, core::WindowHandle, const void*) override {
     cache_.EndFrame();
     if (presenter_ != nullptr) {
       presenter_->PresentFrame(backBuffer_, kBackBufferWidth, kBackBufferHeight,
@@ -97,7 +97,7 @@ class SoftDevice final : public dx::RenderDevice {
     return dx::S_OK;
   }
 
-  dx::HResult SetTransform(uint32_t state, const dx::Matrix* matrix) override {
+  dx::HResult SetTransform(uint32_t state, const core::Matrix* matrix) override {
     if (state != dx::D3DTS_PROJECTION || matrix == nullptr) return dx::E_FAIL;
     projection_ = *matrix;
     return dx::S_OK;
@@ -266,7 +266,7 @@ class SoftDevice final : public dx::RenderDevice {
   // Whether every pixel holds clearedTo_ (true from the start: the buffer comes zeroed).
   uint32_t clearedTo_ = 0;
   bool clearedToValid_ = true;
-  dx::Matrix projection_ = kIdentity;
+  core::Matrix projection_ = kIdentity;
   VertexLayout layout_ = {};
   SoftTexture* texture_ = nullptr;
   uint32_t colourOp_ = dx::D3DTOP_MODULATE;
@@ -281,7 +281,7 @@ class SoftRenderSystem final : public dx::RenderSystem {
   explicit SoftRenderSystem(FramePresenter* presenter) : presenter_(presenter) {}
 
   // The device is always 640x480 A8R8G8B8, whatever the parameters ask for.
-  dx::HResult CreateDevice(uint32_t, uint32_t, dx::WindowHandle, uint32_t, dx::PresentParameters*,
+  dx::HResult CreateDevice(uint32_t, uint32_t, core::WindowHandle, uint32_t, dx::PresentParameters*,
                            dx::RenderDevice** device) override {
     if (device == nullptr) return dx::E_FAIL;
     *device = new SoftDevice(presenter_);

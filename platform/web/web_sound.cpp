@@ -100,7 +100,7 @@ class WebSoundDevice final : public dx::SoundDevice {
     if (secondary_ == liveBuffer) liveBuffer = nullptr;
     delete secondary_;
   }
-  dx::HResult SetCooperativeLevel(dx::WindowHandle, uint32_t) override { return 0; }
+  dx::HResult SetCooperativeLevel(core::WindowHandle, uint32_t) override { return 0; }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** buffer, void*) override {
     if (desc->dwFlags & dx::DSBCAPS_PRIMARYBUFFER) {
       *buffer = &primary_;

@@ -19,7 +19,7 @@ bool WebWindowSystem::RegisterWindowClass(const char*, dx::WindowProcedure proce
   return procedure != nullptr;
 }
 
-dx::WindowHandle WebWindowSystem::CreateMainWindow(const char*, const char*) { return &window_; }
+core::WindowHandle WebWindowSystem::CreateMainWindow(const char*, const char*) { return &window_; }
 
 bool WebWindowSystem::PeekMessage(dx::Message* message) {
   // The canvas sends no window messages of its own; only the quit message is ever queued.
@@ -34,7 +34,7 @@ void WebWindowSystem::DispatchMessage(const dx::Message& message) {
     procedure_(procedureContext_, message.window, message.message, message.wParam, message.lParam);
 }
 
-intptr_t WebWindowSystem::DefWindowProc(dx::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t WebWindowSystem::DefWindowProc(core::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void WebWindowSystem::PostQuitMessage(int) { quitPosted_ = true; }
 

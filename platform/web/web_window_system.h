@@ -16,10 +16,10 @@ class WebWindowSystem final : public dx::WindowSystem {
   void ReleaseAllKeys();
 
   bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
-  dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
+  core::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;
-  intptr_t DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+  intptr_t DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   void PostQuitMessage(int exitCode) override;
   // Down while held, and down once more at the first query after a press released in between.

@@ -152,7 +152,8 @@ class D3D8Device final : public dx::RenderDevice {
   }
   dx::HResult BeginScene() override { return device_->BeginScene(); }
   dx::HResult EndScene() override { return device_->EndScene(); }
-  dx::HResult Present(const void* src, const void* dst, dx::WindowHandle window, const void* dirty) override {
+  dx::HResult Present(const void* src, const void* dst, core::WindowHandle window,
+                      const void* dirty) override {
     // The back buffer's content is undefined once presented (discard swap effect): copy it first.
     const bool copied = frameCopy_ && frameCopy_->WantsFrame() && CopyBackBuffer();
     const RECT* target = static_cast<const RECT*>(dst);
@@ -162,7 +163,7 @@ class D3D8Device final : public dx::RenderDevice {
     if (copied) HandOverCopy();
     return result;
   }
-  dx::HResult SetTransform(uint32_t state, const dx::Matrix* matrix) override {
+  dx::HResult SetTransform(uint32_t state, const core::Matrix* matrix) override {
     D3DMATRIX real;
     static_assert(sizeof(real) == sizeof(*matrix), "a 4x4 float matrix on both sides");
     std::memcpy(&real, matrix, sizeof(real));
@@ -278,7 +279,7 @@ class D3D8System final : public dx::RenderSystem {
  public:
   D3D8System(IDirect3D8* direct3D, FrameCopy* frameCopy) : direct3D_(direct3D), frameCopy_(frameCopy) {}
 
-  dx::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, dx::WindowHandle focusWindow,
+  dx::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, core::WindowHandle focusWindow,
                            uint32_t behaviourFlags, dx::PresentParameters* parameters,
                            dx::RenderDevice** device) override {
     D3DPRESENT_PARAMETERS real = {};

@@ -77,7 +77,7 @@ class DirectSoundDevice final : public dx::SoundDevice {
  public:
   explicit DirectSoundDevice(IDirectSound* device) : device_(device) {}
 
-  dx::HResult SetCooperativeLevel(dx::WindowHandle window, uint32_t level) override {
+  dx::HResult SetCooperativeLevel(core::WindowHandle window, uint32_t level) override {
     return device_->SetCooperativeLevel(static_cast<HWND>(window), level);
   }
   dx::HResult CreateSoundBuffer(const dx::SoundBufferDesc* desc, dx::SoundBuffer** buffer,

@@ -46,7 +46,7 @@ bool Win32WindowSystem::RegisterWindowClass(const char* className, dx::WindowPro
   return RegisterClassExA(&windowClass) != 0;
 }
 
-dx::WindowHandle Win32WindowSystem::CreateMainWindow(const char* className, const char* title) {
+core::WindowHandle Win32WindowSystem::CreateMainWindow(const char* className, const char* title) {
   // A borderless pop-up over the whole desktop, not shown: the full-screen device takes the
   // display when it is created.
   return CreateWindowExA(0, className, title, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
@@ -77,7 +77,7 @@ void Win32WindowSystem::DispatchMessage(const dx::Message& message) {
   DispatchMessageA(&msg);
 }
 
-intptr_t Win32WindowSystem::DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+intptr_t Win32WindowSystem::DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                                           intptr_t lParam) {
   return DefWindowProcA(static_cast<HWND>(window), message, wParam, lParam);
 }

@@ -15,10 +15,10 @@ class Win32WindowSystem final : public dx::WindowSystem {
   explicit Win32WindowSystem(void* instance);
 
   bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
-  dx::WindowHandle CreateMainWindow(const char* className, const char* title) override;
+  core::WindowHandle CreateMainWindow(const char* className, const char* title) override;
   bool PeekMessage(dx::Message* message) override;
   void DispatchMessage(const dx::Message& message) override;
-  intptr_t DefWindowProc(dx::WindowHandle window, uint32_t message, uintptr_t wParam,
+  intptr_t DefWindowProc(core::WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   void PostQuitMessage(int exitCode) override;
   int16_t GetAsyncKeyState(int virtualKey) override;

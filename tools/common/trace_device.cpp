@@ -121,11 +121,12 @@ class TracingDevice final : public dx::RenderDevice {
     std::fputs("EndScene\n", Line());
     return inner_->EndScene();
   }
-  dx::HResult Present(const void* src, const void* dst, dx::WindowHandle window, const void* dirty) override {
+  dx::HResult Present(const void* src, const void* dst, core::WindowHandle window,
+                      const void* dirty) override {
     std::fputs("Present\n", Line());
     return inner_->Present(src, dst, window, dirty);
   }
-  dx::HResult SetTransform(uint32_t state, const dx::Matrix* matrix) override {
+  dx::HResult SetTransform(uint32_t state, const core::Matrix* matrix) override {
     std::FILE* out = Line();
     std::fputs(state == dx::D3DTS_PROJECTION ? "SetTransform PROJECTION" : "SetTransform OTHER", out);
     for (int row = 0; row < 4; ++row) {
@@ -246,7 +247,7 @@ class TracingRenderSystem final : public dx::RenderSystem {
   TracingRenderSystem(dx::RenderSystem* inner, std::FILE* out, std::function<int64_t()> currentFrame)
       : inner_(inner), out_(out), currentFrame_(std::move(currentFrame)) {}
 
-  dx::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, dx::WindowHandle focusWindow,
+  dx::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, core::WindowHandle focusWindow,
                            uint32_t behaviourFlags, dx::PresentParameters* parameters,
                            dx::RenderDevice** device) override {
     dx::RenderDevice* inner = nullptr;

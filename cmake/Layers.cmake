@@ -1,0 +1,57 @@
+# Layers.cmake -- the one table of which layer may use which: includes (checked by
+# cmake/CheckLayers.cmake at build time) and links (checked by intro_check_links at configure
+# time) run one way, from the programs down to the ground floor:
+#   programs -> app -> scene, menu, music -> gfx -> platform seams -> core
+# The platform backends sit beside the seams and are seen only by the programs' entry files and
+# the tools that run the show.
+
+# The layer of a path: the longest of these prefixes it starts with.
+set(INTRO_LAYERS
+  platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
+  core data gfx scene menu music app
+  tools/common tools/textkit tools/introtool tools/makeart tools/makesong testing tests bench fuzz)
+set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
+
+# What each layer may use besides itself.
+set(allow_core "")
+set(allow_platform core)
+set(allow_data "")
+set(allow_gfx platform core data)
+set(allow_scene gfx platform core)
+set(allow_menu gfx platform core)
+set(allow_music platform core)
+set(allow_app scene menu music gfx platform core data)
+# The programs' entry files (app/main_*.cpp) pick their backends.
+set(allow_app_main app scene menu music gfx platform core data ${INTRO_BACKENDS})
+set(allow_platform/soft platform core)
+set(allow_platform/headless platform core)
+set(allow_platform/threads "")
+set(allow_platform/sdl platform/soft platform/threads platform core)
+set(allow_platform/win32 platform/threads platform core)
+set(allow_platform/web platform/soft platform core)
+set(allow_tools/common platform core)
+set(allow_tools/textkit tools/common menu gfx platform core)
+set(allow_tools/makesong tools/common music platform core)
+set(allow_tools/makeart tools/common scene gfx platform core data)
+set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform core data ${INTRO_BACKENDS})
+set(allow_testing tools/common tools/textkit tools/makeart tools/makesong app scene menu music gfx platform core data
+  ${INTRO_BACKENDS})
+set(allow_tests testing ${allow_testing} tools/introtool)
+set(allow_bench testing ${allow_testing})
+set(allow_fuzz testing ${allow_testing} tools/introtool)
+
+# Sets `out` to the layer of a folder path relative to the repository root ("" for none).
+function(intro_layer_of path out)
+  set(best "")
+  foreach(layer ${INTRO_LAYERS})
+    string(LENGTH "${layer}" n)
+    string(FIND "${path}/" "${layer}/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${best}" bn)
+      if(n GREATER bn)
+        set(best ${layer})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
