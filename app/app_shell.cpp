@@ -7,6 +7,8 @@
 #include "core/screen.h"
 #include "platform/error_names.h"
 
+namespace app {
+
 namespace {
 
 constexpr char kWindowClass[] = "DXclass";
@@ -16,8 +18,8 @@ constexpr char kWindowTitle[] = "DXapp";
 
 AppShell::AppShell() : direct3D(nullptr), device(nullptr) {
   std::memset(&presentParameters, 0, sizeof(presentParameters));
-  presentParameters.BackBufferWidth = kScreenWidth;
-  presentParameters.BackBufferHeight = kScreenHeight;
+  presentParameters.BackBufferWidth = core::kScreenWidth;
+  presentParameters.BackBufferHeight = core::kScreenHeight;
   presentParameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
   presentParameters.BackBufferCount = 1;
   presentParameters.MultiSampleType = dx::D3DMULTISAMPLE_NONE;
@@ -151,3 +153,5 @@ intptr_t AppShell::WindowProc(void* shell, core::WindowHandle window, uint32_t m
   }
   return system.DefWindowProc(window, message, wParam, lParam);
 }
+
+}  // namespace app

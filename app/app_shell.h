@@ -10,6 +10,8 @@
 #include "platform/render_device.h"
 #include "platform/window_system.h"
 
+namespace app {
+
 class AppShell {
  public:
   AppShell();
@@ -60,3 +62,5 @@ class AppShell {
   void* instanceHandle = nullptr;
   core::WindowHandle windowHandle = nullptr;
 };
+
+}  // namespace app

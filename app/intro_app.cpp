@@ -9,19 +9,22 @@
 #include "data/embedded_assets.h"
 #include "gfx/show_pictures.h"
 
+namespace app {
+
 namespace {
 
 // The slots in the order of the embedded-picture table.
-ImageTexture IntroApp::*const kPictureSlots[kEmbeddedPictureCount] = {
+gfx::ImageTexture IntroApp::*const kPictureSlots[gfx::kEmbeddedPictureCount] = {
     &IntroApp::logoTexture,   &IntroApp::ballTexture,   &IntroApp::font8Texture,
     &IntroApp::font12Texture, &IntroApp::font16Texture, &IntroApp::signatureTexture,
 };
 
 }  // namespace
 
-IntroApp::IntroApp(GifDecoder& decoder, const ShowContent& showContent)
+IntroApp::IntroApp(gfx::GifDecoder& decoder, const ShowContent& showContent)
     : gifDecoder(decoder), content(showContent) {
-  std::memcpy(textBytes, content.textBlock ? content.textBlock : ProgramTextBlock(), kTextBlockSize);
+  std::memcpy(textBytes, content.textBlock ? content.textBlock : menu::ProgramTextBlock(),
+              menu::kTextBlockSize);
 }
 
 IntroApp::~IntroApp() { ReleasePictures(); }
@@ -36,35 +39,37 @@ void IntroApp::ReleasePictures() {
 }
 
 void IntroApp::SetProjection() {
-  const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  const core::Matrix projection =
+      core::OrthoOffCenterMatrix(0.0f, static_cast<float>(core::kScreenWidth),
+                                 static_cast<float>(core::kScreenHeight), 0.0f, 0.0f, 1.0f);
   device->SetTransform(dx::D3DTS_PROJECTION, &projection);
 }
 
 dx::HResult IntroApp::InitScene() {
   // The scroller cells and the sine tables are ready from construction.
   pages.optionMenu.Init(texts);
-  for (int i = 0; i < kEmbeddedPictureCount; ++i) {
-    const EmbeddedPicture& picture = kEmbeddedPictures[i];
-    const ByteView given = content.pictures[i];
-    const ByteView bytes = given.empty() ? ByteView{picture.data, *picture.size} : given;
-    const PictureError error =
+  for (int i = 0; i < gfx::kEmbeddedPictureCount; ++i) {
+    const gfx::EmbeddedPicture& picture = gfx::kEmbeddedPictures[i];
+    const core::ByteView given = content.pictures[i];
+    const core::ByteView bytes = given.empty() ? core::ByteView{picture.data, *picture.size} : given;
+    const gfx::PictureError error =
         (this->*kPictureSlots[i]).LoadFromGif(device, gifDecoder, bytes.data, bytes.size, picture.alphaMode);
-    if (error != PictureError::None) {
+    if (error != gfx::PictureError::None) {
       char text[128];
-      std::snprintf(text, sizeof text, "%s: %s", picture.name, PictureErrorText(error));
+      std::snprintf(text, sizeof text, "%s: %s", picture.name, gfx::PictureErrorText(error));
       ReportError(text);
       return dx::E_FAIL;
     }
   }
-  BuildRainbowPalette(colours.RainbowPalette);
-  BuildCopperGradient(colours.CopperGradient);
+  scene::BuildRainbowPalette(colours.RainbowPalette);
+  scene::BuildCopperGradient(colours.CopperGradient);
   rasterBars.CreateCopperTexture(*device, colours.CopperGradient);
-  starfield.Seed(kScreenWidth, kScreenHeight, tables);
+  starfield.Seed(core::kScreenWidth, core::kScreenHeight, tables);
   // The sound calls are not examined: without a sound device the show runs silent.
-  music.Init(platform.sound, windowHandle, kMasterVolume);
-  const ByteView song =
-      content.song.empty() ? ByteView{kAsset_song_fc14, kAsset_song_fc14_size} : content.song;
+  music.Init(platform.sound, windowHandle, music::kMasterVolume);
+  const core::ByteView song = content.song.empty()
+                                  ? core::ByteView{data::kAsset_song_fc14, data::kAsset_song_fc14_size}
+                                  : content.song;
   music.Load(song.data, song.size);
   music.Start();
   return 0;
@@ -97,3 +102,5 @@ dx::HResult IntroApp::Cleanup() {
   ReleasePictures();
   return 0;
 }
+
+}  // namespace app

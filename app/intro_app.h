@@ -23,6 +23,8 @@
 #include "scene/starfield.h"
 #include "scene/text_ring.h"
 
+namespace app {
+
 // The black frames after start-up: the scene is first drawn in the frame after them.
 constexpr int kWarmUpFrames = 16;
 
@@ -30,7 +32,7 @@ class IntroApp : public AppShell {
  public:
   // The pictures are decoded by `decoder`, which must outlive the application; `content` says
   // which texts, pictures and song to use (its bytes too must outlive it).
-  IntroApp(GifDecoder& decoder, const ShowContent& content);
+  IntroApp(gfx::GifDecoder& decoder, const ShowContent& content);
   ~IntroApp();
 
   dx::HResult InitScene() override;
@@ -43,28 +45,30 @@ class IntroApp : public AppShell {
   // The body of every visible frame: the layers back to front, then the keyboard.
   dx::HResult ComposeScene();
 
-  GifDecoder& gifDecoder;
-  SineTables tables;
-  SceneLayout layout = kSceneLayout;
+  gfx::GifDecoder& gifDecoder;
+  core::SineTables tables;
+  scene::SceneLayout layout = scene::kSceneLayout;
   // The show's own copy of its text block: the menu normalises the option names in it.
-  unsigned char textBytes[kTextBlockSize];
-  TextBlock texts{textBytes};
+  unsigned char textBytes[menu::kTextBlockSize];
+  menu::TextBlock texts{textBytes};
   ShowContent content;
-  ImageTexture logoTexture;
-  ImageTexture ballTexture;
-  ImageTexture font8Texture;
-  ImageTexture font12Texture;
-  ImageTexture font16Texture;
-  ImageTexture signatureTexture;
-  ColourTables colours;
-  Starfield starfield;
-  TextRing textRing;
-  RasterBars rasterBars;
-  Pages pages;
-  LogoTrail logoTrail;
-  SineScroller scroller;
-  ExitFade exitFade;
+  gfx::ImageTexture logoTexture;
+  gfx::ImageTexture ballTexture;
+  gfx::ImageTexture font8Texture;
+  gfx::ImageTexture font12Texture;
+  gfx::ImageTexture font16Texture;
+  gfx::ImageTexture signatureTexture;
+  scene::ColourTables colours;
+  scene::Starfield starfield;
+  scene::TextRing textRing;
+  scene::RasterBars rasterBars;
+  menu::Pages pages;
+  scene::LogoTrail logoTrail;
+  scene::SineScroller scroller;
+  scene::ExitFade exitFade;
   // Counts the black frames after start-up, up to kWarmUpFrames.
   int32_t warmUpFrames = 0;
-  Music music;
+  music::Music music;
 };
+
+}  // namespace app

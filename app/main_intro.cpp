@@ -27,6 +27,6 @@ int main() {
   // Without an audio device the stream is simply not ready and the show runs silent.
   platform.sound = sdl::SdlSoundSystem();
   // A failed start-up returns -1: the process ends with status 255.
-  Show show(platform);
+  app::Show show(platform);
   return show.Run(nullptr);
 }

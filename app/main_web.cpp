@@ -19,7 +19,7 @@ struct WebHost {
   web::WebFramePresenter framePresenter;
   // Made anew with each show, so no quit or key of the show before carries over.
   std::unique_ptr<web::WebWindowSystem> windowSystem;
-  std::unique_ptr<Show> show;
+  std::unique_ptr<app::Show> show;
   bool running = false;
 };
 WebHost host;
@@ -44,7 +44,7 @@ EMSCRIPTEN_KEEPALIVE int intro_start() {
   platform.createRenderSystem = &CreateRenderSystem;
   platform.renderContext = &host.framePresenter;
   platform.sound = web::WebSoundSystem();
-  host.show = std::make_unique<Show>(platform);
+  host.show = std::make_unique<app::Show>(platform);
   // The page has one thread: its audio node polls the stream after every pull.
   host.show->SetMusicPolledByHost();
   host.running = host.show->Start(nullptr) == 0;

@@ -9,11 +9,14 @@
 #include "platform/win32/win32_window_system.h"
 
 #include <windows.h>
+
 // clang-format on
 
 namespace {
 
-dx::RenderSystem* CreateRenderSystem(void*, uint32_t sdkVersion) { return win32::Direct3DCreate8(sdkVersion); }
+dx::RenderSystem* CreateRenderSystem(void*, uint32_t sdkVersion) {
+  return win32::Direct3DCreate8(sdkVersion);
+}
 
 }  // namespace
 
@@ -24,6 +27,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   platform.createRenderSystem = &CreateRenderSystem;
   platform.sound = win32::DirectSoundSystem();
   // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
-  Show show(platform);
+  app::Show show(platform);
   return show.Run(instance);
 }

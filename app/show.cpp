@@ -5,11 +5,13 @@
 #include "app/intro_app.h"
 #include "gfx/gif/gif_decoder.h"
 
+namespace app {
+
 Show::Show(const dx::PlatformServices& services, const ShowContent& content)
     : services_(services),
       // The decoder is made before the application and goes after it: the application loads
       // its pictures through it.
-      decoder_(std::make_unique<GifDecoder>()),
+      decoder_(std::make_unique<gfx::GifDecoder>()),
       app_(std::make_unique<IntroApp>(*decoder_, content)) {}
 
 Show::~Show() {
@@ -45,3 +47,5 @@ int Show::Run(void* instance) {
 void Show::SetMusicPolledByHost() { app_->music.stream().SetPolledByHost(); }
 
 void Show::PollMusic() { app_->music.stream().Poll(); }
+
+}  // namespace app

@@ -7,18 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/plain_types.h"
 #include "gfx/show_pictures.h"
 #include "platform/platform.h"
 
-class IntroApp;
+namespace gfx {
 class GifDecoder;
+}
 
-// A run of bytes the caller keeps alive for as long as the show that reads it.
-struct ByteView {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  bool empty() const { return size == 0; }
-};
+namespace app {
+
+class IntroApp;
 
 // What one show draws and plays. Every field left empty means the program's own: the text block
 // the release kit rewrites in the program file, the embedded pictures, the embedded song.
@@ -26,9 +25,9 @@ struct ShowContent {
   // kTextBlockSize bytes of a text block; the show works on its own copy of them.
   const unsigned char* textBlock = nullptr;
   // GIF pictures in the order of the picture table (logo, balls, three fonts, signature).
-  ByteView pictures[kEmbeddedPictureCount];
+  core::ByteView pictures[gfx::kEmbeddedPictureCount];
   // A module of the format the player plays.
-  ByteView song;
+  core::ByteView song;
 };
 
 class Show {
@@ -54,7 +53,9 @@ class Show {
 
  private:
   dx::PlatformServices services_;
-  std::unique_ptr<GifDecoder> decoder_;
+  std::unique_ptr<gfx::GifDecoder> decoder_;
   std::unique_ptr<IntroApp> app_;
   bool running_ = false;
 };
+
+}  // namespace app

@@ -253,7 +253,7 @@ const Recording& TheRecording() {
     platform.window = &window;
     platform.createRenderSystem = &CreateRecordingSystem;
     platform.renderContext = &run;
-    Show show(platform);
+    app::Show show(platform);
     show.Run(nullptr);
     return made;
   }();
@@ -432,10 +432,10 @@ void BM_StartupPictures(benchmark::State& state) {
   dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(nullptr);
   dx::RenderDevice* device = nullptr;
   system->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device);
-  GifDecoder decoder;
+  gfx::GifDecoder decoder;
   for (auto _ : state) {
-    for (const EmbeddedPicture& picture : kEmbeddedPictures) {
-      ImageTexture slot;
+    for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
+      gfx::ImageTexture slot;
       slot.LoadFromGif(device, decoder, picture.data, *picture.size, picture.alphaMode);
       benchmark::DoNotOptimize(slot.texture);
       slot.ReleaseTexture();

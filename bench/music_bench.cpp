@@ -12,7 +12,7 @@
 namespace {
 
 void Render(benchmark::State& state, const uint8_t* module, size_t size) {
-  int16_t samples[kTickSamples];
+  int16_t samples[music::kTickSamples];
   fc14test::PlayerFixture f;
   f.StartPlayer(module, size);
   int64_t ticks = 0;
@@ -22,7 +22,7 @@ void Render(benchmark::State& state, const uint8_t* module, size_t size) {
     ++ticks;
   }
   state.counters["x_realtime"] =
-      benchmark::Counter(static_cast<double>(ticks) / kTicksPerSecond, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(ticks) / music::kTicksPerSecond, benchmark::Counter::kIsRate);
 }
 
 void BM_RenderBusyModule(benchmark::State& state) {
@@ -32,11 +32,11 @@ void BM_RenderBusyModule(benchmark::State& state) {
 BENCHMARK(BM_RenderBusyModule);
 
 void BM_RenderShowSong(benchmark::State& state) {
-  if (kAsset_song_fc14_size == 0) {
+  if (data::kAsset_song_fc14_size == 0) {
     state.SkipWithError("no embedded module in this build");
     return;
   }
-  Render(state, kAsset_song_fc14, kAsset_song_fc14_size);
+  Render(state, data::kAsset_song_fc14, data::kAsset_song_fc14_size);
 }
 BENCHMARK(BM_RenderShowSong);
 

@@ -14,7 +14,7 @@
 namespace {
 
 struct Quad {
-  SpriteVertex v[4];
+  core::SpriteVertex v[4];
 };
 
 // A quad of width x height pixels turned by `radians` about its centre (cx, cy), showing the texture
@@ -66,7 +66,7 @@ class Scene {
   Scene() {
     system_ = soft::CreateSoftwareRenderSystem(nullptr);
     system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device_);
-    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection = core::OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     balls_ = MakeTexture(device_, 128, 32, true);
     logo_ = MakeTexture(device_, 500, 100, false);
@@ -120,16 +120,16 @@ class Scene {
     device_->SetTexture(0, texture);
     for (const Quad& q : quads) {
       device_->SetVertexShader(dx::kSpriteVertexFormat);
-      device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, q.v, sizeof(SpriteVertex));
+      device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, q.v, sizeof(core::SpriteVertex));
     }
   }
   void DrawRect(float left, float top, float right, float bottom, uint32_t colour) {
-    const ScreenVertex v[4] = {{left, top, 1, 1, colour},
-                               {right, top, 1, 1, colour},
-                               {left, bottom, 1, 1, colour},
-                               {right, bottom, 1, 1, colour}};
+    const core::ScreenVertex v[4] = {{left, top, 1, 1, colour},
+                                     {right, top, 1, 1, colour},
+                                     {left, bottom, 1, 1, colour},
+                                     {right, bottom, 1, 1, colour}};
     device_->SetVertexShader(dx::kScreenVertexFormat);
-    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(core::ScreenVertex));
   }
 
   // Back to front, as the show composes a frame during its exit fade.

@@ -1,5 +1,5 @@
-# Embeds binary files as byte arrays: data/assets/NAME.EXT becomes kAsset_NAME_EXT with its size
-# kAsset_NAME_EXT_size. Writes the source and its header (data/embedded_assets.h under
+# Embeds binary files as byte arrays: data/assets/NAME.EXT becomes data::kAsset_NAME_EXT with its
+# size data::kAsset_NAME_EXT_size. Writes the source and its header (data/embedded_assets.h under
 # INTRO_GENERATED_INCLUDE_DIR) from the one list given, at configure time, so it works for
 # cross builds too.
 set(INTRO_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
@@ -7,10 +7,10 @@ set(INTRO_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
 function(embed_files out_var dir)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets.cpp)
   set(header_path ${INTRO_GENERATED_INCLUDE_DIR}/data/embedded_assets.h)
-  set(text "// Generated from data/assets by cmake/EmbedFiles.cmake. Do not edit.\n#include \"data/embedded_assets.h\"\n\n")
+  set(text "// Generated from data/assets by cmake/EmbedFiles.cmake. Do not edit.\n#include \"data/embedded_assets.h\"\n\nnamespace data {\n\n")
   set(header "// embedded_assets.h -- the pictures and the module carried inside the program image.\n")
   string(APPEND header "// Generated from the list in data/CMakeLists.txt by cmake/EmbedFiles.cmake. Do not edit.\n")
-  string(APPEND header "#pragma once\n\n#include <cstddef>\n\n")
+  string(APPEND header "#pragma once\n\n#include <cstddef>\n\nnamespace data {\n\n")
   foreach(name ${ARGN})
     set(path ${dir}/${name})
     string(MAKE_C_IDENTIFIER ${name} ident)
@@ -29,6 +29,8 @@ function(embed_files out_var dir)
     string(APPEND text "extern const std::size_t kAsset_${ident}_size = ${size};\n\n")
     string(APPEND header "extern const unsigned char kAsset_${ident}[];\nextern const std::size_t kAsset_${ident}_size;\n")
   endforeach()
+  string(APPEND text "}  // namespace data\n")
+  string(APPEND header "\n}  // namespace data\n")
   file(WRITE ${out}.tmp "${text}")
   file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
   file(WRITE ${header_path}.tmp "${header}")

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 class LcgRandom {
  public:
   // 0..32767; the state starts at 1, as an unseeded runtime generator does.
@@ -14,3 +16,5 @@ class LcgRandom {
 
   uint32_t state = 1;
 };
+
+}  // namespace core

@@ -3,15 +3,23 @@
 // portable code and every backend speak the same records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace core {
 
 // An ARGB colour: alpha in bits 24-31, then red, green and blue; in memory B, G, R, A.
-using Argb = uint32_t;
+using ArgbColour = uint32_t;
 
 // A window of the platform's window system; only the backend that made it looks inside.
 using WindowHandle = void*;
+
+// A run of bytes someone else owns and keeps alive while it is looked at.
+struct ByteView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  bool empty() const { return size == 0; }
+};
 
 // A 4x4 matrix in the row-vector convention (translation in the fourth row).
 struct Matrix {
@@ -23,7 +31,7 @@ struct SpriteVertex {
   float x;
   float y;
   float z;
-  Argb diffuse;
+  ArgbColour diffuse;
   float u;
   float v;
 };
@@ -35,7 +43,7 @@ struct ScreenVertex {
   float y;
   float z;
   float rhw;
-  Argb diffuse;
+  ArgbColour diffuse;
 };
 static_assert(sizeof(ScreenVertex) == 20, "the device reads 20-byte screen vertices");
 

@@ -1,6 +1,8 @@
 // projection.cpp -- the orthographic projection.
 #include "core/projection.h"
 
+namespace core {
+
 core::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf) {
   core::Matrix m = {};
   m.m[0][0] = 2.0f / (r - l);
@@ -12,3 +14,5 @@ core::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, 
   m.m[3][3] = 1.0f;
   return m;
 }
+
+}  // namespace core

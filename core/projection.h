@@ -3,5 +3,9 @@
 
 #include "core/plain_types.h"
 
+namespace core {
+
 // A 4x4 orthographic projection in the row-vector convention.
 core::Matrix OrthoOffCenterMatrix(float l, float r, float b, float t, float zn, float zf);
+
+}  // namespace core

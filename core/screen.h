@@ -2,8 +2,12 @@
 // that spans the screen use these.
 #pragma once
 
+namespace core {
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 // The centre of the screen, where the ring and the swarm turn about.
 constexpr float kScreenCentreX = kScreenWidth / 2;
 constexpr float kScreenCentreY = kScreenHeight / 2;
+
+}  // namespace core

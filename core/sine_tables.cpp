@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace core {
+
 SineTables::SineTables() {
   // The angle is a single-precision value: each step is added and the sum rounded to float,
   // so the error accumulates (CosineTable[1024] ends up near -0.000004, not 0), and the
@@ -16,3 +18,5 @@ SineTables::SineTables() {
   SineTable[0] = 0.0f;
   CosineTable[0] = 1.0f;
 }
+
+}  // namespace core

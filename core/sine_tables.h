@@ -2,6 +2,8 @@
 // effect reads them; indices are masked with 4095 first.
 #pragma once
 
+namespace core {
+
 constexpr int kAngleSteps = 4096;
 constexpr int kAngleMask = kAngleSteps - 1;
 // A quarter turn in angle steps.
@@ -16,3 +18,5 @@ struct SineTables {
   float SineTable[kAngleSteps];
   float CosineTable[kAngleSteps];
 };
+
+}  // namespace core

@@ -13,20 +13,20 @@ constexpr uint32_t kPlaces = 8;
 constexpr int kReplayerTicksPerPlace = 15;
 
 // The song steps to entry `entry` on the next tick, every voice starting that entry's pattern.
-void JumpTo(Fc14Player& player, uint32_t entry) {
-  Fc14Song& song = player.song;
+void JumpTo(music::Fc14Player& player, uint32_t entry) {
+  music::Fc14Song& song = player.song;
   song.songPosition = entry == 0 ? song.entryCount : entry - 1;
   song.tickCounter = 1;
-  for (PlayerVoice& voice : player.voices) voice.patternPosition = kPatternEnd;
+  for (music::PlayerVoice& voice : player.voices) voice.patternPosition = music::kPatternEnd;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static MusicContext music;
-  int16_t output[kTickSamples];
+  static music::MusicContext music;
+  int16_t output[music::kTickSamples];
   music.StartPlayer(data, size);
-  Fc14Player& player = music.player();
+  music::Fc14Player& player = music.player();
   const uint32_t entries = player.song.entryCount;
   for (uint32_t place = 0; place < kPlaces; ++place) {
     if (place > 0 && entries > 1) JumpTo(player, place * entries / kPlaces);

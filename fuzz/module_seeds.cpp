@@ -47,12 +47,12 @@ std::vector<uint8_t> Sequence() {
     m.entries.push_back(entry);
   }
   m.AddPattern({{12, 0}, {0, 0x81}, {0, 0x20}, {48, 1}});
-  m.AddPattern({{1, 1}, {kPatternEndMarker, 0}});
+  m.AddPattern({{1, 1}, {music::kPatternEndMarker, 0}});
   m.AddPattern({{60, 0xC0}, {0, 0x9F}, {0, 0x21}});
-  m.AddFrequencySequence({kCmdSetSound, 10, 0, 3, 7, kCmdLoop, 3});
-  m.AddFrequencySequence({kCmdSetSound, 0, kCmdChangeSound, 11, 0x80 | 20, kCmdEnd});
-  m.AddVolumeSequence({2, 0, 1, 2, 0}, {0x30, 0x20, kCmdSustain, 3, 0x10, kCmdEnd});
-  m.AddVolumeSequence({1, 1, 0, 0, 0}, {0x3F, kCmdBendOrSlide, 0x81, 4, kCmdLoop, 5});
+  m.AddFrequencySequence({music::kCmdSetSound, 10, 0, 3, 7, music::kCmdLoop, 3});
+  m.AddFrequencySequence({music::kCmdSetSound, 0, music::kCmdChangeSound, 11, 0x80 | 20, music::kCmdEnd});
+  m.AddVolumeSequence({2, 0, 1, 2, 0}, {0x30, 0x20, music::kCmdSustain, 3, 0x10, music::kCmdEnd});
+  m.AddVolumeSequence({1, 1, 0, 0, 0}, {0x3F, music::kCmdBendOrSlide, 0x81, 4, music::kCmdLoop, 5});
   AddSounds(m);
   m.extraSequenceBytes = 5;
   return m.Build();
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const std::vector<uint8_t> song(kAsset_song_fc14, kAsset_song_fc14 + kAsset_song_fc14_size);
+  const std::vector<uint8_t> song(data::kAsset_song_fc14,
+                                  data::kAsset_song_fc14 + data::kAsset_song_fc14_size);
   struct Seed {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -85,32 +86,33 @@ int main(int argc, char** argv) {
       {"busy", fc14test::BusyModule()},
       {"sequence", Sequence()},
       {"hostile", Hostile()},
-      {"frequency_commands", OneInstrument({kCmdSetSound,
+      {"frequency_commands", OneInstrument({music::kCmdSetSound,
                                             10,
                                             0,
-                                            kCmdVibrato,
+                                            music::kCmdVibrato,
                                             2,
                                             5,
                                             0,
-                                            kCmdBendOrSlide,
+                                            music::kCmdBendOrSlide,
                                             2,
                                             6,
                                             12,
-                                            kCmdSustain,
+                                            music::kCmdSustain,
                                             2,
-                                            kCmdChangeSound,
+                                            music::kCmdChangeSound,
                                             11,
                                             7,
-                                            kCmdSilence,
+                                            music::kCmdSilence,
                                             0,
                                             0,
-                                            kCmdLoop,
+                                            music::kCmdLoop,
                                             0},
-                                           {0x30, kCmdEnd})},
-      {"frequency_jump", OneInstrument({kCmdSetSound, 0, 0, kCmdJump, 0}, {0x20, 0x28, kCmdLoop, 5})},
-      {"volume_commands",
-       OneInstrument({kCmdSetSound, 1, 0x80 | 40, kCmdEnd}, {0x10, kCmdSustain, 2, kCmdBendOrSlide, 2, 8,
-                                                             0x3F, kCmdBendOrSlide, 0x82, 3, kCmdLoop, 5})},
+                                           {0x30, music::kCmdEnd})},
+      {"frequency_jump",
+       OneInstrument({music::kCmdSetSound, 0, 0, music::kCmdJump, 0}, {0x20, 0x28, music::kCmdLoop, 5})},
+      {"volume_commands", OneInstrument({music::kCmdSetSound, 1, 0x80 | 40, music::kCmdEnd},
+                                        {0x10, music::kCmdSustain, 2, music::kCmdBendOrSlide, 2, 8, 0x3F,
+                                         music::kCmdBendOrSlide, 0x82, 3, music::kCmdLoop, 5})},
       {"song", song},
       {"song_truncated",
        std::vector<uint8_t>(song.begin(), song.begin() + (song.size() < 400 ? song.size() : 400))},

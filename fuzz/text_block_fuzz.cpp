@@ -73,11 +73,11 @@ class VertexReadingDevice final : public dx::RenderDevice {
 struct Stage {
   dx::RenderSystem* renderSystem = nullptr;
   dx::RenderDevice* device = nullptr;
-  SineTables tables;
-  GifDecoder decoder;
-  ImageTexture font8;
-  ImageTexture font12;
-  ColourTables colours;
+  core::SineTables tables;
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture font8;
+  gfx::ImageTexture font12;
+  scene::ColourTables colours;
   VertexReadingDevice drawing;
 };
 
@@ -93,22 +93,23 @@ Stage* MakeStage() {
                                         &stage->device) < 0) {
     return nullptr;
   }
-  const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                       static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+  const core::Matrix projection =
+      core::OrthoOffCenterMatrix(0.0f, static_cast<float>(core::kScreenWidth),
+                                 static_cast<float>(core::kScreenHeight), 0.0f, 0.0f, 1.0f);
   stage->device->SetTransform(dx::D3DTS_PROJECTION, &projection);
-  const EmbeddedPicture& font8 = kEmbeddedPictures[kFont8Slot];
-  const EmbeddedPicture& font12 = kEmbeddedPictures[kFont12Slot];
+  const gfx::EmbeddedPicture& font8 = gfx::kEmbeddedPictures[kFont8Slot];
+  const gfx::EmbeddedPicture& font12 = gfx::kEmbeddedPictures[kFont12Slot];
   if (stage->font8.LoadFromGif(stage->device, stage->decoder, font8.data, *font8.size, font8.alphaMode) !=
-          PictureError::None ||
+          gfx::PictureError::None ||
       stage->font12.LoadFromGif(stage->device, stage->decoder, font12.data, *font12.size, font12.alphaMode) !=
-          PictureError::None) {
+          gfx::PictureError::None) {
     return nullptr;
   }
-  BuildRainbowPalette(stage->colours.RainbowPalette);
+  scene::BuildRainbowPalette(stage->colours.RainbowPalette);
   return stage;
 }
 
-void ApplyKey(OptionMenu& menu, int32_t& pageFade, uint8_t key) {
+void ApplyKey(menu::OptionMenu& menu, int32_t& pageFade, uint8_t key) {
   const int times = 1 + ((key >> 3) & 7);
   switch (key & 7) {
     case 1:
@@ -125,7 +126,7 @@ void ApplyKey(OptionMenu& menu, int32_t& pageFade, uint8_t key) {
       break;
     case 5:
       // The kinds are a typed enum: only its three values can reach the menu.
-      menu.HandleNavKey(static_cast<NavKey>((key >> 3) % 3));
+      menu.HandleNavKey(static_cast<menu::NavKey>((key >> 3) % 3));
       break;
     case 6:
       pageFade = 0;  // where a cross-fade ends 64 frames on
@@ -140,34 +141,34 @@ void ApplyKey(OptionMenu& menu, int32_t& pageFade, uint8_t key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Stage* const stage = MakeStage();
   if (stage == nullptr) __builtin_trap();
-  static unsigned char bytes[kTextBlockSize];
+  static unsigned char bytes[menu::kTextBlockSize];
 
-  std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
-  std::memcpy(bytes, data, std::min<size_t>(size, kTextBlockSize));
-  const uint8_t* rest = size > kTextBlockSize ? data + kTextBlockSize : nullptr;
-  size_t restSize = rest ? size - kTextBlockSize : 0;
+  std::memcpy(bytes, menu::ProgramTextBlock(), menu::kTextBlockSize);
+  std::memcpy(bytes, data, std::min<size_t>(size, menu::kTextBlockSize));
+  const uint8_t* rest = size > menu::kTextBlockSize ? data + menu::kTextBlockSize : nullptr;
+  size_t restSize = rest ? size - menu::kTextBlockSize : 0;
 
   // The scene start of the menu, and the scroller as it stands 23 frames after its start (the
   // cells 23 pixels left: the first takes its next character in the next frame).
-  TextBlock block(bytes);
-  SceneLayout layout = kSceneLayout;
-  Pages pages;
+  menu::TextBlock block(bytes);
+  scene::SceneLayout layout = scene::kSceneLayout;
+  menu::Pages pages;
   pages.optionMenu.Init(block);
-  SineScroller scroller;
-  for (ScrollerCell& cell : scroller.scrollerCells) cell.x -= 23;
+  scene::SineScroller scroller;
+  for (scene::ScrollerCell& cell : scroller.scrollerCells) cell.x -= 23;
   if (restSize >= 2) {
-    scroller.scrollerTextPos = (rest[0] | rest[1] << 8) % TextBlock::ScrollerTextLimit();
+    scroller.scrollerTextPos = (rest[0] | rest[1] << 8) % menu::TextBlock::ScrollerTextLimit();
     rest += 2;
     restSize -= 2;
   }
 
-  const DrawContext context{stage->drawing, stage->tables};
+  const gfx::DrawContext context{stage->drawing, stage->tables};
   const int frames = std::clamp(static_cast<int>(restSize), kMinFrames, kMaxFrames);
   for (int frame = 0; frame < frames; ++frame) {
     stage->drawing.BeginScene();
     pages.Draw(context, stage->font12, block, layout.pageFade);
     scroller.Draw(context, stage->font8, stage->colours.RainbowPalette, layout.scrollerY,
-                  ScrollerSource{block.ScrollerText(), TextBlock::ScrollerTextLimit()});
+                  scene::ScrollerSource{block.ScrollerText(), menu::TextBlock::ScrollerTextLimit()});
     stage->drawing.EndScene();
     // Without key bytes: down through the whole list three rows a frame toggling on the way,
     // back up, on to the credits, past the cross-fade, and to the exit.

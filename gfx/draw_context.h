@@ -5,7 +5,11 @@
 #include "core/sine_tables.h"
 #include "platform/render_device.h"
 
+namespace gfx {
+
 struct DrawContext {
   dx::RenderDevice& device;
-  const SineTables& tables;
+  const core::SineTables& tables;
 };
+
+}  // namespace gfx

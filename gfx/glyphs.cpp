@@ -3,6 +3,8 @@
 
 #include "gfx/sprite.h"
 
+namespace gfx {
+
 const char Font16Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
 const char Font12Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890/?!@.,()-\"':><+";
 const char Font8Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789><*/\\,.'&-:+@";
@@ -59,3 +61,5 @@ void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, 
   // Cells are 9 pixels apart; the blank 9th column is left out and the glyph doubled in height.
   DrawGlyphQuad(context, font12, x, y, cell * 9, 8, 12, angle, rgb, alpha);
 }
+
+}  // namespace gfx

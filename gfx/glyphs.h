@@ -7,6 +7,8 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
+namespace gfx {
+
 // Position i of a list is cell i of its font picture; position 0 (a space) is the blank cell.
 extern const char Font16Charset[];  // 38 characters, 16-pixel cells
 extern const char Font12Charset[];  // 52 characters, 9-pixel cells
@@ -27,3 +29,5 @@ void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, 
                  int alpha);
 void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
                  uint32_t rgb, int alpha);
+
+}  // namespace gfx

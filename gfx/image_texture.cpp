@@ -7,6 +7,8 @@
 
 #include "gfx/gif/gif_decoder.h"
 
+namespace gfx {
+
 namespace {
 
 uint32_t WithAlpha(uint32_t pixel, int alpha) {
@@ -187,3 +189,5 @@ int ImageTexture::AverageAlpha3x3(const uint32_t* pixels, int x, int y, int pitc
 int ImageTexture::AverageAlpha5x5(const uint32_t* pixels, int x, int y, int pitch) const {
   return ShiftedAlpha(SumAlpha(pixels, x, y, pitch, 2) / 24);
 }
+
+}  // namespace gfx

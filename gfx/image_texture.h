@@ -8,6 +8,8 @@
 
 #include "platform/render_device.h"
 
+namespace gfx {
+
 // How LoadFromGif gives the pixels alpha. Any other value writes nothing into the texture.
 enum AlphaMode : int {
   AlphaOpaque = 0,                // every pixel copied unchanged
@@ -67,3 +69,5 @@ class ImageTexture {
  private:
   int SumAlpha(const uint32_t* pixels, int x, int y, int pitch, int radius) const;
 };
+
+}  // namespace gfx

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace gfx {
+
 namespace {
 
 struct BlendStates {
@@ -53,3 +55,5 @@ void SetTextureFiltering(dx::RenderDevice& device, TextureFilter filter) {
   device.SetTextureStageState(0, dx::D3DTSS_MAGFILTER, state);
   device.SetTextureStageState(0, dx::D3DTSS_MINFILTER, state);
 }
+
+}  // namespace gfx

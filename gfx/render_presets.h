@@ -4,6 +4,8 @@
 
 #include "platform/render_device.h"
 
+namespace gfx {
+
 enum BlendMode : int { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
 
 enum class TextureFilter { Point, Linear };
@@ -18,3 +20,5 @@ void SetBlendMode(dx::RenderDevice& device, BlendMode mode);
 // Bilinear (linear) or nearest-texel (point) sampling on stage 0, magnification then
 // minification.
 void SetTextureFiltering(dx::RenderDevice& device, TextureFilter filter);
+
+}  // namespace gfx

@@ -4,11 +4,15 @@
 #include "data/embedded_assets.h"
 #include "gfx/image_texture.h"
 
+namespace gfx {
+
 const EmbeddedPicture kEmbeddedPictures[kEmbeddedPictureCount] = {
-    {"logo", kAsset_logo_gif, &kAsset_logo_gif_size, AlphaSoftEdge5x5},
-    {"balls", kAsset_balls_gif, &kAsset_balls_gif_size, AlphaSoftEdge5x5},
-    {"font8", kAsset_font8_gif, &kAsset_font8_gif_size, AlphaSoftEdge3x3},
-    {"font12", kAsset_font12_gif, &kAsset_font12_gif_size, AlphaSoftEdge3x3},
-    {"font16", kAsset_font16_gif, &kAsset_font16_gif_size, AlphaColourKey},
-    {"signature", kAsset_signature_gif, &kAsset_signature_gif_size, AlphaSoftEdge3x3},
+    {"logo", data::kAsset_logo_gif, &data::kAsset_logo_gif_size, AlphaSoftEdge5x5},
+    {"balls", data::kAsset_balls_gif, &data::kAsset_balls_gif_size, AlphaSoftEdge5x5},
+    {"font8", data::kAsset_font8_gif, &data::kAsset_font8_gif_size, AlphaSoftEdge3x3},
+    {"font12", data::kAsset_font12_gif, &data::kAsset_font12_gif_size, AlphaSoftEdge3x3},
+    {"font16", data::kAsset_font16_gif, &data::kAsset_font16_gif_size, AlphaColourKey},
+    {"signature", data::kAsset_signature_gif, &data::kAsset_signature_gif_size, AlphaSoftEdge3x3},
 };
+
+}  // namespace gfx

@@ -6,6 +6,8 @@
 
 #include "gfx/image_texture.h"
 
+namespace gfx {
+
 struct EmbeddedPicture {
   const char* name;
   const unsigned char* data;
@@ -16,3 +18,5 @@ struct EmbeddedPicture {
 constexpr int kEmbeddedPictureCount = 6;
 // logo, balls, font8, font12, font16, signature.
 extern const EmbeddedPicture kEmbeddedPictures[kEmbeddedPictureCount];
+
+}  // namespace gfx

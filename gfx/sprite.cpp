@@ -1,8 +1,10 @@
 // sprite.cpp -- sprite quads: corner and texture arithmetic, then one strip to the device.
 #include "gfx/sprite.h"
 
-void BuildSpriteVertices(const SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
-                         SpriteVertex out[4]) {
+namespace gfx {
+
+void BuildSpriteVertices(const core::SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
+                         core::SpriteVertex out[4]) {
   const uint32_t diffuse = (static_cast<uint32_t>(quad.alpha) << 24) | (quad.rgb & 0xFFFFFFu);
 
   // The half-pixel shift puts the quad's edges between pixel centres; it is applied in the
@@ -12,7 +14,7 @@ void BuildSpriteVertices(const SineTables& tables, const ImageTexture& target, c
   const float top = -static_cast<float>(quad.pivotY) - 0.5f;
   const float bottom = static_cast<float>(quad.height) - static_cast<float>(quad.pivotY) - 0.5f;
 
-  const int a = quad.angle & kAngleMask;
+  const int a = quad.angle & core::kAngleMask;
   const float s = tables.SineTable[a];
   const float c = tables.CosineTable[a];
 
@@ -42,8 +44,10 @@ void BuildSpriteVertices(const SineTables& tables, const ImageTexture& target, c
 }
 
 void DrawSprite(const DrawContext& context, const ImageTexture& target, const SpriteQuad& quad) {
-  SpriteVertex vertices[4];
+  core::SpriteVertex vertices[4];
   BuildSpriteVertices(context.tables, target, quad, vertices);
   context.device.SetVertexShader(dx::kSpriteVertexFormat);
-  context.device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
+  context.device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(core::SpriteVertex));
 }
+
+}  // namespace gfx

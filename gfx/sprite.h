@@ -8,8 +8,7 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
-using core::ScreenVertex;
-using core::SpriteVertex;
+namespace gfx {
 
 // One quad of DrawSprite, by name. (x, y) is the pivot on screen, (pivotX, pivotY) the pivot
 // measured from the quad's unrotated top-left corner; the source rectangle is in texels of the
@@ -32,8 +31,10 @@ struct SpriteQuad {
 
 // The arithmetic of DrawSprite without the device: corners in strip order top-left,
 // top-right, bottom-left, bottom-right. Reads only target.width and target.height.
-void BuildSpriteVertices(const SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
-                         SpriteVertex out[4]);
+void BuildSpriteVertices(const core::SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
+                         core::SpriteVertex out[4]);
 
 // Draws one quad with the picture bound on stage 0 by the caller; needs an open scene.
 void DrawSprite(const DrawContext& context, const ImageTexture& target, const SpriteQuad& quad);
+
+}  // namespace gfx

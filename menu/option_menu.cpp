@@ -3,6 +3,8 @@
 
 #include "platform/dx_types.h"
 
+namespace menu {
+
 namespace {
 
 bool KeyDown(dx::WindowSystem& window, int virtualKey) {
@@ -97,3 +99,5 @@ bool OptionMenu::PollKeys(dx::WindowSystem& window) {
   }
   return false;
 }
+
+}  // namespace menu

@@ -8,6 +8,8 @@
 #include "menu/text_block.h"
 #include "platform/window_system.h"
 
+namespace menu {
+
 constexpr int kMaxVisibleRows = 7;
 
 enum NavKey { NavUp = 0, NavDown = 1, NavSelect = 2 };
@@ -48,3 +50,5 @@ struct OptionMenu {
   int32_t exitRequested = 0;      // set when page reaches 2: starts the exit fade
   int32_t spaceLatch = 0;         // bit 0 set while a taken SPACE press is still held
 };
+
+}  // namespace menu

@@ -5,6 +5,8 @@
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"
 
+namespace menu {
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -30,7 +32,7 @@ void DrawTextCell(const PagePen& pen, int col, int row, float dx, float dy, char
                   uint32_t rgb) {
   const int x = static_cast<int>(static_cast<float>(col * kGridColumnWidth) + dx);
   const int y = static_cast<int>(static_cast<float>(row * kGridRowHeight) + dy);
-  DrawGlyph12(pen.context, pen.font12, x, y, ch, angle, rgb & 0xFFFFFFu, pen.alpha);
+  gfx::DrawGlyph12(pen.context, pen.font12, x, y, ch, angle, rgb & 0xFFFFFFu, pen.alpha);
 }
 
 void DrawTextRun(const PagePen& pen, int col, int row, float dx, float dy, std::string_view text, int angle,
@@ -52,7 +54,7 @@ void Pages::DrawOptionRow(const PagePen& pen, const TextBlock& block, int colBas
   float dx = 0.0f;
   int angle = 0;
   if (isCursor) {
-    const float s = pen.context.tables.SineTable[cursorPhase & kAngleMask];
+    const float s = pen.context.tables.SineTable[cursorPhase & core::kAngleMask];
     dx = s * 16.0f;
     angle = static_cast<int>(s * 200.0f);
   }
@@ -84,7 +86,7 @@ void Pages::DrawMenuPage(const PagePen& pen, const TextBlock& block) {
     DrawOptionRow(pen, block, colBase, kFirstListRow + i, index, menu.optionFlags[index],
                   menu.cursorRow == i);
   }
-  cursorPhase = (cursorPhase + kCursorPhaseStep) & kAngleMask;
+  cursorPhase = (cursorPhase + kCursorPhaseStep) & core::kAngleMask;
 }
 
 void Pages::DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool showPrompt) {
@@ -102,10 +104,10 @@ void Pages::DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool sho
   }
 }
 
-void Pages::Draw(const DrawContext& context, const ImageTexture& font12, const TextBlock& block,
+void Pages::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12, const TextBlock& block,
                  int32_t& pageFade) {
-  SetTextureFiltering(context.device, TextureFilter::Linear);
-  SetBlendMode(context.device, BlendAdditive);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
+  gfx::SetBlendMode(context.device, gfx::BlendAdditive);
   if (optionMenu.page == 0) {
     DrawMenuPage(PagePen{context, font12, pageFade}, block);
   } else if (pageFade > 0) {
@@ -118,3 +120,5 @@ void Pages::Draw(const DrawContext& context, const ImageTexture& font12, const T
     DrawCreditsPage(PagePen{context, font12, 255 - pageFade}, block, optionMenu.exitRequested == 0);
   }
 }
+
+}  // namespace menu

@@ -11,6 +11,8 @@
 #include "menu/option_menu.h"
 #include "menu/text_block.h"
 
+namespace menu {
+
 constexpr int kGridColumns = 80;
 constexpr int kGridColumnWidth = 8;
 constexpr int kGridRowHeight = 24;
@@ -18,8 +20,8 @@ constexpr int kGridRowHeight = 24;
 // What page text is written with: the device and tables, the 12-px font, and the alpha every
 // glyph of the page gets.
 struct PagePen {
-  const DrawContext& context;
-  const ImageTexture& font12;
+  const gfx::DrawContext& context;
+  const gfx::ImageTexture& font12;
   int alpha;
 };
 
@@ -42,7 +44,7 @@ class Pages {
   // The per-frame step of the scene composition: additive, linear-filtered text. The menu is
   // drawn at pageFade; once the credits are reached they cross-fade in at 255 - pageFade while
   // pageFade counts down to 0.
-  void Draw(const DrawContext& context, const ImageTexture& font12, const TextBlock& block,
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12, const TextBlock& block,
             int32_t& pageFade);
 
   OptionMenu optionMenu;
@@ -51,3 +53,5 @@ class Pages {
   // The prompt's blink counter, 0..63: shown on 39 calls of every 64.
   int32_t promptBlink = 0;
 };
+
+}  // namespace menu

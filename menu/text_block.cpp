@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace menu {
+
 namespace {
 
 // Byte runs the layout repeats.
@@ -105,3 +107,5 @@ int TextBlock::TrimOptionName(int k) {
   while (length > 0 && name[length - 1] == ' ') name[--length] = 0;
   return length;
 }
+
+}  // namespace menu

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace menu {
+
 constexpr int kTextBlockSize = 2616;
 
 // Field offsets and sizes; the separators ('X' x 128) and zero gaps between them are never read.
@@ -68,3 +70,5 @@ class TextBlock {
 
   unsigned char* bytes_;
 };
+
+}  // namespace menu

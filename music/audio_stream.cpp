@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace music {
+
 namespace {
 
 const dx::WaveFormat kOutputFormat = {dx::WAVE_FORMAT_PCM, 2, kOutputRate, 4 * kOutputRate, 4, 16, 0};
@@ -133,3 +135,5 @@ void StreamState::ThreadLoop() {
     std::this_thread::sleep_for(kStreamPollInterval);
   }
 }
+
+}  // namespace music

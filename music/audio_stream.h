@@ -13,6 +13,8 @@
 #include "music/music_context.h"
 #include "platform/sound_output.h"
 
+namespace music {
+
 constexpr uint32_t kStreamHalfTicks = 10;
 constexpr uint32_t kStreamHalfFrames = kStreamHalfTicks * kTickFrames;
 constexpr uint32_t kStreamHalfSamples = 2 * kStreamHalfFrames;
@@ -114,3 +116,5 @@ class AudioStream {
   bool threadEnabled_ = true;
   std::chrono::milliseconds joinBound_ = kStreamJoinBound;
 };
+
+}  // namespace music

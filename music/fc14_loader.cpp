@@ -5,6 +5,8 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 
+namespace music {
+
 namespace {
 
 // The module's bytes, with everything past its size reading as zero.
@@ -104,3 +106,5 @@ void Fc14Player::Load(const uint8_t* moduleBytes, size_t size, VoiceMixer& mixer
     voice.frequencyProgram = kEndBlock;
   }
 }
+
+}  // namespace music

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace music {
+
 constexpr int kPlayerVoiceCount = 4;
 constexpr uint32_t kSequenceCapacity = 256;  // entries
 constexpr uint32_t kBlockCapacity = 256;     // blocks in each of the three block stores
@@ -151,3 +153,5 @@ uint32_t BuildSoundTable(const uint8_t* module, size_t size, SoundRecord* sounds
 inline uint8_t BlockStoreByte(const uint8_t* store, uint32_t offset, uint8_t beyond) {
   return offset < kBlockStoreSize ? store[offset] : beyond;
 }
+
+}  // namespace music

@@ -3,6 +3,8 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 
+namespace music {
+
 namespace {
 
 // Signed 8-bit comparison, as the instrument and sequence numbers are compared with their counts.
@@ -130,3 +132,5 @@ void Fc14Player::ReadRow(PlayerVoice& voice, VoiceMixer& mixer) {
 
   voice.patternPosition += 2;
 }
+
+}  // namespace music

@@ -3,6 +3,8 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 
+namespace music {
+
 const uint16_t PeriodTable[128] = {
     1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960,  906,   // 0
     856,  808,  762,  720,  678,  640,  604,  570,  538,  508,  480,  453,   // 12
@@ -242,3 +244,5 @@ void Fc14Player::UpdateVoice(PlayerVoice& voice, VoiceMixer& mixer) {
   mixer.SetPeriod(final);
   mixer.SetVolume(voice.volume);
 }
+
+}  // namespace music

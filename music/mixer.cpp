@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace music {
+
 const uint8_t PanTable[kMixerVoiceCount] = {208, 64, 80, 192};
 
 namespace {
@@ -161,3 +163,5 @@ void VoiceMixer::ConvertTick(int16_t* out) const {
     out[i] = static_cast<int16_t>(value);
   }
 }
+
+}  // namespace music

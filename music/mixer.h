@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace music {
+
 constexpr int kMixerVoiceCount = 4;
 constexpr int kTickFrames = 882;  // 1/50 s at 44 100 Hz
 constexpr int kTickSamples = kTickFrames * 2;
@@ -89,3 +91,5 @@ class VoiceMixer {
 };
 
 extern const uint8_t PanTable[kMixerVoiceCount];
+
+}  // namespace music

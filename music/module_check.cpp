@@ -9,6 +9,8 @@
 
 #include "music/fc14_player.h"
 
+namespace music {
+
 namespace {
 
 uint32_t ReadU16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
@@ -94,3 +96,5 @@ ModuleVerdict CheckModule(const uint8_t* module, size_t size) {
   }
   return ModuleVerdict{true, ""};
 }
+
+}  // namespace music

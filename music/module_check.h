@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace music {
+
 struct ModuleVerdict {
   bool accepted;
   char reason[160];  // one line, empty when accepted
 };
 
 ModuleVerdict CheckModule(const uint8_t* module, size_t size);
+
+}  // namespace music

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace music {
+
 void MusicContext::Tick(void* self) {
   MusicContext& context = *static_cast<MusicContext*>(self);
   context.player_.Tick(context.mixer_);
@@ -56,3 +58,5 @@ void MusicContext::Render(int16_t* output, uint32_t frames) {
     tickFramesLeft_ -= taken;
   }
 }
+
+}  // namespace music

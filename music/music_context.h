@@ -10,6 +10,8 @@
 #include "music/fc14_player.h"
 #include "music/mixer.h"
 
+namespace music {
+
 // The master volume the show plays at.
 constexpr int32_t kMasterVolume = 128;
 
@@ -49,3 +51,5 @@ class MusicContext {
   int16_t tickImage_[kTickSamples];  // the tick a Render call ended inside
   uint32_t tickFramesLeft_ = 0;      // its frames not yet handed out
 };
+
+}  // namespace music

@@ -1,6 +1,8 @@
 // music_control.cpp -- Init/Load/Start/Stop over the stream's music.
 #include "music/music_control.h"
 
+namespace music {
+
 void Music::Init(dx::SoundSystem* sound, core::WindowHandle window, int32_t masterVolume) {
   stream_.Init(sound, window);
   context().Init(masterVolume);
@@ -18,3 +20,5 @@ void Music::Stop() {
   stream_.Stop();
   context().Clear();
 }
+
+}  // namespace music

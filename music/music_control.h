@@ -10,6 +10,8 @@
 #include "music/audio_stream.h"
 #include "music/music_context.h"
 
+namespace music {
+
 class Music {
  public:
   // Clears the player, sets up the mixer and the stream on `sound` (null: no sound), sets the
@@ -29,3 +31,5 @@ class Music {
  private:
   AudioStream stream_;
 };
+
+}  // namespace music

@@ -1,6 +1,8 @@
 // colour_tables.cpp -- building the rainbow palette and the copper gradient.
 #include "scene/colour_tables.h"
 
+namespace scene {
+
 namespace {
 
 constexpr int kRampLength = 42;
@@ -59,3 +61,5 @@ void BuildCopperGradient(uint32_t gradient[kColourTableSize]) {
     }
   }
 }
+
+}  // namespace scene

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace scene {
+
 constexpr int kColourTableSize = 256;
 
 // Clamps each component to 0..255 in place: the three lower bounds first, then the upper.
@@ -23,3 +25,5 @@ struct ColourTables {
   uint32_t RainbowPalette[kColourTableSize];
   uint32_t CopperGradient[kColourTableSize];
 };
+
+}  // namespace scene

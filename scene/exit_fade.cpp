@@ -5,6 +5,8 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace scene {
+
 namespace {
 constexpr int kFadeStep = 2;
 }  // namespace
@@ -12,9 +14,9 @@ constexpr int kFadeStep = 2;
 void DrawFadeOverlay(dx::RenderDevice& device, int alpha) {
   const uint32_t black = static_cast<uint32_t>(alpha) << 24;
   // Taller than the screen: the part below it is clipped away.
-  constexpr float kRight = kScreenWidth - 0.5f;
+  constexpr float kRight = core::kScreenWidth - 0.5f;
   constexpr float kBottom = 575.5f;
-  const ScreenVertex corners[4] = {
+  const core::ScreenVertex corners[4] = {
       {-0.5f, -0.5f, 1.0f, 1.0f, black},
       {kRight, -0.5f, 1.0f, 1.0f, black},
       {-0.5f, kBottom, 1.0f, 1.0f, black},
@@ -27,7 +29,7 @@ void DrawFadeOverlay(dx::RenderDevice& device, int alpha) {
   device.SetRenderState(dx::D3DRS_SRCBLEND, dx::D3DBLEND_SRCALPHA);
   device.SetRenderState(dx::D3DRS_DESTBLEND, dx::D3DBLEND_INVSRCALPHA);
   device.SetVertexShader(dx::kScreenVertexFormat);
-  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, corners, sizeof(ScreenVertex));
+  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, corners, sizeof(core::ScreenVertex));
 }
 
 void ExitFade::Step(dx::RenderDevice& device, dx::WindowSystem& window) {
@@ -35,7 +37,9 @@ void ExitFade::Step(dx::RenderDevice& device, dx::WindowSystem& window) {
     window.PostQuitMessage(0);
     return;
   }
-  SetTextureFiltering(device, TextureFilter::Point);
+  gfx::SetTextureFiltering(device, gfx::TextureFilter::Point);
   DrawFadeOverlay(device, fadeLevel);
   fadeLevel += kFadeStep;
 }
+
+}  // namespace scene

@@ -7,6 +7,8 @@
 #include "platform/render_device.h"
 #include "platform/window_system.h"
 
+namespace scene {
+
 // Blends every pixel of the screen with black, alpha/255 being black's weight (low 8 bits).
 void DrawFadeOverlay(dx::RenderDevice& device, int alpha);
 
@@ -19,3 +21,5 @@ class ExitFade {
   // Alpha of the black overlay: 0, 2, ..., 254 on the fade's 128 frames, then 256.
   int32_t fadeLevel = 0;
 };
+
+}  // namespace scene

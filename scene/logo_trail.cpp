@@ -6,17 +6,19 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace scene {
+
 namespace {
 
-constexpr float kLogoCentreX = kScreenCentreX;
+constexpr float kLogoCentreX = core::kScreenCentreX;
 constexpr float kLogoCentreY = 52.0f;
 constexpr int kLogoWidth = 448;
 constexpr int kLogoHeight = 88;
 constexpr int kEchoAlpha = 64;
 
-void DrawTrailEntry(const DrawContext& context, const ImageTexture& logo, const TrailEntry& entry,
+void DrawTrailEntry(const gfx::DrawContext& context, const gfx::ImageTexture& logo, const TrailEntry& entry,
                     int alpha) {
-  SpriteQuad quad;
+  gfx::SpriteQuad quad;
   quad.x = entry.x;
   quad.y = entry.y;
   quad.width = static_cast<int>(entry.width);
@@ -26,7 +28,7 @@ void DrawTrailEntry(const DrawContext& context, const ImageTexture& logo, const 
   quad.srcWidth = kLogoWidth;
   quad.srcHeight = kLogoHeight;
   quad.alpha = alpha;
-  DrawSprite(context, logo, quad);
+  gfx::DrawSprite(context, logo, quad);
 }
 
 }  // namespace
@@ -38,19 +40,20 @@ LogoTrail::LogoTrail() {
   }
 }
 
-void LogoTrail::Draw(const DrawContext& context, const ImageTexture& logo, const SceneLayout& layout) {
-  SetTextureFiltering(context.device, TextureFilter::Linear);
-  SetBlendMode(context.device, BlendAlpha);
+void LogoTrail::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& logo,
+                     const SceneLayout& layout) {
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
+  gfx::SetBlendMode(context.device, gfx::BlendAlpha);
   const float* sine = context.tables.SineTable;
 
   // 60 + trunc(32 sin): the width swing's own amplitude breathes between 28 and 92.
   const int amplitude = 60 - static_cast<int>(sine[swingPhase] * -32.0f);
-  swingPhase = (swingPhase + 4) & kAngleMask;
+  swingPhase = (swingPhase + 4) & core::kAngleMask;
   const int width =
-      static_cast<int>(static_cast<float>(amplitude) * sine[static_cast<int>(widthPhase) & kAngleMask] +
+      static_cast<int>(static_cast<float>(amplitude) * sine[static_cast<int>(widthPhase) & core::kAngleMask] +
                        static_cast<float>(kLogoWidth));
   const int height = static_cast<int>(static_cast<float>(layout.logoHeightSwing) *
-                                          sine[static_cast<int>(heightPhase) & kAngleMask] +
+                                          sine[static_cast<int>(heightPhase) & core::kAngleMask] +
                                       static_cast<float>(layout.logoBaseHeight));
   widthPhase += 28.0f;
   heightPhase += 16.0f;
@@ -63,3 +66,5 @@ void LogoTrail::Draw(const DrawContext& context, const ImageTexture& logo, const
   DrawTrailEntry(context, logo, logoTrail[(trailIndex - 9) & (kLogoTrailLength - 1)], kEchoAlpha);
   trailIndex = (trailIndex + 1) & (kLogoTrailLength - 1);
 }
+
+}  // namespace scene

@@ -8,6 +8,8 @@
 #include "gfx/image_texture.h"
 #include "scene/scene_layout.h"
 
+namespace scene {
+
 // One remembered placement of the logo: centre on screen and size in pixels.
 struct TrailEntry {
   float x;
@@ -25,7 +27,7 @@ class LogoTrail {
 
   // The per-frame layer: computes this frame's size into the history, then draws the logo
   // from the entry written last frame and the echo from nine frames back.
-  void Draw(const DrawContext& context, const ImageTexture& logo, const SceneLayout& layout);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& logo, const SceneLayout& layout);
 
   // The size history; only the entries one and nine frames old are ever read.
   TrailEntry logoTrail[kLogoTrailLength];
@@ -34,3 +36,5 @@ class LogoTrail {
   float widthPhase = 0.0f;      // +28 a frame, never reduced; its integer part indexes the sine
   float heightPhase = 1024.0f;  // +16 a frame, from a quarter turn
 };
+
+}  // namespace scene

@@ -5,6 +5,8 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace scene {
+
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
@@ -34,7 +36,7 @@ void DrawGradientRect(dx::RenderDevice& device, int y, int height, int x, int wi
   const float right = static_cast<float>(x) + static_cast<float>(width) - 0.5f;
   const float top = static_cast<float>(y) - 0.5f;
   const float bottom = static_cast<float>(y) + static_cast<float>(height) - 0.5f;
-  const ScreenVertex vertices[4] = {
+  const core::ScreenVertex vertices[4] = {
       {left, top, 1.0f, 1.0f, topColour},
       {right, top, 1.0f, 1.0f, topColour},
       {left, bottom, 1.0f, 1.0f, bottomColour},
@@ -45,7 +47,7 @@ void DrawGradientRect(dx::RenderDevice& device, int y, int height, int x, int wi
   device.SetRenderState(dx::D3DRS_ZENABLE, 0);
   device.SetRenderState(dx::D3DRS_ALPHABLENDENABLE, 0);
   device.SetVertexShader(dx::kScreenVertexFormat);
-  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ScreenVertex));
+  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(core::ScreenVertex));
 }
 
 void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture, bool mirrored) {
@@ -53,10 +55,10 @@ void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture,
   const float uRight = mirrored ? 0.0f : 1.0f;
   const float top = static_cast<float>(y);
   const float bottom = static_cast<float>(y + 1);
-  const float right = static_cast<float>(kScreenWidth);
+  const float right = static_cast<float>(core::kScreenWidth);
   // The quad is one pixel high and covers only row y, which takes the top edge's texture
   // coordinates; the bottom vertices' u values never show.
-  const SpriteVertex vertices[4] = {
+  const core::SpriteVertex vertices[4] = {
       {0.0f, top, 0.0f, 0xFFFFFFFFu, uLeft, 0.0f},
       {right, top, 0.0f, 0xFFFFFFFFu, uRight, 0.0f},
       {0.0f, bottom, 0.0f, 0xFFFFFFFFu, uRight, 0.25f},
@@ -64,19 +66,19 @@ void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture,
   };
   device.SetTexture(0, texture);
   device.SetVertexShader(dx::kSpriteVertexFormat);
-  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(SpriteVertex));
+  device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(core::SpriteVertex));
 }
 
 void RasterBars::Draw(dx::RenderDevice& device, const SceneLayout& layout,
                       const uint32_t gradient[kColourTableSize]) {
-  SetBlendMode(device, BlendOpaque);
-  SetTextureFiltering(device, TextureFilter::Point);
-  DrawGradientRect(device, 0, layout.topBandHeight, 0, kScreenWidth, kOpaqueBlack, kOpaqueBlack);
-  DrawGradientRect(device, layout.bottomBandTop, layout.bottomBandHeight, 0, kScreenWidth, kOpaqueBlack,
+  gfx::SetBlendMode(device, gfx::BlendOpaque);
+  gfx::SetTextureFiltering(device, gfx::TextureFilter::Point);
+  DrawGradientRect(device, 0, layout.topBandHeight, 0, core::kScreenWidth, kOpaqueBlack, kOpaqueBlack);
+  DrawGradientRect(device, layout.bottomBandTop, layout.bottomBandHeight, 0, core::kScreenWidth, kOpaqueBlack,
                    kOpaqueBlack);
   // The gradient rectangles left texturing disabled; the point filtering stays.
-  SetBlendMode(device, BlendAlpha);
-  ApplyBaseRenderStates(device);
+  gfx::SetBlendMode(device, gfx::BlendAlpha);
+  gfx::ApplyBaseRenderStates(device);
   if (CopperTexture != nullptr) {
     FillCopperTexture(CopperTexture, gradient, copperOffset);
     // One black band row separates each line from the open middle of the screen.
@@ -85,3 +87,5 @@ void RasterBars::Draw(dx::RenderDevice& device, const SceneLayout& layout,
   }
   copperOffset = (copperOffset + 3) & (kColourTableSize - 1);
 }
+
+}  // namespace scene

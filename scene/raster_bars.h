@@ -8,6 +8,8 @@
 #include "scene/colour_tables.h"
 #include "scene/scene_layout.h"
 
+namespace scene {
+
 constexpr int kCopperTextureWidth = 256;
 constexpr int kCopperTextureHeight = 4;
 
@@ -36,3 +38,5 @@ class RasterBars {
   dx::RenderTexture* CopperTexture = nullptr;
   int copperOffset = 0;  // the rotation of the gradient in the texture, 0..255; +3 a frame
 };
+
+}  // namespace scene

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace scene {
+
 struct SceneLayout {
   int32_t topBandHeight;     // rows 0..113 are the top black band
   int32_t bottomBandTop;     // first row of the bottom black band
@@ -17,3 +19,5 @@ struct SceneLayout {
 
 // The record as the show starts: the application's copy begins as this.
 constexpr SceneLayout kSceneLayout = {114, 382, 98, 420, 88, 12, 382, 255};
+
+}  // namespace scene

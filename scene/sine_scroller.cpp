@@ -6,6 +6,8 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace scene {
+
 namespace {
 
 constexpr int kCellPitch = 24;
@@ -34,26 +36,27 @@ char SineScroller::NextCharacter(const ScrollerSource& source) {
   return c;
 }
 
-void SineScroller::Draw(const DrawContext& context, const ImageTexture& font8,
+void SineScroller::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font8,
                         const uint32_t palette[kColourTableSize], int scrollerY,
                         const ScrollerSource& source) {
-  ApplyBaseRenderStates(context.device);
-  SetTextureFiltering(context.device, TextureFilter::Linear);
+  gfx::ApplyBaseRenderStates(context.device);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   context.device.SetTexture(0, font8.texture);
 
-  int angle = static_cast<int>(context.tables.SineTable[scrollerWobblePhase & kAngleMask] * kRockAmplitude);
-  if (angle < 0) angle += kAngleSteps;
+  int angle =
+      static_cast<int>(context.tables.SineTable[scrollerWobblePhase & core::kAngleMask] * kRockAmplitude);
+  if (angle < 0) angle += core::kAngleSteps;
   // Only the low 12 bits are ever used: let the phase wrap as two's complement, without overflow.
   scrollerWobblePhase = static_cast<int32_t>(static_cast<uint32_t>(scrollerWobblePhase) + kWobbleStep);
 
   for (int i = 0; i < kScrollerCellCount; ++i) {
     const ScrollerCell& cell = scrollerCells[(scrollerHead + i) % kScrollerCellCount];
     // Spaces, NULs and characters the font lacks hold their place but stay blank.
-    const int cellIndex = FindGlyphCell(Font8Charset, cell.glyph);
+    const int cellIndex = gfx::FindGlyphCell(gfx::Font8Charset, cell.glyph);
     if (cellIndex < 0) continue;
     // Cells on screen are at x >= -23, so the shifted term is never negative.
     const uint32_t colour = palette[(((cell.x + kCellPitch) >> 2) + scrollerColourPhase) & 255];
-    SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.x = static_cast<float>(cell.x);
     quad.y = static_cast<float>(scrollerY);
     quad.width = kGlyphSize;
@@ -65,7 +68,7 @@ void SineScroller::Draw(const DrawContext& context, const ImageTexture& font8,
     quad.srcHeight = kSourceCell;
     quad.angle = angle;
     quad.rgb = colour;
-    DrawSprite(context, font8, quad);
+    gfx::DrawSprite(context, font8, quad);
   }
   scrollerColourPhase = (scrollerColourPhase - 1) & 255;
 
@@ -78,3 +81,5 @@ void SineScroller::Draw(const DrawContext& context, const ImageTexture& font8,
     scrollerHead = (scrollerHead + 1) % kScrollerCellCount;
   }
 }
+
+}  // namespace scene

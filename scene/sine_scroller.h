@@ -8,6 +8,8 @@
 #include "gfx/image_texture.h"
 #include "scene/colour_tables.h"
 
+namespace scene {
+
 struct ScrollerCell {
   int32_t x;   // screen x of the glyph's centre
   char glyph;  // the character shown in this cell
@@ -29,8 +31,8 @@ class SineScroller {
 
   // The per-frame layer: draws the cells left to right from the head, then moves every cell one
   // pixel left; a cell that passes x = -24 re-enters at 648 with the next character.
-  void Draw(const DrawContext& context, const ImageTexture& font8, const uint32_t palette[kColourTableSize],
-            int scrollerY, const ScrollerSource& source);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font8,
+            const uint32_t palette[kColourTableSize], int scrollerY, const ScrollerSource& source);
 
   ScrollerCell scrollerCells[kScrollerCellCount];
   int32_t scrollerHead = 0;         // the leftmost cell
@@ -42,3 +44,5 @@ class SineScroller {
   // The next character of the text; past the end marker the text starts again.
   char NextCharacter(const ScrollerSource& source);
 };
+
+}  // namespace scene

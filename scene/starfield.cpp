@@ -4,18 +4,20 @@
 #include "gfx/render_presets.h"
 #include "gfx/sprite.h"
 
+namespace scene {
+
 namespace {
 
 // A whole coordinate across `extent` centred on 0, in integer arithmetic: -extent/2 ..
 // extent/2 - 1 for an even extent.
-int RandomOffset(LcgRandom& random, int extent) {
+int RandomOffset(core::LcgRandom& random, int extent) {
   const int half = extent / 2;
   return random.Next() % extent - half;
 }
 
 }  // namespace
 
-void Starfield::Seed(int fieldWidth, int fieldHeight, const SineTables& tables) {
+void Starfield::Seed(int fieldWidth, int fieldHeight, const core::SineTables& tables) {
   width = fieldWidth;
   height = fieldHeight;
   sine = tables.SineTable;
@@ -38,8 +40,8 @@ void Starfield::Seed(int fieldWidth, int fieldHeight, const SineTables& tables) 
 }
 
 void Starfield::Update() {
-  while (angle < 0) angle += kAngleSteps;
-  angle &= kAngleMask;
+  while (angle < 0) angle += core::kAngleSteps;
+  angle &= core::kAngleMask;
   const float s = sine[angle];
   const float c = cosine[angle];
   for (int i = 0; i < count; ++i) {
@@ -66,13 +68,13 @@ int StarBaseSize(float z) { return static_cast<int>(0.2f * (255.0f - z)); }
 
 int StarAlpha(float z) { return static_cast<int>(0.95f * (255.0f - z)); }
 
-void Starfield::DrawStars(const DrawContext& context, const ImageTexture& balls) const {
+void Starfield::DrawStars(const gfx::DrawContext& context, const gfx::ImageTexture& balls) const {
   for (int i = 0; i < count; ++i) {
     const Star& star = stars[i];
     const int size = StarBaseSize(star.z) >> star.sizeShift;
     // The nearest stars (just respawned) are not drawn.
     if (star.z > 4.0f) {
-      SpriteQuad quad;
+      gfx::SpriteQuad quad;
       quad.x = static_cast<float>(screenX[i]);
       quad.y = static_cast<float>(screenY[i]);
       quad.width = size;
@@ -83,7 +85,7 @@ void Starfield::DrawStars(const DrawContext& context, const ImageTexture& balls)
       quad.srcWidth = kBallCellSize;
       quad.srcHeight = kBallCellSize;
       quad.alpha = StarAlpha(star.z);
-      DrawSprite(context, balls, quad);
+      gfx::DrawSprite(context, balls, quad);
     }
   }
 }
@@ -96,11 +98,13 @@ void Starfield::AdvanceBallPictureTimer() {
   }
 }
 
-void Starfield::Draw(const DrawContext& context, const ImageTexture& balls) {
-  ApplyBaseRenderStates(context.device);
-  SetTextureFiltering(context.device, TextureFilter::Linear);
+void Starfield::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& balls) {
+  gfx::ApplyBaseRenderStates(context.device);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   Update();
   context.device.SetTexture(0, balls.texture);
   DrawStars(context, balls);
   AdvanceBallPictureTimer();
 }
+
+}  // namespace scene

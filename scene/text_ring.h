@@ -7,6 +7,8 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
+namespace scene {
+
 constexpr int kRingTextSize = 32;
 // Shown twice around the ring; the spaces and the closing NUL draw nothing.
 extern const char ringText[kRingTextSize];
@@ -14,8 +16,10 @@ extern const char ringText[kRingTextSize];
 class TextRing {
  public:
   // The per-frame layer, drawn right after the starfield with its alpha blending.
-  void Draw(const DrawContext& context, const ImageTexture& font16);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font16);
 
   // The ring's turn in 1/4096 of a turn: -4 a frame, never wrapped.
   int32_t ringAngle = 0;
 };
+
+}  // namespace scene

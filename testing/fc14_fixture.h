@@ -57,7 +57,7 @@ struct ModuleBuilder {
 
   // Rows from row 0; the rest stay empty. Returns the pattern number.
   uint8_t AddPattern(std::initializer_list<Row> rows) {
-    Block block(kBlockSize, 0);
+    Block block(music::kBlockSize, 0);
     size_t at = 0;
     for (const Row& row : rows) {
       block[at++] = row.first;
@@ -144,7 +144,7 @@ struct ModuleBuilder {
 
   static Block Padded(const std::vector<uint8_t>& bytes, uint8_t fill) {
     Block block(bytes);
-    block.resize(kBlockSize, fill);
+    block.resize(music::kBlockSize, fill);
     return block;
   }
   static void PutU16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
@@ -166,7 +166,7 @@ inline std::vector<uint8_t> BusyModule() {
   for (int v = 0; v < 4; ++v) {
     std::vector<Row> rows;
     for (int r = 0; r < 32; ++r) rows.push_back({static_cast<uint8_t>(1 + (r * 7 + v * 11) % 47), 0});
-    Block block(kBlockSize, 0);
+    Block block(music::kBlockSize, 0);
     for (size_t r = 0; r < rows.size(); ++r) {
       block[2 * r] = rows[r].first;
       block[2 * r + 1] = static_cast<uint8_t>(v);
@@ -176,12 +176,12 @@ inline std::vector<uint8_t> BusyModule() {
   }
   entry.speed = 2;
   m.entries.push_back(entry);
-  m.AddFrequencySequence({kCmdSetSound, 10, 0, 12, 7, kCmdLoop, 2});
-  m.AddFrequencySequence({kCmdSetSound, 11, 0, kCmdBendOrSlide, 3, 40, 0, kCmdEnd});
-  m.AddFrequencySequence({kCmdSetSound, 0, 0x80 + 12, kCmdEnd});
-  m.AddFrequencySequence({kCmdSetSound, 12, 0, kCmdVibrato, 3, 9, 0, kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 10, 0, 12, 7, music::kCmdLoop, 2});
+  m.AddFrequencySequence({music::kCmdSetSound, 11, 0, music::kCmdBendOrSlide, 3, 40, 0, music::kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 0, 0x80 + 12, music::kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 12, 0, music::kCmdVibrato, 3, 9, 0, music::kCmdEnd});
   for (uint8_t i = 0; i < 4; ++i) {
-    m.AddVolumeSequence({1, i, 2, 6, 0}, {0x20, kCmdBendOrSlide, 1, 30, 0x3F, kCmdEnd});
+    m.AddVolumeSequence({1, i, 2, 6, 0}, {0x20, music::kCmdBendOrSlide, 1, 30, 0x3F, music::kCmdEnd});
   }
   m.samples[0] = {2000, 1000, 1000};
   m.waveformLengths[0] = 16;
@@ -207,23 +207,23 @@ inline std::vector<uint8_t> HostileModule(size_t sampleBytes) {
   m.entries.push_back(entry);
   std::vector<uint8_t> program;
   for (uint8_t sound = 0; sound < 63; sound += 3) {
-    program.insert(program.end(),
-                   {kCmdSetSound, sound, 0, kCmdChangeSound, static_cast<uint8_t>(sound + 1), 0});
+    program.insert(program.end(), {music::kCmdSetSound, sound, 0, music::kCmdChangeSound,
+                                   static_cast<uint8_t>(sound + 1), 0});
   }
-  m.frequencySequences.push_back(ModuleBuilder::Padded(program, kCmdEnd));
-  m.AddFrequencySequence({kCmdJump, 2});
-  m.AddFrequencySequence({kCmdJump, 1});
-  m.AddFrequencySequence({kCmdSustain, 0, kCmdLoop, 0});
-  for (uint8_t f = 0; f < 4; ++f) m.AddVolumeSequence({1, f, 9, 200, 0}, {0x30, kCmdLoop, 6});
+  m.frequencySequences.push_back(ModuleBuilder::Padded(program, music::kCmdEnd));
+  m.AddFrequencySequence({music::kCmdJump, 2});
+  m.AddFrequencySequence({music::kCmdJump, 1});
+  m.AddFrequencySequence({music::kCmdSustain, 0, music::kCmdLoop, 0});
+  for (uint8_t f = 0; f < 4; ++f) m.AddVolumeSequence({1, f, 9, 200, 0}, {0x30, music::kCmdLoop, 6});
   return m.Build();
 }
 
 // A music context of its own (on the heap: its stores are too large for a test's stack), with
 // its player and mixer at hand.
 struct PlayerFixture {
-  std::unique_ptr<MusicContext> music = std::make_unique<MusicContext>();
-  Fc14Player& player = music->player();
-  VoiceMixer& mixer = music->mixer();
+  std::unique_ptr<music::MusicContext> music = std::make_unique<music::MusicContext>();
+  music::Fc14Player& player = music->player();
+  music::VoiceMixer& mixer = music->mixer();
 
   // As the show starts the music, playing from the next tick on.
   void StartPlayer(const uint8_t* module, size_t size) { music->StartPlayer(module, size); }
@@ -235,6 +235,6 @@ struct PlayerFixture {
 };
 
 // The mixer frequency that a period gives, which is how the tests read back a period.
-inline uint32_t FrequencyOf(uint32_t period) { return kPaulaClock / period; }
+inline uint32_t FrequencyOf(uint32_t period) { return music::kPaulaClock / period; }
 
 }  // namespace fc14test

@@ -60,8 +60,8 @@ class RecordingDevice final : public dx::RenderDevice {
   struct Quad {
     const dx::RenderTexture* texture;
     uint32_t stride;
-    SpriteVertex sprite[4];
-    ScreenVertex screen[4];
+    core::SpriteVertex sprite[4];
+    core::ScreenVertex screen[4];
   };
 
   dx::HResult Clear(uint32_t, const void*, uint32_t, uint32_t, float, uint32_t) override {
@@ -102,8 +102,8 @@ class RecordingDevice final : public dx::RenderDevice {
   dx::HResult SetVertexShader(uint32_t fvf) override { return Log("SetVertexShader " + std::to_string(fvf)); }
   dx::HResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
     Quad quad = {bound_, stride, {}, {}};
-    if (stride == sizeof(SpriteVertex)) std::memcpy(quad.sprite, vertices, sizeof quad.sprite);
-    if (stride == sizeof(ScreenVertex)) std::memcpy(quad.screen, vertices, sizeof quad.screen);
+    if (stride == sizeof(core::SpriteVertex)) std::memcpy(quad.sprite, vertices, sizeof quad.sprite);
+    if (stride == sizeof(core::ScreenVertex)) std::memcpy(quad.screen, vertices, sizeof quad.screen);
     quads.push_back(quad);
     return Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
                std::to_string(stride));

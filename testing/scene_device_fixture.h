@@ -35,15 +35,16 @@ class SceneDeviceTest : public ::testing::Test {
     system_ = tools::CreateTracingRenderSystem(soft::CreateSoftwareRenderSystem(nullptr), trace_,
                                                [] { return int64_t{1}; });
     dx::PresentParameters parameters = {};
-    parameters.BackBufferWidth = kScreenWidth;
-    parameters.BackBufferHeight = kScreenHeight;
+    parameters.BackBufferWidth = core::kScreenWidth;
+    parameters.BackBufferHeight = core::kScreenHeight;
     parameters.BackBufferFormat = dx::D3DFMT_A8R8G8B8;
     ASSERT_GE(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, dx::D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                     &parameters, &device_),
               0);
     // The show's projection: screen pixels, y downwards.
-    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, static_cast<float>(kScreenWidth),
-                                                         static_cast<float>(kScreenHeight), 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection =
+        core::OrthoOffCenterMatrix(0.0f, static_cast<float>(core::kScreenWidth),
+                                   static_cast<float>(core::kScreenHeight), 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     device_->BeginScene();
@@ -51,7 +52,7 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (ImageTexture& picture : pictures_) picture.ReleaseTexture();
+    for (gfx::ImageTexture& picture : pictures_) picture.ReleaseTexture();
     if (device_ != nullptr) {
       device_->EndScene();
       device_->Release();
@@ -102,9 +103,9 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   // A picture of the given size filled with one ARGB colour, made on the device.
-  const ImageTexture& SolidPicture(int width, int height, uint32_t argb) {
+  const gfx::ImageTexture& SolidPicture(int width, int height, uint32_t argb) {
     pictures_.emplace_back();
-    ImageTexture& picture = pictures_.back();
+    gfx::ImageTexture& picture = pictures_.back();
     picture.width = width;
     picture.height = height;
     device_->CreateTexture(width, height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED, &picture.texture);
@@ -120,7 +121,7 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   uint32_t Pixel(int x, int y) const {
-    return soft::SoftwareBackBuffer(tools::UnwrapTracingDevice(device_))[y * kScreenWidth + x];
+    return soft::SoftwareBackBuffer(tools::UnwrapTracingDevice(device_))[y * core::kScreenWidth + x];
   }
 
   // Pixels of row y from x0 to x1 - 1 that are not `colour`.
@@ -131,14 +132,14 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   // What a layer draws with: the traced device and the tables.
-  DrawContext Context() const { return DrawContext{*device_, tables_}; }
+  gfx::DrawContext Context() const { return gfx::DrawContext{*device_, tables_}; }
 
   dx::RenderDevice* device_ = nullptr;
-  const SineTables tables_;
+  const core::SineTables tables_;
 
  private:
   std::FILE* trace_ = nullptr;
   long traceRead_ = 0;
   dx::RenderSystem* system_ = nullptr;
-  std::deque<ImageTexture> pictures_;  // stable addresses for the references handed out
+  std::deque<gfx::ImageTexture> pictures_;  // stable addresses for the references handed out
 };

@@ -21,7 +21,7 @@
 namespace {
 
 // A shell whose scene counts what the shell asks of it.
-class CountingApp : public AppShell {
+class CountingApp : public app::AppShell {
  public:
   dx::HResult InitScene() override {
     ++initCalls;
@@ -148,7 +148,8 @@ TEST(AppShell, WindowProcedureFollowsTheMessageTable) {
       {dx::WM_DESTROY, 0, false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AppShell::WindowProc(&app, nullptr, c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
+    EXPECT_EQ(app::AppShell::WindowProc(&app, nullptr, c.message, c.wParam, 0), 0)
+        << c.message << " " << c.wParam;
     EXPECT_EQ(app.Minimised, c.minimisedAfter) << c.message << " " << c.wParam;
     EXPECT_EQ(window.QuitPosted(), c.quitAfter) << c.message << " " << c.wParam;
   }
@@ -176,7 +177,7 @@ TEST(AppShell, MinimisedWindowGetsNoFrames) {
 }
 
 TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {
-  const SineTables tables;
+  const core::SineTables tables;
   const float* SineTable = tables.SineTable;
   const float* CosineTable = tables.CosineTable;
   EXPECT_EQ(SineTable[0], 0.0f);
@@ -189,7 +190,7 @@ TEST(SineTables, EntriesFollowTheSinglePrecisionRunningAngle) {
 }
 
 TEST(Projection, MapsTheScreenOntoClipSpace) {
-  const core::Matrix m = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+  const core::Matrix m = core::OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
   struct Case {
     float x, y, clipX, clipY;
   };

@@ -108,7 +108,7 @@ class FakeDevice final : public dx::SoundDevice {
     return 0;
   }
   FakeBuffer primary{0};
-  FakeBuffer secondary{kStreamBufferBytes};
+  FakeBuffer secondary{music::kStreamBufferBytes};
   uint32_t secondaryBytes = 0;
   std::atomic<int> releases{0};
 };
@@ -177,16 +177,16 @@ class AudioStreamTest : public ::testing::Test {
     if (music) music->Stop();
   }
   void StartMusic() {
-    music->Init(soundSystem, nullptr, kMasterVolume);
+    music->Init(soundSystem, nullptr, music::kMasterVolume);
     music->Load(module.data(), module.size());
     music->Start();
   }
   FakeBuffer& buffer() { return sound.device.secondary; }
-  StreamState& stream() { return music->stream().state(); }
-  Fc14Player& player() { return music->context().player(); }
+  music::StreamState& stream() { return music->stream().state(); }
+  music::Fc14Player& player() { return music->context().player(); }
   bool HalfIsSilent(int half) {
-    const uint8_t* p = buffer().data.data() + half * kStreamHalfBytes;
-    for (uint32_t i = 0; i < kStreamHalfBytes; ++i)
+    const uint8_t* p = buffer().data.data() + half * music::kStreamHalfBytes;
+    for (uint32_t i = 0; i < music::kStreamHalfBytes; ++i)
       if (p[i] != 0) return false;
     return true;
   }
@@ -194,13 +194,13 @@ class AudioStreamTest : public ::testing::Test {
   // Declared first: a thread left running by a test may use it until it ends.
   FakeSoundSystem sound;
   dx::SoundSystem* soundSystem = &sound;
-  std::unique_ptr<Music> music = std::make_unique<Music>();
+  std::unique_ptr<music::Music> music = std::make_unique<music::Music>();
   std::vector<uint8_t> module;
 };
 
 TEST_F(AudioStreamTest, PrefillsBothHalvesWithSilenceThenPlaysLooping) {
   StartMusic();
-  EXPECT_EQ(sound.device.secondaryBytes, kStreamBufferBytes);
+  EXPECT_EQ(sound.device.secondaryBytes, music::kStreamBufferBytes);
   // The playing flag is set only after the pre-fills: the first 0.4 s are silence.
   EXPECT_TRUE(HalfIsSilent(0));
   EXPECT_TRUE(HalfIsSilent(1));
@@ -218,10 +218,10 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
     bool refilled;
   };
   const Step steps[] = {
-      {0, 1, false},                     // still in half 0: nothing to do
-      {kStreamHalfBytes - 1, 1, false},  // last byte of half 0
-      {kStreamHalfBytes, 0, true},       // exactly 35 280 counts as half 1: half 0 is refilled
-      {kStreamHalfBytes + 4000, 0, false},
+      {0, 1, false},                            // still in half 0: nothing to do
+      {music::kStreamHalfBytes - 1, 1, false},  // last byte of half 0
+      {music::kStreamHalfBytes, 0, true},       // exactly 35 280 counts as half 1: half 0 is refilled
+      {music::kStreamHalfBytes + 4000, 0, false},
       {10, 1, true},  // back in half 0 (wrapped): half 1 is refilled
       {20, 1, false},
   };
@@ -233,7 +233,7 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
     EXPECT_EQ(stream().writeHalf, step.writeHalfAfter) << "cursor " << step.cursor;
     EXPECT_EQ(buffer().locks, expectedLocks) << "cursor " << step.cursor;
     if (step.refilled) {
-      EXPECT_EQ(buffer().lastLockOffset, step.writeHalfAfter * kStreamHalfBytes);
+      EXPECT_EQ(buffer().lastLockOffset, step.writeHalfAfter * music::kStreamHalfBytes);
     }
   }
   // The first refill rendered the song's first row: half 0 is no longer silent.
@@ -243,7 +243,7 @@ TEST_F(AudioStreamTest, RefillsTheHalfJustPlayedOnlyWhenPlaybackEntersTheLastFil
 TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   StartMusic();
   buffer().lostLocksLeft = 3;
-  buffer().position.store(kStreamHalfBytes);
+  buffer().position.store(music::kStreamHalfBytes);
   stream().Poll();
   EXPECT_EQ(buffer().restores, 3);
   EXPECT_FALSE(HalfIsSilent(0));
@@ -253,7 +253,7 @@ TEST_F(AudioStreamTest, LostBufferIsRestoredAndRetriedWithinABound) {
   const int unlocks = buffer().unlocks.load();
   buffer().position.store(0);
   stream().Poll();
-  EXPECT_EQ(buffer().restores, 3 + kMaxRestoreAttempts);
+  EXPECT_EQ(buffer().restores, 3 + music::kMaxRestoreAttempts);
   EXPECT_EQ(buffer().unlocks, unlocks);
 }
 
@@ -261,7 +261,7 @@ TEST_F(AudioStreamTest, FailedLockSkipsThatRefillAndKeepsTheOldSound) {
   StartMusic();
   buffer().failLocks = true;
   const int unlocks = buffer().unlocks.load();
-  buffer().position.store(kStreamHalfBytes);
+  buffer().position.store(music::kStreamHalfBytes);
   stream().Poll();
   EXPECT_EQ(buffer().unlocks, unlocks);
   EXPECT_TRUE(HalfIsSilent(0));
@@ -300,7 +300,7 @@ TEST_F(AudioStreamTest, RealThreadRefillsAndStopsCleanly) {
   std::thread mover([&] {
     uint32_t cursor = 0;
     while (moving.load()) {
-      cursor = (cursor + 4410) % kStreamBufferBytes;
+      cursor = (cursor + 4410) % music::kStreamBufferBytes;
       buffer().position.store(cursor);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -336,7 +336,7 @@ TEST_F(AudioStreamTest, AThreadHeldPastTheJoinBoundReleasesTheDeviceWhenItEnds) 
   const int unlocks = buffer().unlocks.load();
   music.reset();  // the owner is gone altogether
 
-  buffer().position.store(kStreamHalfBytes);  // the held poll goes on to refill half 0
+  buffer().position.store(music::kStreamHalfBytes);  // the held poll goes on to refill half 0
   buffer().holdPolls.store(false);
   ASSERT_TRUE(WaitFor([&] { return sound.device.releases.load() == 1; }));
   EXPECT_EQ(buffer().unlocks, unlocks + 1);

@@ -30,8 +30,9 @@ ModuleBuilder ShowShapedModule() {
     m.entries.push_back(entry);
   }
   for (int i = 0; i < 34; ++i) m.AddPattern({{static_cast<uint8_t>(i + 1), 0}});
-  for (int i = 0; i < 10; ++i) m.AddFrequencySequence({kCmdSetSound, static_cast<uint8_t>(i), 0, kCmdEnd});
-  for (int i = 0; i < 10; ++i) m.AddVolumeSequence({}, {static_cast<uint8_t>(i), kCmdEnd});
+  for (int i = 0; i < 10; ++i)
+    m.AddFrequencySequence({music::kCmdSetSound, static_cast<uint8_t>(i), 0, music::kCmdEnd});
+  for (int i = 0; i < 10; ++i) m.AddVolumeSequence({}, {static_cast<uint8_t>(i), music::kCmdEnd});
   m.samples[0] = {1664, 0, 1};
   m.samples[1] = {2048, 0, 1};
   m.samples[2] = {1859, 0, 1};
@@ -53,8 +54,8 @@ TEST_F(Fc14Loader, ReadsTheShowShapedModule) {
   }
 
   StartPlayer(module);
-  const Fc14Song& song = player.song;
-  const Fc14Stores& stores = player.stores;
+  const music::Fc14Song& song = player.song;
+  const music::Fc14Stores& stores = player.stores;
   EXPECT_EQ(song.entryCount, 28u);
   EXPECT_EQ(song.patternCount, 34);
   EXPECT_EQ(song.frequencySequenceCount, 10);
@@ -84,17 +85,17 @@ TEST_F(Fc14Loader, ReadsTheShowShapedModule) {
   EXPECT_EQ(stores.patterns[34 * 64], 0);
   EXPECT_EQ(stores.frequencySequences[9 * 64 + 1], 9);
   EXPECT_EQ(stores.volumeSequences[9 * 64 + 5], 9);
-  EXPECT_EQ(stores.volumeSequences[255 * 64], kCmdEnd);
-  EXPECT_EQ(stores.frequencySequences[255 * 64], kCmdEnd);
+  EXPECT_EQ(stores.volumeSequences[255 * 64], music::kCmdEnd);
+  EXPECT_EQ(stores.frequencySequences[255 * 64], music::kCmdEnd);
 
   for (int v = 0; v < 4; ++v) {
-    const PlayerVoice& voice = player.voices[v];
+    const music::PlayerVoice& voice = player.voices[v];
     EXPECT_EQ(voice.voiceIndex, v);
     EXPECT_EQ(voice.patternPosition, 64u);
     EXPECT_EQ(voice.volumeStepSpeed, 1);
     EXPECT_EQ(voice.volumeStepCounter, 1);
-    EXPECT_EQ(voice.volumeProgram, kEndVolumeProgram);
-    EXPECT_EQ(voice.frequencyProgram, kEndBlock);
+    EXPECT_EQ(voice.volumeProgram, music::kEndVolumeProgram);
+    EXPECT_EQ(voice.frequencyProgram, music::kEndBlock);
     EXPECT_EQ(voice.note, 0);
   }
 }
@@ -111,7 +112,7 @@ TEST_F(Fc14Loader, SoundRecordsFollowTheDescriptors) {
   m.waveformLengths[2] = 3;
   const std::vector<uint8_t> module = m.Build();
   StartPlayer(module);
-  const SoundRecord* sounds = player.stores.sounds;
+  const music::SoundRecord* sounds = player.stores.sounds;
   const uint32_t starts[] = {0, 10, 10, 10, 16, 16, 16, 16, 16, 16, 16, 272, 272, 278};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(sounds[i].start, starts[i]) << "sound " << i;
   EXPECT_EQ(sounds[0].loopStart, 2);
@@ -146,7 +147,7 @@ TEST_F(Fc14Loader, CountsAndLimits) {
     StartPlayer(m.Build());
     EXPECT_EQ(player.song.entryCount, c.wantEntries) << c.name;
     EXPECT_EQ(player.song.volumeSequenceCount, c.wantVolumeCount) << c.name;
-    EXPECT_EQ(player.stores.volumeSequences[255 * 64], kCmdEnd) << c.name;
+    EXPECT_EQ(player.stores.volumeSequences[255 * 64], music::kCmdEnd) << c.name;
     EXPECT_EQ(player.stores.volumeSequences[254 * 64], c.wantVolumeCount == 255 ? 0x77 : 0) << c.name;
     Ticks(200);  // plays within the stores
   }
@@ -185,10 +186,10 @@ TEST_F(Fc14Loader, AHostileModulePlaysInsideTheStores) {
   const int8_t* store = player.stores.samples;
   for (int tick = 0; tick < 400; ++tick) {
     Ticks(1);
-    for (const MixerVoice& voice : mixer.voices) {
-      if (voice.currentStart < store || voice.currentStart >= store + kSampleStoreSize) continue;
+    for (const music::MixerVoice& voice : mixer.voices) {
+      if (voice.currentStart < store || voice.currentStart >= store + music::kSampleStoreSize) continue;
       // The segment and the byte after it stay inside the store.
-      ASSERT_LT(voice.currentStart - store + voice.currentLength, int64_t{kSampleStoreSize})
+      ASSERT_LT(voice.currentStart - store + voice.currentLength, int64_t{music::kSampleStoreSize})
           << "tick " << tick;
     }
   }
@@ -207,7 +208,7 @@ ModuleBuilder ThreeEntrySong(int markerRow) {
     m.entries.push_back(entry);
   }
   for (int p = 0; p < 12; ++p) m.AddPattern({});
-  if (markerRow >= 0) m.patterns[0][2 * markerRow] = kPatternEndMarker;
+  if (markerRow >= 0) m.patterns[0][2 * markerRow] = music::kPatternEndMarker;
   return m;
 }
 
@@ -328,10 +329,10 @@ TEST_F(Fc14Sequencer, RowsSetNotesAndPortamento) {
       m.patterns[0][2 * r + 1] = c.rows[r].second;
     }
     m.AddSoloEntry(0);
-    m.AddFrequencySequence({0x00, kCmdEnd});
-    m.AddVolumeSequence({}, {kCmdEnd});
+    m.AddFrequencySequence({0x00, music::kCmdEnd});
+    m.AddVolumeSequence({}, {music::kCmdEnd});
     StartPlayer(m.Build());
-    PlayerVoice& voice = player.voices[0];
+    music::PlayerVoice& voice = player.voices[0];
     voice.pitchOffset = c.startPitchOffset;
     voice.portamento = c.startPortamento;
     voice.portamentoToggle = 0xFF;  // so the first tick's portamento does not act
@@ -372,12 +373,12 @@ TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
       {"instrument 1", 1, 0, ProgramOf(1), 1, 4},
       {"the sound transpose is added", 0, 1, ProgramOf(1), 1, 4},
       {"a missing frequency sequence becomes the last", 2, 0, ProgramOf(2), 1, 6},
-      {"instruments from the count to 127 silence", 3, 0, kEndVolumeProgram, kEndBlock, 0},
-      {"transposed to 127", 0x3F, 64, kEndVolumeProgram, kEndBlock, 0},
+      {"instruments from the count to 127 silence", 3, 0, music::kEndVolumeProgram, music::kEndBlock, 0},
+      {"transposed to 127", 0x3F, 64, music::kEndVolumeProgram, music::kEndBlock, 0},
       {"128 and up read as negative and are accepted", 0x3F, 65, ProgramOf(128), 0, 0},
       // Its header is the end block's first bytes, its program starts after them.
       {"255 reads the end block as an instrument", 0x3F, static_cast<int8_t>(0xC0), ProgramOf(255), 0,
-       kCmdEnd},
+       music::kCmdEnd},
   };
   for (const InstrumentCase& c : cases) {
     ModuleBuilder m;
@@ -385,15 +386,15 @@ TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
     entry.tracks[0] = {m.AddPattern({{0x18, c.info}}), 0, c.soundTranspose};
     for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
     m.entries.push_back(entry);
-    m.AddFrequencySequence({kCmdEnd});
-    m.AddFrequencySequence({kCmdEnd});
-    m.AddVolumeSequence({2, 0, 3, 4, 5}, {kCmdEnd});
-    m.AddVolumeSequence({4, 1, 3, 4, 5}, {kCmdEnd});
-    m.AddVolumeSequence({6, 9, 3, 4, 5}, {kCmdEnd});
+    m.AddFrequencySequence({music::kCmdEnd});
+    m.AddFrequencySequence({music::kCmdEnd});
+    m.AddVolumeSequence({2, 0, 3, 4, 5}, {music::kCmdEnd});
+    m.AddVolumeSequence({4, 1, 3, 4, 5}, {music::kCmdEnd});
+    m.AddVolumeSequence({6, 9, 3, 4, 5}, {music::kCmdEnd});
     StartPlayer(m.Build());
     player.voices[0].vibratoValue = 99;
     Ticks(1);
-    const PlayerVoice& voice = player.voices[0];
+    const music::PlayerVoice& voice = player.voices[0];
     EXPECT_EQ(voice.note, 0x18) << c.name;
     EXPECT_EQ(voice.volumeProgram, c.wantVolumeProgram) << c.name;
     EXPECT_EQ(voice.frequencyProgram, c.wantFrequencyProgram) << c.name;
@@ -402,7 +403,7 @@ TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
       EXPECT_EQ(voice.vibratoSpeed, 3) << c.name;
       EXPECT_EQ(voice.vibratoDepth, 4) << c.name;
       EXPECT_EQ(voice.vibratoDelay, 4) << c.name;  // 5, less this tick's
-    } else if (c.wantVolumeProgram == kEndVolumeProgram) {
+    } else if (c.wantVolumeProgram == music::kEndVolumeProgram) {
       EXPECT_EQ(voice.vibratoDepth, 0) << c.name;
       EXPECT_EQ(voice.vibratoValue, 99) << c.name;  // not among the fields cleared
     }
@@ -410,8 +411,8 @@ TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
 }
 
 TEST_F(Fc14Sequencer, TheShowsModuleLastsTwoThousandSixHundredEightyEightTicks) {
-  if (kAsset_song_fc14_size == 0) GTEST_SKIP() << "no embedded module in this build";
-  StartPlayer(kAsset_song_fc14, kAsset_song_fc14_size);
+  if (data::kAsset_song_fc14_size == 0) GTEST_SKIP() << "no embedded module in this build";
+  StartPlayer(data::kAsset_song_fc14, data::kAsset_song_fc14_size);
   EXPECT_EQ(player.song.entryCount, 28u);
   Ticks(2688);
   EXPECT_EQ(player.song.songPosition, 27u);

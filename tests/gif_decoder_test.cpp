@@ -83,7 +83,7 @@ class GifDecoderTest : public ::testing::Test {
 
   static constexpr size_t kGuard = 16;
   static constexpr uint32_t kGuardValue = 0x5A5A5A5Au;
-  GifDecoder decoder;
+  gfx::GifDecoder decoder;
   const std::vector<uint8_t> palette = TestPalette();
 };
 
@@ -161,12 +161,12 @@ TEST_F(GifDecoderTest, EmbeddedPicturesMatchGiflib) {
     size_t size;
   };
   const Asset assets[] = {
-      {"logo", kAsset_logo_gif, kAsset_logo_gif_size},
-      {"balls", kAsset_balls_gif, kAsset_balls_gif_size},
-      {"font8", kAsset_font8_gif, kAsset_font8_gif_size},
-      {"font12", kAsset_font12_gif, kAsset_font12_gif_size},
-      {"font16", kAsset_font16_gif, kAsset_font16_gif_size},
-      {"signature", kAsset_signature_gif, kAsset_signature_gif_size},
+      {"logo", data::kAsset_logo_gif, data::kAsset_logo_gif_size},
+      {"balls", data::kAsset_balls_gif, data::kAsset_balls_gif_size},
+      {"font8", data::kAsset_font8_gif, data::kAsset_font8_gif_size},
+      {"font12", data::kAsset_font12_gif, data::kAsset_font12_gif_size},
+      {"font16", data::kAsset_font16_gif, data::kAsset_font16_gif_size},
+      {"signature", data::kAsset_signature_gif, data::kAsset_signature_gif_size},
   };
   int checked = 0;
   for (const Asset& asset : assets) {

@@ -31,14 +31,14 @@ class LogoTrailTest : public SceneDeviceTest {
 
   // Composes one frame of the layer; returns the logo and the echo as drawn.
   std::vector<DrawnSize> Frame() {
-    trail.Draw(Context(), *logo, kSceneLayout);
+    trail.Draw(Context(), *logo, scene::kSceneLayout);
     std::vector<DrawnSize> sizes;
     for (const auto& quad : Quads(TakeTrace())) sizes.push_back(SizeOf(quad));
     return sizes;
   }
 
-  const ImageTexture* logo = nullptr;
-  LogoTrail trail;
+  const gfx::ImageTexture* logo = nullptr;
+  scene::LogoTrail trail;
 };
 
 // Frame 1 shows two untouched history entries; frame 2 shows frame 1's size under an
@@ -47,7 +47,7 @@ TEST_F(LogoTrailTest, FirstFramesShowTheInitialEntriesAndRecordTheirSizes) {
   struct Case {
     DrawnSize logoDrawn;
     DrawnSize echoDrawn;
-    TrailEntry recorded;
+    scene::TrailEntry recorded;
   };
   const Case kCases[] = {
       {{448.0f, 88.0f, -224.0f, -44.0f, 255}, {448.0f, 88.0f, -224.0f, -44.0f, 64}, {320, 52, 448, 100}},
@@ -72,20 +72,20 @@ TEST_F(LogoTrailTest, FirstFramesShowTheInitialEntriesAndRecordTheirSizes) {
 }
 
 TEST_F(LogoTrailTest, FromTheTenthFrameTheEchoLagsTheLogoByEightFrames) {
-  std::vector<TrailEntry> computed;  // the size computed on frame n, at index n - 1
+  std::vector<scene::TrailEntry> computed;  // the size computed on frame n, at index n - 1
   std::vector<DrawnSize> drawn;
   for (int frame = 1; frame <= 40; ++frame) {
     drawn = Frame();
     computed.push_back(trail.logoTrail[(trail.trailIndex - 1) & 15]);
     if (frame < 10) continue;
-    const TrailEntry& logoSize = computed[frame - 2];
-    const TrailEntry& echoSize = computed[frame - 10];
+    const scene::TrailEntry& logoSize = computed[frame - 2];
+    const scene::TrailEntry& echoSize = computed[frame - 10];
     EXPECT_EQ(drawn[0].width, logoSize.width) << "frame " << frame;
     EXPECT_EQ(drawn[0].height, logoSize.height) << "frame " << frame;
     EXPECT_EQ(drawn[1].width, echoSize.width) << "frame " << frame;
     EXPECT_EQ(drawn[1].height, echoSize.height) << "frame " << frame;
   }
-  for (const TrailEntry& size : computed) {
+  for (const scene::TrailEntry& size : computed) {
     EXPECT_GE(size.width, 356.0f);
     EXPECT_LE(size.width, 540.0f);
     EXPECT_GE(size.height, 76.0f);

@@ -96,8 +96,8 @@ TEST_F(MenuEndToEnd, TwoSpacePressesReachTheCreditsThenFadeOutAndQuit) {
 TEST_F(MenuEndToEnd, TextBlockSitsOnceInTheProgramImage) {
   const std::vector<unsigned char> image = ReadAll(INTROTOOL_PATH);
   ASSERT_FALSE(image.empty());
-  EXPECT_EQ(FindAll(image, ProgramTextBlock(), kTextBlockSize).size(), 1u);
-  const std::vector<unsigned char> separator(kSeparatorSize, 'X');
+  EXPECT_EQ(FindAll(image, menu::ProgramTextBlock(), menu::kTextBlockSize).size(), 1u);
+  const std::vector<unsigned char> separator(menu::kSeparatorSize, 'X');
   const std::vector<std::size_t> separators = FindAll(image, separator.data(), separator.size());
   ASSERT_EQ(separators.size(), 5u) << "only the block's own separators";
   EXPECT_EQ(separators[4] - separators[0], static_cast<std::size_t>(0x9B0 - 0x008));
@@ -107,12 +107,13 @@ TEST_F(MenuEndToEnd, TextBlockSitsOnceInTheProgramImage) {
 // drawn, and the export gives back the rewritten bytes.
 TEST_F(MenuEndToEnd, RewrittenBlockInTheProgramIsWhatTheShowUses) {
   std::vector<unsigned char> image = ReadAll(INTROTOOL_PATH);
-  const std::vector<std::size_t> found = FindAll(image, ProgramTextBlock(), kTextBlockSize);
+  const std::vector<std::size_t> found = FindAll(image, menu::ProgramTextBlock(), menu::kTextBlockSize);
   ASSERT_EQ(found.size(), 1u);
   const std::size_t block = found[0];
   const unsigned char colour[4] = {0x33, 0x22, 0x11, 0x00};  // 0x00112233
-  std::copy(colour, colour + 4, image.begin() + static_cast<std::ptrdiff_t>(block + kTitleColourOffset));
-  image[block + kOptionCountOffset] = 32 + 1;  // masked to one option
+  std::copy(colour, colour + 4,
+            image.begin() + static_cast<std::ptrdiff_t>(block + menu::kTitleColourOffset));
+  image[block + menu::kOptionCountOffset] = 32 + 1;  // masked to one option
   const fs::path patched = dir_ / "introtool-patched";
   {
     std::ofstream out(patched, std::ios::binary);
@@ -146,7 +147,7 @@ TEST_F(MenuEndToEnd, RewrittenBlockInTheProgramIsWhatTheShowUses) {
   const fs::path assets = dir_ / "assets";
   ASSERT_EQ(RunCommand(patched.string() + " assets --out " + assets.string() + " 2>/dev/null"), 0);
   const std::vector<unsigned char> exported = ReadAll(assets / "textblock.bin");
-  ASSERT_EQ(exported.size(), static_cast<std::size_t>(kTextBlockSize));
+  ASSERT_EQ(exported.size(), static_cast<std::size_t>(menu::kTextBlockSize));
   EXPECT_TRUE(
       std::equal(exported.begin(), exported.end(), image.begin() + static_cast<std::ptrdiff_t>(block)));
 }
@@ -154,8 +155,8 @@ TEST_F(MenuEndToEnd, RewrittenBlockInTheProgramIsWhatTheShowUses) {
 TEST_F(MenuEndToEnd, AssetsExportTheStoredBlock) {
   ASSERT_EQ(RunCommand(std::string(INTROTOOL_PATH) + " assets --out " + dir_.string() + " 2>/dev/null"), 0);
   const std::vector<unsigned char> exported = ReadAll(dir_ / "textblock.bin");
-  ASSERT_EQ(exported.size(), static_cast<std::size_t>(kTextBlockSize));
-  EXPECT_TRUE(std::equal(exported.begin(), exported.end(), ProgramTextBlock()));
+  ASSERT_EQ(exported.size(), static_cast<std::size_t>(menu::kTextBlockSize));
+  EXPECT_TRUE(std::equal(exported.begin(), exported.end(), menu::ProgramTextBlock()));
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ class MixerTest : public ::testing::Test {
     mixer.SetVolume(63);
   }
 
-  const MixerVoice& Voice0() const { return mixer.voices[0]; }
+  const music::MixerVoice& Voice0() const { return mixer.voices[0]; }
   int32_t Left(int frame) const { return mixer.accumulator[2 * frame]; }
 
-  VoiceMixer mixer;
+  music::VoiceMixer mixer;
   std::vector<int8_t> memory_;
-  int16_t output_[kTickSamples];
+  int16_t output_[music::kTickSamples];
 };
 
 struct StepCase {
@@ -93,18 +93,18 @@ TEST_F(MixerTest, ZeroLengthSilencesButKeepsTheNextLength) {
 }
 
 TEST_F(MixerTest, ResetGivesEachVoiceItsPanAndSilence) {
-  for (int i = 0; i < kMixerVoiceCount; ++i) {
-    const MixerVoice& voice = mixer.voices[i];
+  for (int i = 0; i < music::kMixerVoiceCount; ++i) {
+    const music::MixerVoice& voice = mixer.voices[i];
     EXPECT_EQ(voice.voiceIndex, i);
-    EXPECT_EQ(voice.pan, PanTable[i]);
+    EXPECT_EQ(voice.pan, music::PanTable[i]);
     EXPECT_EQ(voice.active, 0u);
     EXPECT_NE(voice.nextStart, nullptr);
     EXPECT_EQ(voice.nextStart[0], 0);
   }
-  EXPECT_EQ(PanTable[0], 208);
-  EXPECT_EQ(PanTable[1], 64);
-  EXPECT_EQ(PanTable[2], 80);
-  EXPECT_EQ(PanTable[3], 192);
+  EXPECT_EQ(music::PanTable[0], 208);
+  EXPECT_EQ(music::PanTable[1], 64);
+  EXPECT_EQ(music::PanTable[2], 80);
+  EXPECT_EQ(music::PanTable[3], 192);
 }
 
 TEST_F(MixerTest, AllVoicesInactiveGiveATickOfZero) {
@@ -211,7 +211,7 @@ TEST_F(MixerTest, TheTickCallbackRunsBeforeMixing) {
   mixer.SetVolume(0);
   mixer.SetTickCallback(
       [](void* context) {
-        VoiceMixer& m = *static_cast<VoiceMixer*>(context);
+        music::VoiceMixer& m = *static_cast<music::VoiceMixer*>(context);
         m.SelectVoice(0);
         m.SetVolume(63);
       },
@@ -248,7 +248,7 @@ TEST_F(MixerTest, GainsAndSumsWrapWithoutFault) {
   }
   mixer.MixTick();
   mixer.ConvertTick(output_);
-  for (int i = 0; i < kTickSamples; ++i) {
+  for (int i = 0; i < music::kTickSamples; ++i) {
     ASSERT_GE(output_[i], -32767);
   }
 }

@@ -16,8 +16,8 @@ using fc14test::ModuleBuilder;
 ModuleBuilder SmallModule() {
   ModuleBuilder m;
   m.AddSoloEntry(m.AddPattern({{24, 0}}));
-  m.AddFrequencySequence({kCmdSetSound, 10, 0, kCmdEnd});
-  m.AddVolumeSequence({}, {0x30, kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 10, 0, music::kCmdEnd});
+  m.AddVolumeSequence({}, {0x30, music::kCmdEnd});
   m.samples[0] = {8, 4, 2};
   m.waveformLengths[0] = 16;
   m.sampleData.assign(m.SampleBytes(), 1);
@@ -89,7 +89,7 @@ TEST(ModuleCheck, RefusesWhatTheStoresCannotHold) {
     c.shape(m);
     std::vector<uint8_t> bytes = m.Build();
     c.damage(bytes);
-    const ModuleVerdict verdict = CheckModule(bytes.data(), bytes.size());
+    const music::ModuleVerdict verdict = music::CheckModule(bytes.data(), bytes.size());
     if (!c.reason) {
       EXPECT_TRUE(verdict.accepted) << c.name << ": " << verdict.reason;
       continue;
@@ -101,6 +101,6 @@ TEST(ModuleCheck, RefusesWhatTheStoresCannotHold) {
   }
 }
 
-TEST(ModuleCheck, NullIsRefused) { EXPECT_FALSE(CheckModule(nullptr, 0).accepted); }
+TEST(ModuleCheck, NullIsRefused) { EXPECT_FALSE(music::CheckModule(nullptr, 0).accepted); }
 
 }  // namespace

@@ -46,8 +46,8 @@ std::vector<uint8_t> TwoVoiceSong() {
   entry.tracks[2].pattern = entry.tracks[3].pattern = 255;
   entry.speed = 4;
   m.entries.push_back(entry);
-  m.AddFrequencySequence({kCmdSetSound, 10, 0, kCmdEnd});
-  m.AddVolumeSequence({1, 0, 2, 3, 4}, {0x3F, 0x30, kCmdBendOrSlide, 0xFF, 8, kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 10, 0, music::kCmdEnd});
+  m.AddVolumeSequence({1, 0, 2, 3, 4}, {0x3F, 0x30, music::kCmdBendOrSlide, 0xFF, 8, music::kCmdEnd});
   m.waveformLengths[0] = 16;
   for (int i = 0; i < 32; ++i) m.sampleData.push_back(static_cast<uint8_t>(i < 16 ? 100 : -100));
   return m.Build();
@@ -75,15 +75,15 @@ TEST(IntrotoolMusic, WritesTheRenderingUnderACanonicalHeader) {
   // ticks, the same frames.
   fc14test::PlayerFixture f;
   f.StartPlayer(module);
-  std::vector<int16_t> samples(30 * kTickSamples);
-  for (uint32_t frame = 0; frame < 30 * kTickFrames; frame += 1000) {
-    f.music->Render(samples.data() + 2 * frame, std::min<uint32_t>(1000, 30 * kTickFrames - frame));
+  std::vector<int16_t> samples(30 * music::kTickSamples);
+  for (uint32_t frame = 0; frame < 30 * music::kTickFrames; frame += 1000) {
+    f.music->Render(samples.data() + 2 * frame, std::min<uint32_t>(1000, 30 * music::kTickFrames - frame));
   }
   size_t at = 44;
   bool heard = false;
   for (size_t i = 0; i < samples.size(); ++i) {
     ASSERT_EQ(static_cast<int16_t>(wav[at] | wav[at + 1] << 8), samples[i]) << "byte " << at;
-    heard = heard || (i < kTickSamples && samples[i] != 0);
+    heard = heard || (i < music::kTickSamples && samples[i] != 0);
     at += 2;
   }
   EXPECT_TRUE(heard);

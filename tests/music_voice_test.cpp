@@ -51,8 +51,8 @@ ModuleBuilder OneVoiceModule(std::vector<Row> rows, std::vector<std::vector<uint
 
 class VoiceTest : public ::testing::Test, public fc14test::PlayerFixture {
  protected:
-  const MixerVoice& Mixed() const { return mixer.voices[0]; }
-  const PlayerVoice& Voice() const { return player.voices[0]; }
+  const music::MixerVoice& Mixed() const { return mixer.voices[0]; }
+  const music::PlayerVoice& Voice() const { return player.voices[0]; }
   const int8_t* SoundStart(int sound) const {
     return player.stores.samples + player.stores.sounds[sound].start;
   }
@@ -81,38 +81,50 @@ struct FrequencyCase {
 
 TEST_F(Fc14FrequencyProgram, Commands) {
   const FrequencyCase cases[] = {
-      {"a plain value leaves the note silent", {{0x00, kCmdEnd}}, {428, 428}, {0, 0}},
+      {"a plain value leaves the note silent", {{0x00, music::kCmdEnd}}, {428, 428}, {0, 0}},
       {"E2 starts a sound, E1 holds the transpose",
-       {{kCmdSetSound, 10, 2, kCmdEnd}},
+       {{music::kCmdSetSound, 10, 2, music::kCmdEnd}},
        {381, 381, 381},
        {1, 1, 1}},
-      {"E9 silences", {{kCmdSetSound, 10, 0, kCmdSilence, 9, 9, 5, kCmdEnd}}, {428, 320, 320}, {1, 0, 0}},
-      {"E7 jumps and decodes at once", {{kCmdJump, 1}, {3, kCmdEnd}}, {360, 360}, {0, 0}},
+      {"E9 silences",
+       {{music::kCmdSetSound, 10, 0, music::kCmdSilence, 9, 9, 5, music::kCmdEnd}},
+       {428, 320, 320},
+       {1, 0, 0}},
+      {"E7 jumps and decodes at once", {{music::kCmdJump, 1}, {3, music::kCmdEnd}}, {360, 360}, {0, 0}},
       {"EA bends up on every second tick",
-       {{kCmdBendOrSlide, 2, 3, 0, kCmdEnd}},
+       {{music::kCmdBendOrSlide, 2, 3, 0, music::kCmdEnd}},
        {426, 426, 424, 424, 422, 422, 422, 422},
        {}},
       {"EA with a negative speed bends down",
-       {{kCmdBendOrSlide, 0xFE, 2, 0, kCmdEnd}},
+       {{music::kCmdBendOrSlide, 0xFE, 2, 0, music::kCmdEnd}},
        {430, 430, 432, 432, 432},
        {}},
-      {"E8 pauses, this tick counting", {{1, kCmdSustain, 2, 2, kCmdEnd}}, {404, 404, 404, 381, 381}, {}},
-      {"E8 0 decodes the next byte at once", {{kCmdSustain, 0, 3, kCmdEnd}}, {360, 360}, {}},
+      {"E8 pauses, this tick counting",
+       {{1, music::kCmdSustain, 2, 2, music::kCmdEnd}},
+       {404, 404, 404, 381, 381},
+       {}},
+      {"E8 0 decodes the next byte at once", {{music::kCmdSustain, 0, 3, music::kCmdEnd}}, {360, 360}, {}},
       {"E3 sets vibrato speed and depth",
-       {{kCmdVibrato, 4, 8, 0, kCmdEnd}},
+       {{music::kCmdVibrato, 4, 8, 0, music::kCmdEnd}},
        {396, 412, 428, 444, 460, 444},
        {}},
-      {"E0 reads an E1 it lands on as a transpose", {{5, kCmdLoop, 3, kCmdEnd}}, {320, 404, 428}, {}},
-      {"bit 7 fixes the note", {{0x80 + 30, kCmdEnd}}, {302, 302}, {}},
+      {"E0 reads an E1 it lands on as a transpose",
+       {{5, music::kCmdLoop, 3, music::kCmdEnd}},
+       {320, 404, 428},
+       {}},
+      {"bit 7 fixes the note", {{0x80 + 30, music::kCmdEnd}}, {302, 302}, {}},
       {"E8 reached through E0 restarts with E0 and E1 as commands",
-       {{kCmdLoop, 3, 7, kCmdSustain, 0, kCmdEnd}},
+       {{music::kCmdLoop, 3, 7, music::kCmdSustain, 0, music::kCmdEnd}},
        {428, 428},
        {}},
-      {"a jump that loops back ends the tick", {{kCmdJump, 1}, {kCmdJump, 0}}, {428, 428}, {0, 0}},
-      {"a loop onto itself ends the tick", {{kCmdSustain, 0, kCmdLoop, 0}}, {428, 428}, {0, 0}},
+      {"a jump that loops back ends the tick",
+       {{music::kCmdJump, 1}, {music::kCmdJump, 0}},
+       {428, 428},
+       {0, 0}},
+      {"a loop onto itself ends the tick", {{music::kCmdSustain, 0, music::kCmdLoop, 0}}, {428, 428}, {0, 0}},
   };
   for (const FrequencyCase& c : cases) {
-    StartPlayer(OneVoiceModule({{kNote, 0}}, c.blocks, {0x30, kCmdEnd}).Build());
+    StartPlayer(OneVoiceModule({{kNote, 0}}, c.blocks, {0x30, music::kCmdEnd}).Build());
     for (size_t tick = 0; tick < c.periods.size(); ++tick) {
       Ticks(1);
       EXPECT_EQ(Mixed().frequency, FrequencyOf(c.periods[tick])) << c.name << ", tick " << tick + 1;
@@ -130,10 +142,10 @@ TEST_F(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
   entry.tracks[0] = {m.AddPattern({{1, 5}}), 24, 0};
   for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
   m.entries.push_back(entry);
-  for (int i = 0; i < 5; ++i) m.AddFrequencySequence({kCmdEnd});
-  m.AddFrequencySequence({kCmdSetSound, 0x10, 0x00, 0x03, 0x07, 0x00, kCmdLoop, 0x03});
-  for (int i = 0; i < 5; ++i) m.AddVolumeSequence({}, {kCmdEnd});
-  m.AddVolumeSequence({1, 5, 0, 0, 0}, {0x40, kCmdEnd});
+  for (int i = 0; i < 5; ++i) m.AddFrequencySequence({music::kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 0x10, 0x00, 0x03, 0x07, 0x00, music::kCmdLoop, 0x03});
+  for (int i = 0; i < 5; ++i) m.AddVolumeSequence({}, {music::kCmdEnd});
+  m.AddVolumeSequence({1, 5, 0, 0, 0}, {0x40, music::kCmdEnd});
   for (int w = 0; w < 8; ++w) m.waveformLengths[w] = 16;
   for (uint32_t i = 0; i < m.SampleBytes(); ++i) m.sampleData.push_back(static_cast<uint8_t>(i));
   StartPlayer(m.Build());
@@ -169,7 +181,9 @@ TEST_F(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
       {"a waveform loops", 10, 881, 1},
   };
   for (const Case& c : cases) {
-    StartPlayer(OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, c.sound, 0, kCmdEnd}}, {0x30, kCmdEnd}).Build());
+    StartPlayer(OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, c.sound, 0, music::kCmdEnd}},
+                               {0x30, music::kCmdEnd})
+                    .Build());
     Ticks(1);
     EXPECT_EQ(Mixed().active, c.activeAfterFirstTick) << c.name;
     if (c.lastSoundingFrame >= 0) {
@@ -184,9 +198,10 @@ TEST_F(Fc14FrequencyProgram, SoundsAndTheirRepeats) {
 TEST_F(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
   // Waveform 0 plays, then E2 on sample 1 (length 0, repeat 4 words): the mixer keeps the
   // waveform's 32-byte repeat as the length of the restarted segment.
-  StartPlayer(
-      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdSetSound, 1, 0, kCmdEnd}}, {0x30, kCmdEnd})
-          .Build());
+  StartPlayer(OneVoiceModule({{kNote, 0}},
+                             {{music::kCmdSetSound, 10, 0, music::kCmdSetSound, 1, 0, music::kCmdEnd}},
+                             {0x30, music::kCmdEnd})
+                  .Build());
   Ticks(2);
   EXPECT_EQ(Mixed().active, 1u);
   EXPECT_EQ(Mixed().nextStart, SoundStart(1));
@@ -194,9 +209,10 @@ TEST_F(Fc14FrequencyProgram, AnEmptySoundKeepsTheLengthBeforeIt) {
 }
 
 TEST_F(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
-  StartPlayer(
-      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdChangeSound, 11, 0, kCmdEnd}}, {0x30, kCmdEnd})
-          .Build());
+  StartPlayer(OneVoiceModule({{kNote, 0}},
+                             {{music::kCmdSetSound, 10, 0, music::kCmdChangeSound, 11, 0, music::kCmdEnd}},
+                             {0x30, music::kCmdEnd})
+                  .Build());
   Ticks(1);
   EXPECT_EQ(Mixed().currentStart, SoundStart(10));
   EXPECT_EQ(Mixed().currentLength, 32);
@@ -211,8 +227,9 @@ TEST_F(Fc14FrequencyProgram, E4ChangesTheSoundWithoutARestart) {
 TEST_F(Fc14FrequencyProgram, ARunawayProgramEndsAtTheEndOfItsStore) {
   // Block 254 is unloaded: its zeros are transposes. An E9 at its end takes the end block's E1 as
   // its transpose, so the program runs on through block 255 to the end of the store.
-  StartPlayer(OneVoiceModule({{kNote, 0}}, {{kCmdJump, 254}}, {0x30, kCmdEnd}, {}, 255).Build());
-  player.stores.frequencySequences[254 * 64 + 61] = kCmdSilence;
+  StartPlayer(
+      OneVoiceModule({{kNote, 0}}, {{music::kCmdJump, 254}}, {0x30, music::kCmdEnd}, {}, 255).Build());
+  player.stores.frequencySequences[254 * 64 + 61] = music::kCmdSilence;
   Ticks(70);
   EXPECT_EQ(Voice().frequencyProgram, 254);
   EXPECT_EQ(Voice().frequencyPosition, 65 + 70 - 62);  // the E9 read on tick 62
@@ -232,27 +249,37 @@ struct VolumeCase {
 
 TEST_F(Fc14VolumeProgram, Commands) {
   const VolumeCase cases[] = {
-      {"values set the volume, one a step", 1, {0x10, 0x20, 0x30, kCmdEnd}, {16, 32, 48, 48}},
-      {"a step speed of 2", 2, {0x10, 0x20, kCmdEnd}, {16, 16, 32, 32, 32}},
-      {"E8 pauses for its count", 1, {0x10, kCmdSustain, 2, 0x20, kCmdEnd}, {16, 16, 16, 16, 32}},
+      {"values set the volume, one a step", 1, {0x10, 0x20, 0x30, music::kCmdEnd}, {16, 32, 48, 48}},
+      {"a step speed of 2", 2, {0x10, 0x20, music::kCmdEnd}, {16, 16, 32, 32, 32}},
+      {"E8 pauses for its count",
+       1,
+       {0x10, music::kCmdSustain, 2, 0x20, music::kCmdEnd},
+       {16, 16, 16, 16, 32}},
       {"EA slides on every second tick",
        1,
-       {0x10, kCmdBendOrSlide, 4, 3, kCmdEnd},
+       {0x10, music::kCmdBendOrSlide, 4, 3, music::kCmdEnd},
        {16, 20, 20, 24, 24, 28, 28, 28}},
-      {"a downward slide cuts to 0", 1, {0x30, kCmdBendOrSlide, 0xF0, 5, 0x20, kCmdEnd}, {48, 0, 32, 32}},
-      {"a slide of time 0 runs 256 steps", 1, {kCmdBendOrSlide, 1, 0, kCmdEnd}, {1, 1, 2, 2, 3}},
+      {"a downward slide cuts to 0",
+       1,
+       {0x30, music::kCmdBendOrSlide, 0xF0, 5, 0x20, music::kCmdEnd},
+       {48, 0, 32, 32}},
+      {"a slide of time 0 runs 256 steps",
+       1,
+       {music::kCmdBendOrSlide, 1, 0, music::kCmdEnd},
+       {1, 1, 2, 2, 3}},
       {"E0 loops, counting from the block's first byte",
        1,
-       {0x10, 0x20, 0x30, kCmdLoop, 6},
+       {0x10, 0x20, 0x30, music::kCmdLoop, 6},
        {16, 32, 48, 32, 48, 32}},
-      {"values above 63 reach the mixer as 63", 1, {0x50, kCmdEnd}, {63, 63}},
-      {"a loop onto itself ends the tick", 1, {kCmdLoop, 5}, {0, 0}},
+      {"values above 63 reach the mixer as 63", 1, {0x50, music::kCmdEnd}, {63, 63}},
+      {"a loop onto itself ends the tick", 1, {music::kCmdLoop, 5}, {0, 0}},
   };
   for (const VolumeCase& c : cases) {
     Instrument instrument;
     instrument.stepSpeed = c.stepSpeed;
     StartPlayer(
-        OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, c.program, instrument).Build());
+        OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}}, c.program, instrument)
+            .Build());
     for (size_t tick = 0; tick < c.volumes.size(); ++tick) {
       Ticks(1);
       EXPECT_EQ(Mixed().volume, c.volumes[tick]) << c.name << ", tick " << tick + 1;
@@ -263,9 +290,9 @@ TEST_F(Fc14VolumeProgram, Commands) {
 TEST_F(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
   Instrument instrument;
   instrument.stepSpeed = 0;
-  StartPlayer(
-      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x10, 0x20, kCmdEnd}, instrument, 255)
-          .Build());
+  StartPlayer(OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}},
+                             {0x10, 0x20, music::kCmdEnd}, instrument, 255)
+                  .Build());
   Ticks(256);
   EXPECT_EQ(Voice().volume, 0x10);
   Ticks(1);
@@ -274,7 +301,8 @@ TEST_F(Fc14VolumeProgram, AStepSpeedOfZeroActsAs256) {
 
 TEST_F(Fc14VolumeProgram, LoopToZeroLandsFourBlocksOn) {
   // E0 0x00: position 0 - 5 = 251 in 8 bits, 256 bytes past the block's start: block 4's first byte.
-  ModuleBuilder m = OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {kCmdLoop, 0});
+  ModuleBuilder m =
+      OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}}, {music::kCmdLoop, 0});
   for (int i = 0; i < 4; ++i) m.AddVolumeSequence({0x25}, {});
   StartPlayer(m.Build());
   Ticks(1);
@@ -286,9 +314,9 @@ TEST_F(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
   // A note on a missing instrument points the voice at the end block, whose first byte ends the
   // program at once: the volume of the note before stays, however long the wait (a step speed of
   // 0 lets 256 ticks pass before the first step). Voices with no note yet hold there from the load.
-  StartPlayer(
-      OneVoiceModule({{kNote, 0}, {kNote, 5}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, {}, 255)
-          .Build());
+  StartPlayer(OneVoiceModule({{kNote, 0}, {kNote, 5}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}},
+                             {0x30, music::kCmdEnd}, {}, 255)
+                  .Build());
   Ticks(255);
   EXPECT_EQ(Voice().volume, 0x30);
   Ticks(1 + 300);
@@ -299,7 +327,7 @@ TEST_F(Fc14VolumeProgram, TheEndBlockHoldsTheVolume) {
 
 TEST_F(Fc14VolumeProgram, AProgramEndingPastTheStoreHolds) {
   // Instrument 255's program starts at byte 5 of block 255: a loop there to position 251 is past the store.
-  ModuleBuilder m = OneVoiceModule({}, {{kCmdEnd}}, {kCmdEnd});  // no note to reset the voice
+  ModuleBuilder m = OneVoiceModule({}, {{music::kCmdEnd}}, {music::kCmdEnd});  // no note to reset the voice
   StartPlayer(m.Build());
   player.voices[0].volumeProgram = 255 * 64 + 5;
   player.voices[0].volumePosition = 251;
@@ -324,8 +352,8 @@ TEST_F(Fc14Modulation, PortamentoActsOnEverySecondTick) {
       {0x40, {428, 428, 428, 428}},            // 64: no change
   };
   for (const Case& c : cases) {
-    StartPlayer(OneVoiceModule({{kNote, 0x80}, {0x00, c.parameter}}, {{kCmdSetSound, 10, 0, kCmdEnd}},
-                               {0x30, kCmdEnd})
+    StartPlayer(OneVoiceModule({{kNote, 0x80}, {0x00, c.parameter}},
+                               {{music::kCmdSetSound, 10, 0, music::kCmdEnd}}, {0x30, music::kCmdEnd})
                     .Build());
     for (size_t tick = 0; tick < c.periods.size(); ++tick) {
       Ticks(1);
@@ -344,13 +372,16 @@ TEST_F(Fc14Modulation, PeriodsAreClamped) {
   const Case cases[] = {
       {"bending past 113 stops there, past 0 wraps to 3424",
        kNote,
-       {kCmdBendOrSlide, 127, 9, 0, kCmdEnd},
+       {music::kCmdBendOrSlide, 127, 9, 0, music::kCmdEnd},
        {301, 301, 174, 174, 113, 113, 3424}},
-      {"a period above 3424 stops there", 60, {kCmdBendOrSlide, 0x80, 9, 0, kCmdEnd}, {3424, 3424}},
-      {"the top octave stays at 113", 47, {kCmdBendOrSlide, 3, 9, 0, kCmdEnd}, {113, 113}},
+      {"a period above 3424 stops there",
+       60,
+       {music::kCmdBendOrSlide, 0x80, 9, 0, music::kCmdEnd},
+       {3424, 3424}},
+      {"the top octave stays at 113", 47, {music::kCmdBendOrSlide, 3, 9, 0, music::kCmdEnd}, {113, 113}},
   };
   for (const Case& c : cases) {
-    StartPlayer(OneVoiceModule({{c.note, 0}}, {c.program}, {0x30, kCmdEnd}).Build());
+    StartPlayer(OneVoiceModule({{c.note, 0}}, {c.program}, {0x30, music::kCmdEnd}).Build());
     for (size_t tick = 0; tick < c.periods.size(); ++tick) {
       Ticks(1);
       EXPECT_EQ(Mixed().frequency, FrequencyOf(c.periods[tick])) << c.name << ", tick " << tick + 1;
@@ -363,9 +394,9 @@ TEST_F(Fc14Modulation, VibratoDepthCountsModulo128) {
     Instrument instrument;
     instrument.vibratoSpeed = 1;
     instrument.vibratoDepth = depth;
-    StartPlayer(
-        OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, instrument, 255)
-            .Build());
+    StartPlayer(OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}},
+                               {0x30, music::kCmdEnd}, instrument, 255)
+                    .Build());
   };
   // Depth 2 swings the period between 428 - 8 and 428 + 8 (x4 at this octave), falling first.
   Play(2);
@@ -384,8 +415,9 @@ TEST_F(Fc14Modulation, VibratoWaitsForItsDelay) {
   instrument.vibratoSpeed = 1;
   instrument.vibratoDepth = 2;
   instrument.vibratoDelay = 3;
-  StartPlayer(
-      OneVoiceModule({{kNote, 0}}, {{kCmdSetSound, 10, 0, kCmdEnd}}, {0x30, kCmdEnd}, instrument).Build());
+  StartPlayer(OneVoiceModule({{kNote, 0}}, {{music::kCmdSetSound, 10, 0, music::kCmdEnd}},
+                             {0x30, music::kCmdEnd}, instrument)
+                  .Build());
   const std::vector<uint32_t> frequencies = Frequencies(1, 4);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(frequencies[i], FrequencyOf(428)) << i;
   EXPECT_EQ(frequencies[3], FrequencyOf(424));
@@ -394,10 +426,11 @@ TEST_F(Fc14Modulation, VibratoWaitsForItsDelay) {
 TEST_F(Fc14Modulation, SlidesAndBendsRunOnIntoANewNote) {
   // Instrument 0 starts a bend and a volume slide; instrument 1, on the next row, starts neither.
   ModuleBuilder m =
-      OneVoiceModule({{kNote, 0}, {kNote, 1}}, {{kCmdBendOrSlide, 1, 16, 0, kCmdSetSound, 10, 0, kCmdEnd}},
-                     {kCmdBendOrSlide, 2, 6, kCmdEnd});
-  m.AddFrequencySequence({kCmdSetSound, 10, 0, kCmdEnd});
-  m.AddVolumeSequence({1, 1, 0, 0, 0}, {0x30, kCmdEnd});
+      OneVoiceModule({{kNote, 0}, {kNote, 1}},
+                     {{music::kCmdBendOrSlide, 1, 16, 0, music::kCmdSetSound, 10, 0, music::kCmdEnd}},
+                     {music::kCmdBendOrSlide, 2, 6, music::kCmdEnd});
+  m.AddFrequencySequence({music::kCmdSetSound, 10, 0, music::kCmdEnd});
+  m.AddVolumeSequence({1, 1, 0, 0, 0}, {0x30, music::kCmdEnd});
   StartPlayer(m.Build());
   Ticks(3);
   EXPECT_EQ(Voice().volume, 4);

@@ -22,7 +22,7 @@ class OptionMenuTest : public ::testing::Test {
   // a second trim would see the NULs of the first as part of the names.
   template <typename Edit>
   void Start(int32_t storedCount, Edit edit) {
-    std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
+    std::memcpy(bytes, menu::ProgramTextBlock(), menu::kTextBlockSize);
     edit(bytes);
     block.StoreOptionCount(storedCount);
     menu.Init(block);
@@ -41,7 +41,7 @@ class OptionMenuTest : public ::testing::Test {
     for (int frame = 1; frame <= frames; ++frame) {
       dx::Message message;
       EXPECT_FALSE(window.PeekMessage(&message));  // begins pass `frame`
-      const OptionMenu before = menu;
+      const menu::OptionMenu before = menu;
       menu.PollKeys(window);
       if (before.cursorRow != menu.cursorRow || before.scrollTop != menu.scrollTop ||
           std::memcmp(before.optionFlags, menu.optionFlags, 32) != 0 || before.page != menu.page) {
@@ -51,9 +51,9 @@ class OptionMenuTest : public ::testing::Test {
     return actions;
   }
 
-  unsigned char bytes[kTextBlockSize] = {};
-  TextBlock block{bytes};
-  OptionMenu menu;
+  unsigned char bytes[menu::kTextBlockSize] = {};
+  menu::TextBlock block{bytes};
+  menu::OptionMenu menu;
 };
 
 TEST_F(OptionMenuTest, InitMasksTheCountAndSizesTheWindow) {
@@ -75,7 +75,7 @@ TEST_F(OptionMenuTest, InitMasksTheCountAndSizesTheWindow) {
 }
 
 TEST_F(OptionMenuTest, HiddenNamesStillWidenTheLayout) {
-  Start(5, [](unsigned char* b) { std::memset(b + kOptionNamesOffset + 32 * 30, 'W', 25); });
+  Start(5, [](unsigned char* b) { std::memset(b + menu::kOptionNamesOffset + 32 * 30, 'W', 25); });
   EXPECT_EQ(menu.longestNameLength, 25);
   EXPECT_EQ(block.OptionName(0), "UNLIMITED AMMO");
 }

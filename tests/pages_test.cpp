@@ -47,30 +47,31 @@ class DrawnMenuTest : public ::testing::Test {
   // A fresh menu and fresh pages, as at start-up, on the stored block rewritten by `edit`.
   template <typename Edit>
   void StartMenu(int32_t count, Edit edit) {
-    std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize);
+    std::memcpy(bytes, menu::ProgramTextBlock(), menu::kTextBlockSize);
     edit(bytes);
     block.StoreOptionCount(count);
-    pages = Pages{};
+    pages = menu::Pages{};
     pages.optionMenu.Init(block);
-    pageFade = kSceneLayout.pageFade;
-    exitFade = ExitFade{};
+    pageFade = scene::kSceneLayout.pageFade;
+    exitFade = scene::ExitFade{};
   }
   void StartMenu(int32_t count) {
     StartMenu(count, [](unsigned char*) {});
   }
 
   // Page text at full strength, or at `alpha`.
-  PagePen Pen(int alpha = 255) const { return PagePen{context, font12Picture, alpha}; }
+  menu::PagePen Pen(int alpha = 255) const { return menu::PagePen{context, font12Picture, alpha}; }
 
   // The glyph quads recorded so far; each must be an unturned 12-px glyph with its font bound.
   std::vector<Glyph> Glyphs() const {
     std::vector<Glyph> glyphs;
     for (const RecordingDevice::Quad& quad : device.quads) {
       EXPECT_EQ(quad.texture, &font12);
-      const SpriteVertex& v = quad.sprite[0];
+      const core::SpriteVertex& v = quad.sprite[0];
       const int cell = static_cast<int>(v.u * 512.0f) / 9;
-      glyphs.push_back(Glyph{Font12Charset[cell], static_cast<int>(v.x + 4.5f), static_cast<int>(v.y + 12.5f),
-                             v.diffuse & 0xFFFFFFu, static_cast<int>(v.diffuse >> 24)});
+      glyphs.push_back(Glyph{gfx::Font12Charset[cell], static_cast<int>(v.x + 4.5f),
+                             static_cast<int>(v.y + 12.5f), v.diffuse & 0xFFFFFFu,
+                             static_cast<int>(v.diffuse >> 24)});
       EXPECT_EQ(v.x + 4.5f, static_cast<float>(glyphs.back().x)) << "an unturned glyph on a whole pixel";
       EXPECT_EQ(quad.sprite[3].x - v.x, 8.0f);
     }
@@ -107,16 +108,16 @@ class DrawnMenuTest : public ::testing::Test {
   }
 
   RecordingDevice device;
-  const SineTables tables;
-  const DrawContext context{device, tables};
+  const core::SineTables tables;
+  const gfx::DrawContext context{device, tables};
   RecordedTexture font12{512, 12, 512, nullptr};
   RecordedTexture font16{640, 16, 640, nullptr};
-  ImageTexture font12Picture;
-  unsigned char bytes[kTextBlockSize] = {};
-  TextBlock block{bytes};
-  Pages pages;
+  gfx::ImageTexture font12Picture;
+  unsigned char bytes[menu::kTextBlockSize] = {};
+  menu::TextBlock block{bytes};
+  menu::Pages pages;
   int32_t pageFade = 255;
-  ExitFade exitFade;
+  scene::ExitFade exitFade;
 };
 
 // >>glyphs
@@ -128,44 +129,44 @@ TEST(GlyphCells, LookupPerFont) {
     int cell;
   };
   const Case kCases[] = {
-      {Font16Charset, 'A', 1},
-      {Font16Charset, '0', 27},
-      {Font16Charset, '9', 36},
-      {Font16Charset, '-', 37},
-      {Font16Charset, 'a', -1},
-      {Font16Charset, '!', -1},
-      {Font16Charset, '.', -1},
-      {Font12Charset, 'A', 1},
-      {Font12Charset, 'Z', 26},
-      {Font12Charset, '1', 27},
-      {Font12Charset, '0', 36},
-      {Font12Charset, '/', 37},
-      {Font12Charset, '@', 40},
-      {Font12Charset, ')', 44},
-      {Font12Charset, '-', 45},
-      {Font12Charset, '"', 46},
-      {Font12Charset, '>', 49},
-      {Font12Charset, '<', 50},
-      {Font12Charset, '+', 51},
-      {Font12Charset, 'x', -1},
-      {Font8Charset, '0', 27},
-      {Font8Charset, '>', 37},
-      {Font8Charset, '\\', 41},
-      {Font8Charset, '@', 49},
-      {Font8Charset, '+', 48},
-      {Font8Charset, '?', -1},
-      {Font8Charset, ' ', -1},
-      {Font12Charset, '\0', -1},
-      {Font12Charset, static_cast<char>(0xC1), -1},
-      {Font16Charset, static_cast<char>(0x80), -1},
+      {gfx::Font16Charset, 'A', 1},
+      {gfx::Font16Charset, '0', 27},
+      {gfx::Font16Charset, '9', 36},
+      {gfx::Font16Charset, '-', 37},
+      {gfx::Font16Charset, 'a', -1},
+      {gfx::Font16Charset, '!', -1},
+      {gfx::Font16Charset, '.', -1},
+      {gfx::Font12Charset, 'A', 1},
+      {gfx::Font12Charset, 'Z', 26},
+      {gfx::Font12Charset, '1', 27},
+      {gfx::Font12Charset, '0', 36},
+      {gfx::Font12Charset, '/', 37},
+      {gfx::Font12Charset, '@', 40},
+      {gfx::Font12Charset, ')', 44},
+      {gfx::Font12Charset, '-', 45},
+      {gfx::Font12Charset, '"', 46},
+      {gfx::Font12Charset, '>', 49},
+      {gfx::Font12Charset, '<', 50},
+      {gfx::Font12Charset, '+', 51},
+      {gfx::Font12Charset, 'x', -1},
+      {gfx::Font8Charset, '0', 27},
+      {gfx::Font8Charset, '>', 37},
+      {gfx::Font8Charset, '\\', 41},
+      {gfx::Font8Charset, '@', 49},
+      {gfx::Font8Charset, '+', 48},
+      {gfx::Font8Charset, '?', -1},
+      {gfx::Font8Charset, ' ', -1},
+      {gfx::Font12Charset, '\0', -1},
+      {gfx::Font12Charset, static_cast<char>(0xC1), -1},
+      {gfx::Font16Charset, static_cast<char>(0x80), -1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(FindGlyphCell(c.charset, c.c), c.cell) << "'" << c.c << "' in \"" << c.charset << "\"";
+    EXPECT_EQ(gfx::FindGlyphCell(c.charset, c.c), c.cell) << "'" << c.c << "' in \"" << c.charset << "\"";
   }
 }
 
 TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
-  ImageTexture font16Picture;
+  gfx::ImageTexture font16Picture;
   font16Picture.texture = &font16;
   font16Picture.width = 640;
   font16Picture.height = 16;
@@ -181,9 +182,9 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
   for (const Case& c : kCases) {
     device.Reset();
     if (c.big) {
-      DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
+      gfx::DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
     } else {
-      DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
+      gfx::DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
     }
     ASSERT_EQ(device.quads.size(), 1u) << c.c;
     const RecordingDevice::Quad& quad = device.quads[0];
@@ -203,12 +204,12 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
 
 TEST_F(DrawnMenuTest, BlanksMakeNoDeviceCallAndTheNextGlyphBindsAgain) {
   for (char c : {' ', '\0', 'q', '~'}) {
-    DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
-    DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
+    gfx::DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
+    gfx::DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
   }
   EXPECT_TRUE(device.calls.empty());
-  DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
-  DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
   const std::vector<std::string> expected = {"SetTexture 0 texture",   "SetVertexShader 322",
                                              "DrawPrimitiveUP 5 2 24", "SetTexture 0 texture",
                                              "SetVertexShader 322",    "DrawPrimitiveUP 5 2 24"};
@@ -228,7 +229,7 @@ TEST_F(DrawnMenuTest, CellsTruncateTowardZero) {
                          {-1, 0, 0.0f, 0.0f, -8, 0},    {-1, 0, 0.5f, 0.0f, -7, 0}};
   for (const Case& c : kCases) {
     device.Reset();
-    DrawTextCell(Pen(), c.col, c.row, c.dx, c.dy, 'H', 0, 0xFFFFFFFF);
+    menu::DrawTextCell(Pen(), c.col, c.row, c.dx, c.dy, 'H', 0, 0xFFFFFFFF);
     const std::vector<Glyph> glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_EQ(glyphs[0].x, c.x) << c.col << " + " << c.dx;
@@ -244,7 +245,7 @@ TEST_F(DrawnMenuTest, CentredTextStartsAtHalfTheSpareColumns) {
   const Case kCases[] = {{31, 192}, {40, 160}, {1, 312}, {80, 0}, {81, -8}, {200, -480}};
   for (const Case& c : kCases) {
     device.Reset();
-    DrawCentredText(Pen(), 6, std::string(c.length, 'M'), 0, 0xFFFFFFFF);
+    menu::DrawCentredText(Pen(), 6, std::string(c.length, 'M'), 0, 0xFFFFFFFF);
     const std::vector<Glyph> glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), static_cast<std::size_t>(c.length));
     EXPECT_EQ(glyphs.front().x, c.firstX) << c.length;
@@ -300,8 +301,8 @@ TEST_F(DrawnMenuTest, MenuPageLayouts) {
       {"a hidden name of 32 widens the rows",
        1,
        [](unsigned char* b) {
-         std::memset(b + kOptionNamesOffset + 32 * 20, 'W', 32);
-         std::memset(b + kOptionNamesOffset, 'L', 32);
+         std::memset(b + menu::kOptionNamesOffset + 32 * 20, 'W', 32);
+         std::memset(b + menu::kOptionNamesOffset, 'L', 32);
        },
        {},
        0,
@@ -312,7 +313,7 @@ TEST_F(DrawnMenuTest, MenuPageLayouts) {
       {"no options and no names",
        0,
        [](unsigned char* b) {
-         for (int k = 0; k < 32; ++k) std::memset(b + kOptionNamesOffset + 32 * k, ' ', 32);
+         for (int k = 0; k < 32; ++k) std::memset(b + menu::kOptionNamesOffset + 32 * k, ' ', 32);
        },
        {},
        0,
@@ -321,8 +322,8 @@ TEST_F(DrawnMenuTest, MenuPageLayouts) {
       {"a NUL-padded name",
        3,
        [](unsigned char* b) {
-         std::memset(b + kOptionNamesOffset + 32 * 2, 0, 32);
-         std::memcpy(b + kOptionNamesOffset + 32 * 2, "AB", 2);
+         std::memset(b + menu::kOptionNamesOffset + 32 * 2, 0, 32);
+         std::memcpy(b + menu::kOptionNamesOffset + 32 * 2, "AB", 2);
        },
        {},
        0,
@@ -360,14 +361,14 @@ TEST_F(DrawnMenuTest, HighlightedRowSwaysAndRocks) {
     int shift;    // of the row's first glyph from column 24
     int rocking;  // the sign of the top edge's slope: + clockwise
   };
-  const Case kCases[] = {{0, 0, 0}, {kQuarterTurn, 16, 1}, {3 * kQuarterTurn, -16, -1}};
+  const Case kCases[] = {{0, 0, 0}, {core::kQuarterTurn, 16, 1}, {3 * core::kQuarterTurn, -16, -1}};
   for (const Case& c : kCases) {
     device.Reset();
     pages.cursorPhase = c.phase;
     pages.DrawMenuPage(Pen(), block);
     int rowGlyphs = 0;
     for (const RecordingDevice::Quad& quad : device.quads) {
-      const SpriteVertex* v = quad.sprite;
+      const core::SpriteVertex* v = quad.sprite;
       const float centreX = (v[0].x + v[3].x) * 0.5f;
       const float centreY = (v[0].y + v[3].y) * 0.5f;
       const float slope = v[1].y - v[0].y;
@@ -468,14 +469,14 @@ TEST_F(DrawnMenuTest, ExitDropsThePromptButKeepsTheCredits) {
 // >>exit fade
 
 TEST_F(DrawnMenuTest, FadeOverlayCallsAndCorners) {
-  DrawFadeOverlay(device, 0x1FE);  // only the low eight bits count
+  scene::DrawFadeOverlay(device, 0x1FE);  // only the low eight bits count
   const std::vector<std::string> expected = {
       "SetTexture 0 null",   "SetTextureStageState 0 1 1", "SetRenderState 7 0", "SetRenderState 27 1",
       "SetRenderState 19 5", "SetRenderState 20 6",        "SetVertexShader 68", "DrawPrimitiveUP 5 2 20"};
   EXPECT_EQ(device.calls, expected);
   const float corners[4][2] = {{-0.5f, -0.5f}, {639.5f, -0.5f}, {-0.5f, 575.5f}, {639.5f, 575.5f}};
   for (int k = 0; k < 4; ++k) {
-    const ScreenVertex& v = device.quads[0].screen[k];
+    const core::ScreenVertex& v = device.quads[0].screen[k];
     EXPECT_EQ(v.x, corners[k][0]);
     EXPECT_EQ(v.y, corners[k][1]);
     EXPECT_EQ(v.z, 1.0f);

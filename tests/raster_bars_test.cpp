@@ -20,8 +20,8 @@ struct TableEntry {
 };
 
 TEST(RainbowPalette, MatchesTheWorkedEntries) {
-  uint32_t palette[kColourTableSize];
-  BuildRainbowPalette(palette);
+  uint32_t palette[scene::kColourTableSize];
+  scene::BuildRainbowPalette(palette);
   const TableEntry kEntries[] = {
       {0, 0xFFFF0000u},   {41, 0xFFFFF600u},  {42, 0xFFFFFC00u},  {83, 0xFF09FC00u},
       {84, 0xFF03FC00u},  {126, 0xFF03FCFCu}, {168, 0xFF0300FCu}, {210, 0xFFFF00FCu},
@@ -33,8 +33,8 @@ TEST(RainbowPalette, MatchesTheWorkedEntries) {
 }
 
 TEST(RainbowPalette, StepsOneComponentBySixBetweenNeighbours) {
-  uint32_t palette[kColourTableSize];
-  BuildRainbowPalette(palette);
+  uint32_t palette[scene::kColourTableSize];
+  scene::BuildRainbowPalette(palette);
   for (int n = 1; n < 252; ++n) {
     int changed = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -52,15 +52,15 @@ TEST(RainbowPalette, StepsOneComponentBySixBetweenNeighbours) {
 
 TEST(ClampRgb, ClampsEachComponentToAByte) {
   int red = -7, green = 300, blue = 128;
-  ClampRgb(red, green, blue);
+  scene::ClampRgb(red, green, blue);
   EXPECT_EQ(red, 0);
   EXPECT_EQ(green, 255);
   EXPECT_EQ(blue, 128);
 }
 
 TEST(CopperGradient, RoundsItsRunningSumsEveryStep) {
-  uint32_t gradient[kColourTableSize];
-  BuildCopperGradient(gradient);
+  uint32_t gradient[scene::kColourTableSize];
+  scene::BuildCopperGradient(gradient);
   // Entry 10 red 18 (not 19) and entry 20 red 38 (not 37) only come out of sums rounded
   // to single precision after every step.
   const TableEntry kEntries[] = {
@@ -73,8 +73,8 @@ TEST(CopperGradient, RoundsItsRunningSumsEveryStep) {
 }
 
 TEST(CopperGradient, IsSymmetricAboutItsPeak) {
-  uint32_t gradient[kColourTableSize];
-  BuildCopperGradient(gradient);
+  uint32_t gradient[scene::kColourTableSize];
+  scene::BuildCopperGradient(gradient);
   for (int j = 1; j <= 127; ++j) EXPECT_EQ(gradient[128 + j], gradient[128 - j]) << "j = " << j;
 }
 
@@ -82,7 +82,7 @@ class RasterBarsTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    BuildCopperGradient(gradient);
+    scene::BuildCopperGradient(gradient);
     bars.CreateCopperTexture(*device_, gradient);
     copper = bars.CopperTexture;
     TakeTrace();
@@ -101,13 +101,13 @@ class RasterBarsTest : public SceneDeviceTest {
     return texel;
   }
 
-  uint32_t gradient[kColourTableSize];
-  RasterBars bars;
+  uint32_t gradient[scene::kColourTableSize];
+  scene::RasterBars bars;
   dx::RenderTexture* copper = nullptr;
 };
 
 TEST_F(RasterBarsTest, FillRotatesTheGradientByTheOffset) {
-  FillCopperTexture(copper, gradient, 254);
+  scene::FillCopperTexture(copper, gradient, 254);
   EXPECT_EQ(Texel(0), gradient[254]);
   EXPECT_EQ(Texel(1), gradient[255]);
   EXPECT_EQ(Texel(2), gradient[0]);
@@ -115,12 +115,12 @@ TEST_F(RasterBarsTest, FillRotatesTheGradientByTheOffset) {
 }
 
 TEST_F(RasterBarsTest, OffsetAdvancesByThreeAFrameAndWraps) {
-  for (int frame = 0; frame < 86; ++frame) bars.Draw(*device_, kSceneLayout, gradient);
+  for (int frame = 0; frame < 86; ++frame) bars.Draw(*device_, scene::kSceneLayout, gradient);
   EXPECT_EQ(bars.copperOffset, 2);
 }
 
 TEST_F(RasterBarsTest, LayerIssuesBandsThenLinesInOrder) {
-  bars.Draw(*device_, kSceneLayout, gradient);
+  bars.Draw(*device_, scene::kSceneLayout, gradient);
   const std::vector<std::string> lines = TakeTrace();
   // Each expected entry is the start of its line: draws and unlocks carry data after it.
   const std::vector<std::string> kBand = {"SetTexture 0 null",        "SetTextureStageState 0 COLOROP 1",
@@ -134,7 +134,7 @@ TEST_F(RasterBarsTest, LayerIssuesBandsThenLinesInOrder) {
   const std::vector<std::string> kAlpha = {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5",
                                            "SetRenderState DESTBLEND 6"};
   expected.insert(expected.end(), kAlpha.begin(), kAlpha.end());
-  // The base states: 16 device states, then BlendAlpha again.
+  // The base states: 16 device states, then gfx::BlendAlpha again.
   for (int i = 0; i < 10; ++i) expected.push_back("SetTextureStageState ");
   for (int i = 0; i < 6; ++i) expected.push_back("SetRenderState ");
   expected.insert(expected.end(), kAlpha.begin(), kAlpha.end());
@@ -167,7 +167,7 @@ TEST_F(RasterBarsTest, BandsAndCopperLinesLandOnTheirRows) {
   const uint32_t kBackground = 0xFF406080u;
   device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
   bars.copperOffset = 5;
-  bars.Draw(*device_, kSceneLayout, gradient);
+  bars.Draw(*device_, scene::kSceneLayout, gradient);
   for (int y = 0; y < 480; ++y) {
     if (y == 112 || y == 383) continue;
     const uint32_t expected = (y >= 114 && y <= 381) ? kBackground : 0xFF000000u;
@@ -183,7 +183,7 @@ TEST_F(RasterBarsTest, BandsAndCopperLinesLandOnTheirRows) {
 
 TEST_F(RasterBarsTest, GradientRectOfHeightZeroDrawsNothing) {
   device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
-  DrawGradientRect(*device_, 100, 0, 0, 640, 0xFF000000u, 0xFF000000u);
+  scene::DrawGradientRect(*device_, 100, 0, 0, 640, 0xFF000000u, 0xFF000000u);
   for (int y = 98; y < 103; ++y) EXPECT_EQ(CountRowPixelsNot(y, 0, 640, 0xFFFFFFFFu), 0);
 }
 

@@ -94,9 +94,9 @@ TEST_F(SceneShowTest, SixteenBlackFramesThenTheLayersBackToFront) {
 TEST_F(SceneShowTest, ShowsInOneProcessRepeatExactly) {
   const std::string keys = "DOWN@40-42,RETURN@60,UP@70-100,SPACE@120,SPACE@170";
   const std::vector<std::string> first = ShowTrace(200, keys);
-  unsigned char block[kTextBlockSize];
-  std::memcpy(block, ProgramTextBlock(), kTextBlockSize);
-  block[kTitleOffset] = 'Z';
+  unsigned char block[menu::kTextBlockSize];
+  std::memcpy(block, menu::ProgramTextBlock(), menu::kTextBlockSize);
+  block[menu::kTitleOffset] = 'Z';
   const std::vector<std::string> other = ShowTrace(200, keys, block);
   const std::vector<std::string> second = ShowTrace(200, keys);
   ASSERT_GT(first.size(), 200u);

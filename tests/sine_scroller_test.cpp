@@ -18,14 +18,14 @@ class SineScrollerTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    BuildRainbowPalette(palette);
+    scene::BuildRainbowPalette(palette);
     font8 = &SolidPicture(512, 8, 0xFFFFFFFFu);
   }
 
   // Composes one frame; returns the quads drawn.
   std::vector<std::vector<TracedVertex>> Frame(const std::string& text) {
     scroller.Draw(Context(), *font8, palette, 420,
-                  ScrollerSource{text.data(), static_cast<int>(text.size())});
+                  scene::ScrollerSource{text.data(), static_cast<int>(text.size())});
     return Quads(TakeTrace());
   }
 
@@ -40,11 +40,11 @@ class SineScrollerTest : public SceneDeviceTest {
     return arrived;
   }
 
-  SineScroller scroller;
-  ScrollerCell (&cells)[kScrollerCellCount] = scroller.scrollerCells;
+  scene::SineScroller scroller;
+  scene::ScrollerCell (&cells)[scene::kScrollerCellCount] = scroller.scrollerCells;
   int32_t& head = scroller.scrollerHead;
-  uint32_t palette[kColourTableSize];
-  const ImageTexture* font8 = nullptr;
+  uint32_t palette[scene::kColourTableSize];
+  const gfx::ImageTexture* font8 = nullptr;
 };
 
 TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
@@ -62,7 +62,7 @@ TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
   // The next frame draws it, at 648, just beyond the right edge.
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 1u);
-  EXPECT_EQ(quads[0][0].u, static_cast<float>(FindGlyphCell(Font8Charset, 'H') * 8) / 512.0f);
+  EXPECT_EQ(quads[0][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'H') * 8) / 512.0f);
 }
 
 TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
@@ -82,7 +82,7 @@ TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
       {"two markers first", "rrAB", "rrrrrrrrrr"},
   };
   for (const Case& c : kCases) {
-    scroller = SineScroller();
+    scroller = scene::SineScroller();
     EXPECT_EQ(Arrivals(c.text, 10), c.arrivals) << c.name;
   }
 }
@@ -96,8 +96,8 @@ TEST_F(SineScrollerTest, MarkersAndMissingGlyphsLeaveBlankCells) {
   // Cells 0..3 are at 576, 600, 624, 648 now: only "A" and "B" make quads.
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 2u);
-  EXPECT_EQ(quads[0][0].u, static_cast<float>(FindGlyphCell(Font8Charset, 'A') * 8) / 512.0f);
-  EXPECT_EQ(quads[1][0].u, static_cast<float>(FindGlyphCell(Font8Charset, 'B') * 8) / 512.0f);
+  EXPECT_EQ(quads[0][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'A') * 8) / 512.0f);
+  EXPECT_EQ(quads[1][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'B') * 8) / 512.0f);
 }
 
 // Every glyph of a frame is turned by the same angle: a quarter turn clockwise on the 33rd
@@ -117,8 +117,8 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
     }
     // The cells as this frame draws them, leftmost first.
     std::vector<int> drawnX;
-    for (int i = 0; i < kScrollerCellCount; ++i) {
-      const ScrollerCell& cell = cells[(head + i) % kScrollerCellCount];
+    for (int i = 0; i < scene::kScrollerCellCount; ++i) {
+      const scene::ScrollerCell& cell = cells[(head + i) % scene::kScrollerCellCount];
       if (cell.glyph != ' ') drawnX.push_back(cell.x);
     }
     const auto quads = Frame(text);
@@ -126,15 +126,15 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
     ASSERT_EQ(quads.size(), drawnX.size());
     ASSERT_FALSE(quads.empty());
     for (size_t i = 0; i < quads.size(); ++i) {
-      SpriteQuad glyph;
+      gfx::SpriteQuad glyph;
       glyph.x = static_cast<float>(drawnX[i]);
       glyph.y = 420.0f;
       glyph.width = glyph.height = 16;
       glyph.pivotX = glyph.pivotY = 8;
       glyph.srcWidth = glyph.srcHeight = 8;
       glyph.angle = c.angle;
-      SpriteVertex expected[4];
-      BuildSpriteVertices(tables_, *font8, glyph, expected);
+      core::SpriteVertex expected[4];
+      gfx::BuildSpriteVertices(tables_, *font8, glyph, expected);
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(quads[i][k].x, expected[k].x) << "frame " << c.frame << " corner " << k;
         EXPECT_EQ(quads[i][k].y, expected[k].y) << "frame " << c.frame << " corner " << k;
@@ -147,8 +147,9 @@ TEST_F(SineScrollerTest, ColourFollowsPositionAndDriftsOneEntryAFrame) {
   const std::string text = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAr";
   for (int frame = 1; frame <= 24 * 30; ++frame) Frame(text);
   const int phase = scroller.scrollerColourPhase;
-  int drawnX[kScrollerCellCount];
-  for (int i = 0; i < kScrollerCellCount; ++i) drawnX[i] = cells[(head + i) % kScrollerCellCount].x;
+  int drawnX[scene::kScrollerCellCount];
+  for (int i = 0; i < scene::kScrollerCellCount; ++i)
+    drawnX[i] = cells[(head + i) % scene::kScrollerCellCount].x;
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 28u);
   for (int i = 0; i < 28; ++i) {

@@ -36,7 +36,7 @@ struct SpriteQuad {
   uint32_t diffuse = kWhite;
 };
 
-void BuildSprite(const SpriteQuad& q, SpriteVertex out[4]) {
+void BuildSprite(const SpriteQuad& q, core::SpriteVertex out[4]) {
   const float c = q.turned ? -1.0f : 1.0f;
   const float left = -0.5f, right = q.width - 0.5f, top = -0.5f, bottom = q.height - 0.5f;
   const float uLeft = static_cast<float>(q.srcX) / q.textureWidth;
@@ -61,7 +61,7 @@ class SoftDeviceTest : public ::testing::Test {
     ASSERT_EQ(system_->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, &parameters, &device_), dx::S_OK);
     pixels_ = soft::SoftwareBackBuffer(device_);
     ASSERT_NE(pixels_, nullptr);
-    const core::Matrix projection = OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+    const core::Matrix projection = core::OrthoOffCenterMatrix(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
     device_->SetTransform(dx::D3DTS_PROJECTION, &projection);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     SetStage(dx::D3DTOP_MODULATE, dx::D3DTEXF_POINT);
@@ -100,28 +100,28 @@ class SoftDeviceTest : public ::testing::Test {
     device_->SetTexture(0, texture);
   }
 
-  void Draw(const SpriteVertex (&v)[4]) {
+  void Draw(const core::SpriteVertex (&v)[4]) {
     device_->SetVertexShader(dx::kSpriteVertexFormat);
-    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex));
+    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(core::SpriteVertex));
   }
-  void Draw(const ScreenVertex (&v)[4]) {
+  void Draw(const core::ScreenVertex (&v)[4]) {
     device_->SetVertexShader(dx::kScreenVertexFormat);
-    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+    device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(core::ScreenVertex));
   }
   // An untextured strip top-left, top-right, bottom-left, bottom-right.
   void DrawRect(float left, float top, float right, float bottom, uint32_t topColour, uint32_t bottomColour,
                 bool screenVertices) {
     if (screenVertices) {
-      const ScreenVertex v[4] = {{left, top, 1, 1, topColour},
-                                 {right, top, 1, 1, topColour},
-                                 {left, bottom, 1, 1, bottomColour},
-                                 {right, bottom, 1, 1, bottomColour}};
+      const core::ScreenVertex v[4] = {{left, top, 1, 1, topColour},
+                                       {right, top, 1, 1, topColour},
+                                       {left, bottom, 1, 1, bottomColour},
+                                       {right, bottom, 1, 1, bottomColour}};
       Draw(v);
     } else {
-      const SpriteVertex v[4] = {{left, top, 1, topColour, 0, 0},
-                                 {right, top, 1, topColour, 0, 0},
-                                 {left, bottom, 1, bottomColour, 0, 0},
-                                 {right, bottom, 1, bottomColour, 0, 0}};
+      const core::SpriteVertex v[4] = {{left, top, 1, topColour, 0, 0},
+                                       {right, top, 1, topColour, 0, 0},
+                                       {left, bottom, 1, bottomColour, 0, 0},
+                                       {right, bottom, 1, bottomColour, 0, 0}};
       Draw(v);
     }
   }
@@ -182,14 +182,14 @@ TEST_F(SoftDeviceTest, LongStripAlternatesItsWinding) {
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
   SetBlend(true, dx::D3DBLEND_SRCALPHA, dx::D3DBLEND_ONE);
   device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  ScreenVertex v[8];
+  core::ScreenVertex v[8];
   for (int k = 0; k < 4; ++k) {
     const float y = 9.5f + (k == 3 ? 40.0f : 11.3f * k);
     v[2 * k] = {9.5f, y, 1, 1, 0xFF000001};
     v[2 * k + 1] = {29.5f, y, 1, 1, 0xFF000001};
   }
   device_->SetVertexShader(dx::kScreenVertexFormat);
-  device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 6, v, sizeof(ScreenVertex));
+  device_->DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 6, v, sizeof(core::ScreenVertex));
   EXPECT_EQ(CountPixels(0xFF000001), 20 * 40);
   EXPECT_EQ(CountPixels(0xFF000000), kBackBufferWidth * kBackBufferHeight - 20 * 40);
 }
@@ -216,10 +216,10 @@ TEST_F(SoftDeviceTest, QuadsSharingEdgesNeverDrawAPixelTwice) {
   }
   for (int j = 0; j < kRows; ++j) {
     for (int i = 0; i < kColumns; ++i) {
-      const ScreenVertex v[4] = {{gridX[j][i], gridY[j][i], 1, 1, 0xFF000001},
-                                 {gridX[j][i + 1], gridY[j][i + 1], 1, 1, 0xFF000001},
-                                 {gridX[j + 1][i], gridY[j + 1][i], 1, 1, 0xFF000001},
-                                 {gridX[j + 1][i + 1], gridY[j + 1][i + 1], 1, 1, 0xFF000001}};
+      const core::ScreenVertex v[4] = {{gridX[j][i], gridY[j][i], 1, 1, 0xFF000001},
+                                       {gridX[j][i + 1], gridY[j][i + 1], 1, 1, 0xFF000001},
+                                       {gridX[j + 1][i], gridY[j + 1][i], 1, 1, 0xFF000001},
+                                       {gridX[j + 1][i + 1], gridY[j + 1][i + 1], 1, 1, 0xFF000001}};
       Draw(v);
     }
   }
@@ -267,7 +267,7 @@ TEST_F(SoftDeviceTest, CullingFollowsTheWinding) {
     SCOPED_TRACE(c.name);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     device_->SetRenderState(dx::D3DRS_CULLMODE, c.cullMode);
-    SpriteVertex v[4];
+    core::SpriteVertex v[4];
     BuildSprite({300, 200, c.width, c.height, 0, 0, 1, 1, 1, 1, c.turned}, v);
     Draw(v);
     EXPECT_EQ(CountPixels(kWhite), c.drawn ? 200 : 0);
@@ -294,7 +294,7 @@ TEST_F(SoftDeviceTest, SpriteAtOneToOneShowsItsSourceTexels) {
   const SpriteQuad sprites[] = {{100, 50, 20, 11, 5, 3, 20, 11, kWidth, kHeight},
                                 {0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, kWidth, kHeight}};
   for (const SpriteQuad& q : sprites) {
-    SpriteVertex v[4];
+    core::SpriteVertex v[4];
     BuildSprite(q, v);
     Draw(v);
     for (int y = 0; y < q.height; ++y) {
@@ -316,10 +316,10 @@ TEST_P(CopperLineTest, StretchesTheFirstTextureRowOverOneScreenRow) {
   BindTexture(256, 4, texels);
   SetBlend(true, dx::D3DBLEND_SRCALPHA, dx::D3DBLEND_INVSRCALPHA);
   const float y = 112, uL = mirrored ? 1.0f : 0.0f, uR = mirrored ? 0.0f : 1.0f;
-  const SpriteVertex v[4] = {{0, y, 0, kWhite, uL, 0},
-                             {640, y, 0, kWhite, uR, 0},
-                             {0, y + 1, 0, kWhite, uR, 0.25f},
-                             {640, y + 1, 0, kWhite, uL, 0.25f}};
+  const core::SpriteVertex v[4] = {{0, y, 0, kWhite, uL, 0},
+                                   {640, y, 0, kWhite, uR, 0},
+                                   {0, y + 1, 0, kWhite, uR, 0.25f},
+                                   {640, y + 1, 0, kWhite, uL, 0.25f}};
   Draw(v);
   for (int x = 0; x < kBackBufferWidth; ++x) {
     const uint32_t texel = mirrored ? std::min(255, 256 * (640 - x) / 640) : 256 * x / 640;
@@ -334,10 +334,10 @@ INSTANTIATE_TEST_SUITE_P(PlainAndMirrored, CopperLineTest, ::testing::Bool(),
 // A 2x1 texture, black then grey 200, stretched over four pixels: the texel centres fall between pixels.
 TEST_F(SoftDeviceTest, FiltersAStretchedTextureRow) {
   BindTexture(2, 1, {0xFF000000, 0xFFC8C8C8});
-  const SpriteVertex v[4] = {{9.5f, 9.5f, 1, kWhite, 0, 0},
-                             {13.5f, 9.5f, 1, kWhite, 1, 0},
-                             {9.5f, 10.5f, 1, kWhite, 0, 1},
-                             {13.5f, 10.5f, 1, kWhite, 1, 1}};
+  const core::SpriteVertex v[4] = {{9.5f, 9.5f, 1, kWhite, 0, 0},
+                                   {13.5f, 9.5f, 1, kWhite, 1, 0},
+                                   {9.5f, 10.5f, 1, kWhite, 0, 1},
+                                   {13.5f, 10.5f, 1, kWhite, 1, 1}};
   struct {
     uint32_t filter;
     uint32_t grey[4];
@@ -356,10 +356,10 @@ TEST_F(SoftDeviceTest, BilinearSampleWeighsFourTexels) {
   // (0 * 3/4 + 128 * 1/4) * 1/4 + (64 * 3/4 + 255 * 1/4) * 3/4 = 91.8125.
   BindTexture(2, 2, {0xFF000000, 0xFF808080, 0xFF404040, 0xFFFFFFFF});
   SetStage(dx::D3DTOP_MODULATE, dx::D3DTEXF_LINEAR);
-  const SpriteVertex v[4] = {{-0.5f, -0.5f, 1, kWhite, 0, 0},
-                             {3.5f, -0.5f, 1, kWhite, 1, 0},
-                             {-0.5f, 3.5f, 1, kWhite, 0, 1},
-                             {3.5f, 3.5f, 1, kWhite, 1, 1}};
+  const core::SpriteVertex v[4] = {{-0.5f, -0.5f, 1, kWhite, 0, 0},
+                                   {3.5f, -0.5f, 1, kWhite, 1, 0},
+                                   {-0.5f, 3.5f, 1, kWhite, 0, 1},
+                                   {3.5f, 3.5f, 1, kWhite, 1, 1}};
   Draw(v);
   EXPECT_EQ(Pixel(1, 2), 0xFF5C5C5Cu);
 }
@@ -428,7 +428,7 @@ TEST_F(SoftDeviceTest, ModulatesAndBlendsByTheRoundedEquations) {
     BindTexture(1, 1, {c.texel});
     SetBlend(c.enabled, c.blendSource, c.blendDestination);
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, c.destination, 1.0f, 0);
-    SpriteVertex v[4];
+    core::SpriteVertex v[4];
     BuildSprite({5, 5, 2, 2, 0, 0, 1, 1, 1, 1, false, c.diffuse}, v);
     Draw(v);
     EXPECT_EQ(Pixel(6, 6), c.expected) << std::hex << Pixel(6, 6);
@@ -438,7 +438,7 @@ TEST_F(SoftDeviceTest, ModulatesAndBlendsByTheRoundedEquations) {
 TEST_F(SoftDeviceTest, DisabledColourOpDrawsTheDiffuseColourAlone) {
   BindTexture(1, 1, {0xFF00FF00});
   SetStage(dx::D3DTOP_DISABLE, dx::D3DTEXF_POINT);
-  SpriteVertex v[4];
+  core::SpriteVertex v[4];
   BuildSprite({5, 5, 2, 2, 0, 0, 1, 1, 1, 1, false, 0x40FF0000}, v);
   Draw(v);
   EXPECT_EQ(Pixel(5, 5), 0x40FF0000u);
@@ -462,7 +462,7 @@ TEST_F(SoftDeviceTest, TexturesStartZeroedAndKeepTheirTexels) {
   // Released while bound: the binding keeps it alive until something else is bound.
   device_->SetTexture(0, texture);
   texture->Release();
-  SpriteVertex v[4];
+  core::SpriteVertex v[4];
   BuildSprite({5, 5, 1, 1, 2, 0, 1, 1, 3, 2}, v);
   Draw(v);
   EXPECT_EQ(Pixel(5, 5), 0xCAFEF00Du);

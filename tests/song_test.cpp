@@ -51,13 +51,14 @@ TEST(ShowSong, SourceBuildsTheCommittedModuleByteForByte) {
 }
 
 TEST(ShowSong, TheBuildEmbedsTheCommittedModule) {
-  const std::vector<uint8_t> embedded(kAsset_song_fc14, kAsset_song_fc14 + kAsset_song_fc14_size);
+  const std::vector<uint8_t> embedded(data::kAsset_song_fc14,
+                                      data::kAsset_song_fc14 + data::kAsset_song_fc14_size);
   EXPECT_TRUE(embedded == ReadBytes(kModulePath)) << "re-run the cmake configure step";
 }
 
 TEST(ShowSong, KeepsTheLoadersLimits) {
   const std::vector<uint8_t> m = ReadBytes(kModulePath);
-  const ModuleVerdict verdict = CheckModule(m.data(), m.size());
+  const music::ModuleVerdict verdict = music::CheckModule(m.data(), m.size());
   EXPECT_TRUE(verdict.accepted) << verdict.reason;
 
   const tools::ModuleLayout l = tools::ReadModuleLayout(m);
@@ -85,15 +86,15 @@ TEST(ShowSong, PlaysOneLoopUnclippedWithinThePeriodRange) {
   const std::vector<uint8_t> m = ReadBytes(kModulePath);
   fc14test::PlayerFixture f;
   f.StartPlayer(m);
-  int16_t samples[kTickSamples];
+  int16_t samples[music::kTickSamples];
   const uint32_t ticks = (f.player.song.entryCount) * 32 * f.player.song.speed;
   int clipped = 0, pinned = 0;
   for (uint32_t t = 0; t < ticks; ++t) {
     f.music->RenderTick(samples);
     for (int16_t s : samples) clipped += s == 32767 || s == -32767;
-    for (const MixerVoice& v : f.mixer.voices) {
-      pinned +=
-          v.active && v.volume > 0 && (v.frequency >= kPaulaClock / 113 || v.frequency <= kPaulaClock / 3424);
+    for (const music::MixerVoice& v : f.mixer.voices) {
+      pinned += v.active && v.volume > 0 &&
+                (v.frequency >= music::kPaulaClock / 113 || v.frequency <= music::kPaulaClock / 3424);
     }
   }
   EXPECT_EQ(clipped, 0);
@@ -162,7 +163,8 @@ TEST(ModuleBuilder, DescribesSamplesAndWaveformsInWords) {
   EXPECT_EQ(m[samples + 18], 9);
   EXPECT_EQ(m.size(), samples + 18 + 16 + 4 + 1);
   EXPECT_EQ(tools::ReadModuleLayout(m).soundBytes, 18u + 16 + 4);
-  EXPECT_TRUE(CheckModule(m.data(), m.size()).accepted) << CheckModule(m.data(), m.size()).reason;
+  EXPECT_TRUE(music::CheckModule(m.data(), m.size()).accepted)
+      << music::CheckModule(m.data(), m.size()).reason;
 }
 
 // Two more samples, so that the sample data (38 bytes so far) reaches 40 042 + lastBytes.

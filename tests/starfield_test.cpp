@@ -15,16 +15,16 @@ namespace {
 class StarfieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    field = std::make_unique<Starfield>();
+    field = std::make_unique<scene::Starfield>();
     field->Seed(640, 480, tables);
   }
 
-  const SineTables tables;
-  std::unique_ptr<Starfield> field;
+  const core::SineTables tables;
+  std::unique_ptr<scene::Starfield> field;
 };
 
 TEST(LcgRandom, ReproducesTheRuntimeSequenceFromSeedOne) {
-  LcgRandom random;
+  core::LcgRandom random;
   const int kExpected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
   for (int value : kExpected) EXPECT_EQ(random.Next(), value);
 }
@@ -33,18 +33,18 @@ TEST_F(StarfieldTest, SeedDrawsFourValuesAStar) {
   EXPECT_EQ(field->count, 128);
   EXPECT_EQ(field->centreX, 320);
   EXPECT_EQ(field->centreY, 240);
-  const Star& star0 = field->stars[0];
+  const scene::Star& star0 = field->stars[0];
   EXPECT_EQ(star0.x, -279.0f);
   EXPECT_EQ(star0.y, -13.0f);
   EXPECT_EQ(star0.z, 214.0f);
   EXPECT_EQ(star0.sizeShift, 0);
-  const Star& star1 = field->stars[1];
+  const scene::Star& star1 = field->stars[1];
   EXPECT_EQ(star1.x, 289.0f);
   EXPECT_EQ(star1.y, 124.0f);
   EXPECT_EQ(star1.z, 3.0f);
   EXPECT_EQ(star1.sizeShift, 2);
   // 512 values consumed: the next one is the 513th of the sequence.
-  LcgRandom reference;
+  core::LcgRandom reference;
   for (int i = 0; i < 512; ++i) reference.Next();
   EXPECT_EQ(field->random.state, reference.state);
 }
@@ -61,9 +61,9 @@ TEST_F(StarfieldTest, FirstUpdateProjectsAtTheSeededDepthThenMovesAway) {
 
 TEST_F(StarfieldTest, NegativeAngleWrapsBeforeIndexing) {
   field->count = 1;
-  field->stars[0] = Star{100.0f, 0.0f, 128.0f, 0, 0};
+  field->stars[0] = scene::Star{100.0f, 0.0f, 128.0f, 0, 0};
   field->Update();  // index 0
-  field->stars[0] = Star{100.0f, 0.0f, 128.0f, 0, 0};
+  field->stars[0] = scene::Star{100.0f, 0.0f, 128.0f, 0, 0};
   field->Update();  // stored -6, so index 4090
   EXPECT_EQ(field->screenX[0], static_cast<int>(100.0f * tables.CosineTable[4090] * 128.0f / 128.0f) + 320);
   EXPECT_EQ(field->screenY[0], static_cast<int>(100.0f * tables.SineTable[4090] * 128.0f / 128.0f) + 240);
@@ -73,11 +73,11 @@ TEST_F(StarfieldTest, NegativeAngleWrapsBeforeIndexing) {
 TEST_F(StarfieldTest, StarAtDepthZeroIsProjectedFarAndRespawnsInTheSameUpdate) {
   field->count = 1;
   field->ballPicture = 2;
-  field->stars[0] = Star{-255.0f, 0.0f, 0.0f, 0, 3};
-  LcgRandom expected = field->random;
+  field->stars[0] = scene::Star{-255.0f, 0.0f, 0.0f, 0, 3};
+  core::LcgRandom expected = field->random;
   field->Update();
   EXPECT_EQ(field->screenX[0], 320 - 128);  // -255 * 128 / 255
-  const Star& star = field->stars[0];
+  const scene::Star& star = field->stars[0];
   EXPECT_EQ(star.z, 1.0f);
   EXPECT_EQ(star.x, static_cast<float>(expected.Next() % 640 - 320));
   EXPECT_EQ(star.y, static_cast<float>(expected.Next() % 480 - 240));
@@ -88,14 +88,14 @@ TEST_F(StarfieldTest, StarAtDepthZeroIsProjectedFarAndRespawnsInTheSameUpdate) {
 
 TEST_F(StarfieldTest, StarLeavingDepth255RespawnsAtDepthOne) {
   field->count = 2;
-  field->stars[0] = Star{10.0f, 10.0f, 254.0f, 1, 1};
-  field->stars[1] = Star{10.0f, 10.0f, 255.0f, 1, 1};
+  field->stars[0] = scene::Star{10.0f, 10.0f, 254.0f, 1, 1};
+  field->stars[1] = scene::Star{10.0f, 10.0f, 255.0f, 1, 1};
   const uint32_t before = field->random.state;
   field->Update();
   EXPECT_EQ(field->stars[0].z, 255.0f);
   EXPECT_EQ(field->stars[0].x, 10.0f);
   EXPECT_EQ(field->stars[1].z, 1.0f);
-  LcgRandom expected;
+  core::LcgRandom expected;
   expected.state = before;
   for (int i = 0; i < 3; ++i) expected.Next();
   EXPECT_EQ(field->random.state, expected.state);
@@ -110,14 +110,14 @@ TEST(StarDepth, SizeAndAlphaFollowTheWorkedTable) {
   const Case kCases[] = {{5, 50, 237},  {6, 49, 236}, {15, 48, 228}, {50, 41, 194}, {100, 31, 147},
                          {200, 11, 52}, {250, 1, 4},  {254, 0, 0},   {255, 0, 0}};
   for (const Case& c : kCases) {
-    EXPECT_EQ(StarBaseSize(c.z), c.size) << "z = " << c.z;
-    EXPECT_EQ(StarAlpha(c.z), c.alpha) << "z = " << c.z;
+    EXPECT_EQ(scene::StarBaseSize(c.z), c.size) << "z = " << c.z;
+    EXPECT_EQ(scene::StarAlpha(c.z), c.alpha) << "z = " << c.z;
   }
-  EXPECT_EQ(StarBaseSize(5.0f) >> 3, 6);
+  EXPECT_EQ(scene::StarBaseSize(5.0f) >> 3, 6);
 }
 
 TEST(BallPictureTimer, ChangesThePictureOnEvery701stFrame) {
-  auto field = std::make_unique<Starfield>();
+  auto field = std::make_unique<scene::Starfield>();
   for (int frame = 1; frame <= 700; ++frame) field->AdvanceBallPictureTimer();
   EXPECT_EQ(field->ballPicture, 0);
   EXPECT_EQ(field->ballPictureTimer, 700);
@@ -132,19 +132,19 @@ class StarfieldLayerTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    field = std::make_unique<Starfield>();
+    field = std::make_unique<scene::Starfield>();
     field->Seed(640, 480, tables_);
     field->count = 3;
   }
 
-  std::unique_ptr<Starfield> field;
+  std::unique_ptr<scene::Starfield> field;
 };
 
 TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
-  field->stars[0] = Star{0.0f, 0.0f, 4.0f, 0, 3};    // depth 5 after the update: size 50 >> 3
-  field->stars[1] = Star{0.0f, 0.0f, 3.0f, 1, 0};    // depth 4: not drawn
-  field->stars[2] = Star{0.0f, 0.0f, 249.0f, 3, 0};  // depth 250: size 1, pivot 0, alpha 4
-  const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  field->stars[0] = scene::Star{0.0f, 0.0f, 4.0f, 0, 3};    // depth 5 after the update: size 50 >> 3
+  field->stars[1] = scene::Star{0.0f, 0.0f, 3.0f, 1, 0};    // depth 4: not drawn
+  field->stars[2] = scene::Star{0.0f, 0.0f, 249.0f, 3, 0};  // depth 250: size 1, pivot 0, alpha 4
+  const gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
   field->Draw(Context(), balls);
   const std::vector<std::string> lines = TakeTrace();
   ASSERT_EQ(lines.size(), 19u + 2u + 1u + 2u * 2u);
@@ -168,7 +168,7 @@ TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
 // The picture changes after the stars have moved, so a star respawned on the 701st frame
 // still takes the old picture and the first new ones are born on frame 702.
 TEST_F(StarfieldLayerTest, PictureChangeOnThe701stFrameReachesStarsBornAfterIt) {
-  const ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  const gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
   field->ballPictureTimer = 700;
   field->stars[0].z = 255.0f;
   field->Draw(Context(), balls);

@@ -14,7 +14,7 @@ namespace {
 
 // The default block built afresh from the layout table, field by field.
 std::vector<unsigned char> ExpectedDefaultBlock() {
-  std::vector<unsigned char> block(kTextBlockSize, 0);
+  std::vector<unsigned char> block(menu::kTextBlockSize, 0);
   auto put = [&block](int offset, const std::string& text) {
     std::memcpy(block.data() + offset, text.data(), text.size());
   };
@@ -45,20 +45,20 @@ std::vector<unsigned char> ExpectedDefaultBlock() {
 // Every test reads and writes its own copy of the block as stored in the program.
 class TextBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::memcpy(bytes, ProgramTextBlock(), kTextBlockSize); }
+  void SetUp() override { std::memcpy(bytes, menu::ProgramTextBlock(), menu::kTextBlockSize); }
 
-  unsigned char* Name(int k) { return bytes + kOptionNamesOffset + kOptionNameSize * k; }
+  unsigned char* Name(int k) { return bytes + menu::kOptionNamesOffset + menu::kOptionNameSize * k; }
 
-  unsigned char bytes[kTextBlockSize] = {};
-  TextBlock block{bytes};
+  unsigned char bytes[menu::kTextBlockSize] = {};
+  menu::TextBlock block{bytes};
 };
 
 TEST_F(TextBlockTest, StoredBytesFollowTheLayoutTable) {
   const std::vector<unsigned char> expected = ExpectedDefaultBlock();
-  for (int i = 0; i < kTextBlockSize; ++i) {
-    ASSERT_EQ(ProgramTextBlock()[i], expected[i]) << "byte 0x" << std::hex << i;
+  for (int i = 0; i < menu::kTextBlockSize; ++i) {
+    ASSERT_EQ(menu::ProgramTextBlock()[i], expected[i]) << "byte 0x" << std::hex << i;
   }
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(textBlock) % 16, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(menu::textBlock) % 16, 0u);
 }
 
 TEST_F(TextBlockTest, DefaultFieldsReadInPlace) {
@@ -140,16 +140,16 @@ TEST_F(TextBlockTest, DefaultNamesTrimToTheirTextLengths) {
 
 // Texts without their NUL run on as the layout says, and never past the block.
 TEST_F(TextBlockTest, UnterminatedTextsStopAtTheNextZeroGapOrTheBlockEnd) {
-  std::memset(bytes + kTitleOffset, 'T', kTitleSize);
+  std::memset(bytes + menu::kTitleOffset, 'T', menu::kTitleSize);
   EXPECT_EQ(block.Title().size(), 200u);  // through the separator up to the gap at 0x158
-  std::memset(bytes + kCreditLinesOffset + 44 * 6, 'L', 44);
+  std::memset(bytes + menu::kCreditLinesOffset + 44 * 6, 'L', 44);
   EXPECT_EQ(block.CreditLine(6).size(), 44u + 128u);
-  std::memset(bytes + kCreditLinesOffset + 44 * 2, 'L', 44);
+  std::memset(bytes + menu::kCreditLinesOffset + 44 * 2, 'L', 44);
   EXPECT_EQ(block.CreditLine(2).size(), 44u + 40u);  // runs on through line 3 up to its NUL
-  std::memset(bytes, 'Z', kTextBlockSize);           // no zero byte anywhere
-  EXPECT_EQ(block.Title().size(), static_cast<std::size_t>(kTextBlockSize - kTitleOffset));
+  std::memset(bytes, 'Z', menu::kTextBlockSize);     // no zero byte anywhere
+  EXPECT_EQ(block.Title().size(), static_cast<std::size_t>(menu::kTextBlockSize - menu::kTitleOffset));
   EXPECT_EQ(block.CreditLine(6).size(),
-            static_cast<std::size_t>(kTextBlockSize - kCreditLinesOffset - 44 * 6));
+            static_cast<std::size_t>(menu::kTextBlockSize - menu::kCreditLinesOffset - 44 * 6));
   EXPECT_EQ(block.OptionName(31).size(), 32u);
 }
 

@@ -23,7 +23,7 @@ using textkit::Block;
 
 Block DefaultBlock() {
   Block block;
-  std::copy_n(ProgramTextBlock(), kTextBlockSize, block.begin());
+  std::copy_n(menu::ProgramTextBlock(), menu::kTextBlockSize, block.begin());
   return block;
 }
 
@@ -120,16 +120,16 @@ TEST(TextFormatTest, ReleaseBuildsTheCanonicalLayout) {
   EXPECT_EQ(std::string(block.begin(), block.begin() + 8),
             std::string("\xFF\xC0\x40\x00\x02\x00\x00\x00", 8));
   EXPECT_TRUE(textkit::HasSeparators(block.data()));
-  const std::string title(reinterpret_cast<const char*>(block.data()) + kTitleOffset, kTitleSize);
+  const std::string title(reinterpret_cast<const char*>(block.data()) + menu::kTitleOffset, menu::kTitleSize);
   EXPECT_EQ(title, ">> SKYBOUND RACER +12 <<" + std::string(48, '\0'));
   const auto slot = [&block](int k) {
-    return std::string(reinterpret_cast<const char*>(block.data()) + kOptionNamesOffset + 32 * k, 32);
+    return std::string(reinterpret_cast<const char*>(block.data()) + menu::kOptionNamesOffset + 32 * k, 32);
   };
   EXPECT_EQ(slot(1), "NO CRASH DAMAGE" + std::string(17, ' '));
   EXPECT_EQ(slot(2), "SPARE" + std::string(27, ' '));
   EXPECT_EQ(slot(31), std::string(32, ' '));
-  const std::string scroller(reinterpret_cast<const char*>(block.data()) + kScrollerTextOffset,
-                             kScrollerTextSize);
+  const std::string scroller(reinterpret_cast<const char*>(block.data()) + menu::kScrollerTextOffset,
+                             menu::kScrollerTextSize);
   EXPECT_EQ(scroller, "SKYBOUND RACER +12 ... HAVE FUN   r" + std::string(512 - 35, ' '));
   // Quotes, escapes and an unquoted value.
   textkit::TextDocument other;
@@ -236,7 +236,7 @@ TEST(TextFormatTest, DumpSaysWhatTheShowMakesOfOddBytes) {
   Block block = DefaultBlock();
   block[4] = 0;
   block[7] = 5;  // a count written big-endian
-  std::fill_n(block.begin() + kTitleOffset, kTitleSize, 'A');
+  std::fill_n(block.begin() + menu::kTitleOffset, menu::kTitleSize, 'A');
   std::vector<std::string> notes;
   const std::string text = textkit::DumpText(block, &notes);
   ASSERT_EQ(notes.size(), 2u);
@@ -267,7 +267,7 @@ TEST(BlockFinderTest, FindsExactlyTheBlocksWithAllFiveSeparators) {
   EXPECT_EQ(error, "no text block in the file (its five separators were not found)");
   // A long run of separator bytes is not a block, and costs no more than any other bytes.
   const std::vector<uint8_t> xs(1 << 20, 'X');
-  EXPECT_TRUE(textkit::FindBlocks(xs.data(), xs.size()).size() == xs.size() - kTextBlockSize + 1);
+  EXPECT_TRUE(textkit::FindBlocks(xs.data(), xs.size()).size() == xs.size() - menu::kTextBlockSize + 1);
   ASSERT_TRUE(textkit::LocateBlock(std::vector<uint8_t>(block.begin(), block.end()), &file, &error));
   EXPECT_EQ(file.kind, textkit::BlockFile::kRawBlock);
 }
@@ -324,8 +324,8 @@ TEST_F(TextPatchTest, PatchWritesANewProgramKeepingItsModeAndTheRestOfItsBytes) 
   const Block block = textkit::BuildBlock(doc);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), patched.begin() + 3001));
   EXPECT_TRUE(std::equal(program.begin(), program.begin() + 3001, patched.begin()));
-  EXPECT_TRUE(std::equal(program.begin() + 3001 + kTextBlockSize, program.end(),
-                         patched.begin() + 3001 + kTextBlockSize));
+  EXPECT_TRUE(std::equal(program.begin() + 3001 + menu::kTextBlockSize, program.end(),
+                         patched.begin() + 3001 + menu::kTextBlockSize));
   struct stat info;
   ASSERT_EQ(::stat(Path("new-intro").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);

@@ -82,10 +82,10 @@ TEST(WebPage, BuiltPageHoldsTheTextBlockRaw) {
   std::vector<uint8_t> module;
   std::string error;
   ASSERT_TRUE(tools::ExtractPageModule(page, &module, &error)) << error;
-  const unsigned char* block = ProgramTextBlock();
-  const auto first = std::search(module.begin(), module.end(), block, block + kTextBlockSize);
+  const unsigned char* block = menu::ProgramTextBlock();
+  const auto first = std::search(module.begin(), module.end(), block, block + menu::kTextBlockSize);
   ASSERT_NE(first, module.end()) << "the 2616 bytes of the text block are not one run in the module";
-  EXPECT_EQ(std::search(first + 1, module.end(), block, block + kTextBlockSize), module.end());
+  EXPECT_EQ(std::search(first + 1, module.end(), block, block + menu::kTextBlockSize), module.end());
   // Putting the same module back gives the same page.
   std::vector<uint8_t> again;
   ASSERT_TRUE(tools::ReplacePageModule(page, module, &again, &error)) << error;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+namespace gfx {
+
 namespace {
 
 constexpr size_t kPaletteOffset = 13;
@@ -162,3 +164,5 @@ bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size
   }
   return true;
 }
+
+}  // namespace gfx

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gfx {
+
 // One decoder can serve the whole program; its string tables are allocated once, at construction,
 // and reused for every picture. Not re-entrant: all decoding state lives in the object.
 //
@@ -66,3 +68,5 @@ class GifDecoder {
   // Takes the next byte of the bit stream into currentByte, loading sub-blocks as needed.
   bool NextStreamByte();
 };
+
+}  // namespace gfx

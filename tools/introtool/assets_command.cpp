@@ -29,15 +29,15 @@ bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t 
 }
 
 // DIR/NAME.gif as embedded and DIR/NAME.png as the show's texture of it.
-bool ExportPicture(GifDecoder& decoder, const EmbeddedPicture& picture, const std::string& dir) {
+bool ExportPicture(gfx::GifDecoder& decoder, const gfx::EmbeddedPicture& picture, const std::string& dir) {
   const std::string base = dir + "/" + picture.name;
   if (!WriteBytes(base + ".gif", picture.data, *picture.size)) return false;
-  ImageTexture texture;
+  gfx::ImageTexture texture;
   std::vector<uint32_t> texels;
-  const PictureError error =
+  const gfx::PictureError error =
       texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode, &texels);
-  if (error != PictureError::None) {
-    Fail(kPrefix, "the embedded %s.gif: %s", picture.name, PictureErrorText(error));
+  if (error != gfx::PictureError::None) {
+    Fail(kPrefix, "the embedded %s.gif: %s", picture.name, gfx::PictureErrorText(error));
     return false;
   }
   if (!WritePng(base + ".png", texture.width, texture.height, texels.data(), texture.width, true)) {
@@ -52,22 +52,22 @@ int RunAssets(const std::string& dir) {
   if (!MakeOutputFolder(dir, &error)) return Fail(kPrefix, "%s", error.c_str());
 
   bool ok = true;
-  GifDecoder decoder;
-  for (const EmbeddedPicture& picture : kEmbeddedPictures) {
+  gfx::GifDecoder decoder;
+  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
     if (*picture.size == 0) {
       Warn(kPrefix, "no %s picture is embedded; skipped", picture.name);
       continue;
     }
     ok = ExportPicture(decoder, picture, dir) && ok;
   }
-  if (kAsset_song_fc14_size > 0) {
-    ok = WriteBytes(dir + "/song.fc14", kAsset_song_fc14, kAsset_song_fc14_size) && ok;
+  if (data::kAsset_song_fc14_size > 0) {
+    ok = WriteBytes(dir + "/song.fc14", data::kAsset_song_fc14, data::kAsset_song_fc14_size) && ok;
   } else {
     Warn(kPrefix, "no module is embedded; skipped");
   }
 
   // The text block as stored in the program, before start-up normalises its names.
-  ok = WriteBytes(dir + "/textblock.bin", ProgramTextBlock(), kTextBlockSize) && ok;
+  ok = WriteBytes(dir + "/textblock.bin", menu::ProgramTextBlock(), menu::kTextBlockSize) && ok;
 
   return ok ? kExitSuccess : kExitFailure;
 }

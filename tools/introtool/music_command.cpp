@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kLargestModuleFile = 16u << 20;
 // The WAV header counts data bytes in 32 bits.
-constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (kTickSamples * 2);
+constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (music::kTickSamples * 2);
 
 constexpr char kPrefix[] = "introtool music";
 
@@ -49,7 +49,8 @@ bool ParseTicks(const char* text, bool seconds, uint64_t* ticks) {
     }
   }
   if (*p != '\0' || p == text) return false;
-  *ticks = whole > kMostTicks ? whole : whole * kTicksPerSecond + fraction * kTicksPerSecond / scale;
+  *ticks =
+      whole > kMostTicks ? whole : whole * music::kTicksPerSecond + fraction * music::kTicksPerSecond / scale;
   return true;
 }
 
@@ -101,7 +102,7 @@ int RunMusic(const MusicOptions& options) {
   if (ticks > kMostTicks) {
     return Usage(kPrefix, "%s %s is too long for one WAV file (at most %llu s)",
                  inSeconds ? "--seconds" : "--ticks", count.c_str(),
-                 static_cast<unsigned long long>(kMostTicks / kTicksPerSecond));
+                 static_cast<unsigned long long>(kMostTicks / music::kTicksPerSecond));
   }
   if (ticks == 0) {
     return Usage(kPrefix, "%s %s is shorter than one tick (1/50 s): the WAV would be empty",
@@ -109,8 +110,8 @@ int RunMusic(const MusicOptions& options) {
   }
 
   std::vector<uint8_t> file;
-  const uint8_t* module = kAsset_song_fc14;
-  size_t moduleSize = kAsset_song_fc14_size;
+  const uint8_t* module = data::kAsset_song_fc14;
+  size_t moduleSize = data::kAsset_song_fc14_size;
   if (!options.modulePath.empty()) {
     std::string error;
     if (!ReadModuleFile(options.modulePath, &file, &error)) return Fail(kPrefix, "%s", error.c_str());
@@ -119,7 +120,7 @@ int RunMusic(const MusicOptions& options) {
   } else if (moduleSize == 0) {
     return Fail(kPrefix, "this build carries no embedded module (data/assets/song.fc14); use --module FILE");
   }
-  const ModuleVerdict verdict = CheckModule(module, moduleSize);
+  const music::ModuleVerdict verdict = music::CheckModule(module, moduleSize);
   if (!verdict.accepted) {
     return Fail(kPrefix, "%s: not a module the player can play: %s",
                 options.modulePath.empty() ? "the embedded module" : options.modulePath.c_str(),
@@ -127,17 +128,17 @@ int RunMusic(const MusicOptions& options) {
   }
 
   WavWriter wav;
-  const uint32_t frames = static_cast<uint32_t>(ticks * kTickFrames);
-  if (!wav.Open(options.outPath.c_str(), frames, 2, kOutputRate)) {
+  const uint32_t frames = static_cast<uint32_t>(ticks * music::kTickFrames);
+  if (!wav.Open(options.outPath.c_str(), frames, 2, music::kOutputRate)) {
     return Fail(kPrefix, "cannot create '%s': %s", options.outPath.c_str(), std::strerror(errno));
   }
 
-  const auto music = std::make_unique<MusicContext>();
+  const auto music = std::make_unique<music::MusicContext>();
   music->StartPlayer(module, moduleSize);
-  int16_t samples[kTickSamples];
+  int16_t samples[music::kTickSamples];
   for (uint64_t tick = 0; tick < ticks; ++tick) {
     music->RenderTick(samples);
-    if (!wav.Append(samples, kTickSamples)) break;
+    if (!wav.Append(samples, music::kTickSamples)) break;
   }
   if (!wav.Close()) return Fail(kPrefix, "writing '%s' failed", options.outPath.c_str());
   return kExitSuccess;

@@ -136,10 +136,10 @@ int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, 
   platform.createRenderSystem = &CreateHeadlessRenderSystem;
   platform.renderContext = &run;
 
-  ShowContent content;
+  app::ShowContent content;
   content.textBlock = block;
   // A failed start-up has already said why on the standard error stream.
-  Show show(platform, content);
+  app::Show show(platform, content);
   return show.Run(nullptr);
 }
 

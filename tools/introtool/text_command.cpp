@@ -94,16 +94,16 @@ struct FontSheet {
   const char* charset;
   int pitch, glyphWidth, glyphHeight;
   const char* caption;
-  ImageTexture texture;
+  gfx::ImageTexture texture;
   std::vector<uint32_t> texels;
 };
 
 bool LoadFont(FontSheet* font) {
-  for (const EmbeddedPicture& picture : kEmbeddedPictures) {
+  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
     if (std::strcmp(picture.name, font->picture) == 0) {
-      GifDecoder decoder;
+      gfx::GifDecoder decoder;
       return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
-                                      &font->texels) == PictureError::None;
+                                      &font->texels) == gfx::PictureError::None;
     }
   }
   return false;
@@ -135,11 +135,11 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
               const std::string& text, int x, int y, int scale) {
   for (char c : text) {
     // The 8-px '@' is a heart: the key itself is shown in the 12-px font.
-    const int cell8 = c == '@' ? -1 : FindGlyphCell(font8.charset, c);
+    const int cell8 = c == '@' ? -1 : gfx::FindGlyphCell(font8.charset, c);
     if (cell8 > 0) {
       DrawFontCell(sheet, sheetWidth, font8, cell8, x, y + 2 * scale, scale);
-    } else if (FindGlyphCell(font12.charset, c) > 0) {
-      DrawFontCell(sheet, sheetWidth, font12, FindGlyphCell(font12.charset, c), x, y, scale);
+    } else if (gfx::FindGlyphCell(font12.charset, c) > 0) {
+      DrawFontCell(sheet, sheetWidth, font12, gfx::FindGlyphCell(font12.charset, c), x, y, scale);
     }
     x += 9 * scale;
   }
@@ -150,9 +150,9 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
 
 int TextFonts(const std::string& out) {
   FontSheet fonts[] = {
-      {"font16", Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
-      {"font12", Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
-      {"font8", Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
+      {"font16", gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
+      {"font12", gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
+      {"font8", gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
   };
   for (FontSheet& font : fonts) {
     if (!LoadFont(&font))
@@ -242,7 +242,7 @@ int TextPreview(const TextPreviewOptions& options) {
   // One scripted run: the menu page, the list scrolled to its end when it has more rows than
   // fit, the credits page once its cross-fade is over (and its prompt lit), and three views of
   // the scroller 26 characters apart, so they read on from one to the next.
-  const int count = block[kOptionCountOffset] & 31;
+  const int count = block[menu::kOptionCountOffset] & 31;
   const bool scrolls = count + 1 > 7;
   const int64_t menuPass = 100;
   std::vector<headless::KeyHold> keys;
@@ -271,7 +271,7 @@ int TextPreview(const TextPreviewOptions& options) {
   }
   const int w = sink.width(), h = sink.height();
   const int gap = 8;
-  const int stripTop = std::clamp(static_cast<int>(kSceneLayout.bottomBandTop), 0, h - 1);
+  const int stripTop = std::clamp(static_cast<int>(scene::kSceneLayout.bottomBandTop), 0, h - 1);
   const int stripHeight = h - stripTop;
   const int sheetWidth = 2 * w + 3 * gap;
   const int panelRows = static_cast<int>((panels + 1) / 2);

@@ -11,17 +11,17 @@
 
 namespace tools {
 
-constexpr int kModuleHeaderBytes = kHeaderSize;
-constexpr int kModuleEntryBytes = kSequenceEntrySize;
-constexpr int kModuleBlockBytes = kBlockSize;
-constexpr int kModuleSampleSlots = kSampleCount;
-constexpr int kModuleWaveformSlots = kWaveformCount;
+constexpr int kModuleHeaderBytes = music::kHeaderSize;
+constexpr int kModuleEntryBytes = music::kSequenceEntrySize;
+constexpr int kModuleBlockBytes = music::kBlockSize;
+constexpr int kModuleSampleSlots = music::kSampleCount;
+constexpr int kModuleWaveformSlots = music::kWaveformCount;
 constexpr int kModuleMaxWaveformWords = 128;
-constexpr int kModuleMaxEntries = kSequenceCapacity;
-constexpr int kModuleMaxBlocks = kEndBlock;  // block 255 of each store is the player's own end block
+constexpr int kModuleMaxEntries = music::kSequenceCapacity;
+constexpr int kModuleMaxBlocks = music::kEndBlock;  // block 255 of each store is the player's own end block
 // One byte of the player's sample store is kept free because the mixer reads the byte after
 // the last one it plays.
-constexpr int kModuleSampleStoreBytes = kSampleStoreSize;
+constexpr int kModuleSampleStoreBytes = music::kSampleStoreSize;
 
 using ModuleEntry = std::array<uint8_t, kModuleEntryBytes>;
 using ModuleBlock = std::array<uint8_t, kModuleBlockBytes>;

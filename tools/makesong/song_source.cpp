@@ -215,7 +215,7 @@ ModuleSample MakeDrum(const Line& line) {
   Params p(line, 3);
   const int at = NotePosition(p.Text("at", "C-3"));
   if (at < 0 || at > 47) Fail(line.number, "at= must name a note from C-0 to B-3");
-  const double rate = static_cast<double>(kPaulaClock) / PeriodTable[at];
+  const double rate = static_cast<double>(music::kPaulaClock) / music::PeriodTable[at];
   const double ms = p.Number("ms", 200);
   const double amp = p.Number("amp", 120);
   Noise noise{static_cast<uint32_t>(p.Number("seed", 12345))};

@@ -30,16 +30,16 @@ bool OneBlock(const std::vector<uint8_t>& bytes, const char* what, std::size_t* 
 
 std::vector<std::size_t> FindBlocks(const uint8_t* data, std::size_t size) {
   std::vector<std::size_t> found;
-  if (size < static_cast<std::size_t>(kTextBlockSize)) return found;
+  if (size < static_cast<std::size_t>(menu::kTextBlockSize)) return found;
   // run[i]: how many 'X' bytes start at i, counted up to the separator's length.
   std::vector<uint8_t> run(size + 1, 0);
   for (std::size_t i = size; i-- > 0;) {
-    run[i] = data[i] == 'X' ? static_cast<uint8_t>(std::min(kSeparatorSize, run[i + 1] + 1)) : 0;
+    run[i] = data[i] == 'X' ? static_cast<uint8_t>(std::min(menu::kSeparatorSize, run[i + 1] + 1)) : 0;
   }
-  for (std::size_t at = 0; at + kTextBlockSize <= size; ++at) {
+  for (std::size_t at = 0; at + menu::kTextBlockSize <= size; ++at) {
     bool all = true;
-    for (int offset : kSeparatorOffsets) {
-      if (run[at + static_cast<std::size_t>(offset)] != kSeparatorSize) {
+    for (int offset : menu::kSeparatorOffsets) {
+      if (run[at + static_cast<std::size_t>(offset)] != menu::kSeparatorSize) {
         all = false;
         break;
       }
@@ -51,7 +51,7 @@ std::vector<std::size_t> FindBlocks(const uint8_t* data, std::size_t size) {
 
 bool LocateBlock(std::vector<uint8_t> bytes, BlockFile* file, std::string* error) {
   *file = BlockFile();
-  if (bytes.size() == static_cast<std::size_t>(kTextBlockSize) && HasSeparators(bytes.data())) {
+  if (bytes.size() == static_cast<std::size_t>(menu::kTextBlockSize) && HasSeparators(bytes.data())) {
     file->kind = BlockFile::kRawBlock;
     file->bytes = std::move(bytes);
     return true;
@@ -74,7 +74,7 @@ bool LocateBlock(std::vector<uint8_t> bytes, BlockFile* file, std::string* error
 Block BlockOf(const BlockFile& file) {
   const std::vector<uint8_t>& holder = file.kind == BlockFile::kWebPage ? file.module : file.bytes;
   Block block;
-  std::copy_n(holder.begin() + static_cast<std::ptrdiff_t>(file.offset), kTextBlockSize, block.begin());
+  std::copy_n(holder.begin() + static_cast<std::ptrdiff_t>(file.offset), menu::kTextBlockSize, block.begin());
   return block;
 }
 
@@ -143,7 +143,7 @@ bool LoadBlockSource(const std::string& path, Block* block, std::string* report)
     *report = error + "\n";
     return false;
   }
-  if (bytes.size() == static_cast<std::size_t>(kTextBlockSize) && HasSeparators(bytes.data())) {
+  if (bytes.size() == static_cast<std::size_t>(menu::kTextBlockSize) && HasSeparators(bytes.data())) {
     std::copy(bytes.begin(), bytes.end(), block->begin());
     return true;
   }

@@ -113,7 +113,7 @@ void Add(std::vector<Problem>* problems, int line, bool error, const std::string
 
 // What a font makes of the characters of one field: a warning per character it lacks.
 void CheckGlyphs(const Field& field, const std::string& what, bool menuFont, std::vector<Problem>* problems) {
-  const char* charset = menuFont ? Font12Charset : Font8Charset;
+  const char* charset = menuFont ? gfx::Font12Charset : gfx::Font8Charset;
   const char* font = menuFont ? "the 12-px menu font" : "the 8-px scroller font";
   std::string seen;
   for (char c : field.text) {
@@ -121,7 +121,7 @@ void CheckGlyphs(const Field& field, const std::string& what, bool menuFont, std
     seen += c;
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '\0' || (!menuFont && c == kScrollerMarker)) continue;  // errors of their own
-    if (FindGlyphCell(charset, c) >= 0) {
+    if (gfx::FindGlyphCell(charset, c) >= 0) {
       if (!menuFont && c == '@') {
         Add(problems, field.line, false, "'@' in " + what + " draws as a heart in " + std::string(font));
       }
@@ -167,8 +167,8 @@ std::string TextAt(const Block& block, int offset, int size) {
 }  // namespace
 
 bool HasSeparators(const uint8_t* block) {
-  for (int offset : kSeparatorOffsets) {
-    for (int i = 0; i < kSeparatorSize; ++i) {
+  for (int offset : menu::kSeparatorOffsets) {
+    for (int i = 0; i < menu::kSeparatorSize; ++i) {
       if (block[offset + i] != kSeparatorByte) return false;
     }
   }
@@ -231,9 +231,9 @@ bool ParseText(const std::string& content, TextDocument* doc, std::vector<Proble
       }
       sawHidden |= !shown;
       ++names;
-      if (names > kOptionNameSlots) {
+      if (names > menu::kOptionNameSlots) {
         Add(problems, line, true,
-            "name " + std::to_string(names) + ": the block holds " + std::to_string(kOptionNameSlots) +
+            "name " + std::to_string(names) + ": the block holds " + std::to_string(menu::kOptionNameSlots) +
                 " names");
         continue;
       }
@@ -311,7 +311,7 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
 
   const Field* lines[] = {&doc.heading, nullptr, nullptr, nullptr, nullptr, nullptr, &doc.prompt};
   for (std::size_t k = 0; k < doc.credits.size() && k < 5; ++k) lines[k + 1] = &doc.credits[k];
-  for (int k = 0; k < kCreditLineCount; ++k) {
+  for (int k = 0; k < menu::kCreditLineCount; ++k) {
     if (!lines[k] || lines[k]->line == 0) continue;
     const std::string what = k == 0 ? "the heading" : k == 6 ? "the prompt" : "credit " + std::to_string(k);
     CheckLength(*lines[k], what, kMaxCreditLength, " (a NUL must end it within its 44 bytes)", &found);
@@ -359,13 +359,14 @@ std::string FormatProblems(const std::string& file, const std::vector<Problem>& 
 
 Block BuildBlock(const TextDocument& doc) {
   Block block{};
-  block[kTitleColourOffset + 0] = static_cast<uint8_t>(doc.rgb);
-  block[kTitleColourOffset + 1] = static_cast<uint8_t>(doc.rgb >> 8);
-  block[kTitleColourOffset + 2] = static_cast<uint8_t>(doc.rgb >> 16);
-  block[kOptionCountOffset] = static_cast<uint8_t>(doc.options.size());
-  for (int offset : kSeparatorOffsets) std::fill_n(block.begin() + offset, kSeparatorSize, kSeparatorByte);
-  PutText(&block, kTitleOffset, doc.title.text.substr(0, kMaxTitleLength));
-  for (int k = 0; k < kOptionNameSlots; ++k) {
+  block[menu::kTitleColourOffset + 0] = static_cast<uint8_t>(doc.rgb);
+  block[menu::kTitleColourOffset + 1] = static_cast<uint8_t>(doc.rgb >> 8);
+  block[menu::kTitleColourOffset + 2] = static_cast<uint8_t>(doc.rgb >> 16);
+  block[menu::kOptionCountOffset] = static_cast<uint8_t>(doc.options.size());
+  for (int offset : menu::kSeparatorOffsets)
+    std::fill_n(block.begin() + offset, menu::kSeparatorSize, kSeparatorByte);
+  PutText(&block, menu::kTitleOffset, doc.title.text.substr(0, kMaxTitleLength));
+  for (int k = 0; k < menu::kOptionNameSlots; ++k) {
     const std::size_t index = static_cast<std::size_t>(k);
     std::string name;
     if (index < doc.options.size()) {
@@ -373,19 +374,20 @@ Block BuildBlock(const TextDocument& doc) {
     } else if (index - doc.options.size() < doc.hidden.size()) {
       name = doc.hidden[index - doc.options.size()].text;
     }
-    name.resize(kOptionNameSize, ' ');
-    PutText(&block, kOptionNamesOffset + kOptionNameSize * k, name);
+    name.resize(menu::kOptionNameSize, ' ');
+    PutText(&block, menu::kOptionNamesOffset + menu::kOptionNameSize * k, name);
   }
   const Field* lines[] = {&doc.heading, nullptr, nullptr, nullptr, nullptr, nullptr, &doc.prompt};
   for (std::size_t k = 0; k < doc.credits.size() && k < 5; ++k) lines[k + 1] = &doc.credits[k];
-  for (int k = 0; k < kCreditLineCount; ++k) {
+  for (int k = 0; k < menu::kCreditLineCount; ++k) {
     if (lines[k]) {
-      PutText(&block, kCreditLinesOffset + kCreditLineSize * k, lines[k]->text.substr(0, kMaxCreditLength));
+      PutText(&block, menu::kCreditLinesOffset + menu::kCreditLineSize * k,
+              lines[k]->text.substr(0, kMaxCreditLength));
     }
   }
   std::string scroller = doc.scroller.text.substr(0, kMaxScrollerLength) + kScrollerMarker;
-  scroller.resize(kScrollerTextSize, ' ');
-  PutText(&block, kScrollerTextOffset, scroller);
+  scroller.resize(menu::kScrollerTextSize, ' ');
+  PutText(&block, menu::kScrollerTextOffset, scroller);
   return block;
 }
 
@@ -400,9 +402,9 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
     notes->push_back(text);
     noteLines += "# NOTE: " + text + "\n";
   };
-  const uint32_t colour = word(kTitleColourOffset);
+  const uint32_t colour = word(menu::kTitleColourOffset);
   if (colour >> 24) note("the colour's unused top byte (" + std::to_string(colour >> 24) + ") is dropped");
-  const uint32_t stored = word(kOptionCountOffset);
+  const uint32_t stored = word(menu::kOptionCountOffset);
   const int count = static_cast<int>(stored & 31);
   if (stored != static_cast<uint32_t>(count)) {
     char text[120];
@@ -410,19 +412,20 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
                   stored, stored, count);
     note(text);
   }
-  const std::string title = TextAt(block, kTitleOffset, kTitleSize);
-  if (title.size() == static_cast<std::size_t>(kTitleSize)) {
+  const std::string title = TextAt(block, menu::kTitleOffset, menu::kTitleSize);
+  if (title.size() == static_cast<std::size_t>(menu::kTitleSize)) {
     note("the title has no NUL: the show draws it on through the separator");
   }
-  for (int k = 0; k < kCreditLineCount; ++k) {
-    if (!std::memchr(block.data() + kCreditLinesOffset + kCreditLineSize * k, 0, kCreditLineSize)) {
+  for (int k = 0; k < menu::kCreditLineCount; ++k) {
+    if (!std::memchr(block.data() + menu::kCreditLinesOffset + menu::kCreditLineSize * k, 0,
+                     menu::kCreditLineSize)) {
       note("credit line " + std::to_string(k + 1) + " has no NUL: the show runs it on into the next one");
     }
   }
 
   std::string font12, font8;
-  for (const char* c = Font12Charset + 1; *c; ++c) font12 += *c;
-  for (const char* c = Font8Charset + 1; *c; ++c) font8 += *c;
+  for (const char* c = gfx::Font12Charset + 1; *c; ++c) font12 += *c;
+  for (const char* c = gfx::Font8Charset + 1; *c; ++c) font8 += *c;
   out += "# The text block of the trainer intro. Edit it, then: introtool text check FILE,\n";
   out += "# introtool text preview FILE --out sheet.png, introtool text patch PROGRAM FILE --out NEW.\n";
   out += "# A quoted value keeps its spaces and takes the escapes \\\" \\\\ \\xNN.\n";
@@ -438,14 +441,15 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
 
   out += "\n# The options the menu shows, in order (at most 31; their number is the option count).\n";
   int lastNamed = count - 1;
-  for (int k = count; k < kOptionNameSlots; ++k) {
-    const std::string name = TextAt(block, kOptionNamesOffset + kOptionNameSize * k, kOptionNameSize);
+  for (int k = count; k < menu::kOptionNameSlots; ++k) {
+    const std::string name =
+        TextAt(block, menu::kOptionNamesOffset + menu::kOptionNameSize * k, menu::kOptionNameSize);
     if (name.find_first_not_of(' ') != std::string::npos) lastNamed = k;
   }
   for (int k = 0; k <= lastNamed; ++k) {
     // Read as the show trims it: trailing spaces go, anything else (a NUL included) stays.
-    const uint8_t* slot = block.data() + kOptionNamesOffset + kOptionNameSize * k;
-    int length = kOptionNameSize;
+    const uint8_t* slot = block.data() + menu::kOptionNamesOffset + menu::kOptionNameSize * k;
+    int length = menu::kOptionNameSize;
     while (length > 0 && slot[length - 1] == ' ') --length;
     const std::string name(reinterpret_cast<const char*>(slot), static_cast<std::size_t>(length));
     if (k == count) {
@@ -456,15 +460,16 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   }
 
   out += "\n# The credits page: a heading, five credit lines and the prompt (at most 43 characters each).\n";
-  for (int k = 0; k < kCreditLineCount; ++k) {
-    const std::string line = TextAt(block, kCreditLinesOffset + kCreditLineSize * k, kCreditLineSize);
+  for (int k = 0; k < menu::kCreditLineCount; ++k) {
+    const std::string line =
+        TextAt(block, menu::kCreditLinesOffset + menu::kCreditLineSize * k, menu::kCreditLineSize);
     out += (k == 0 ? "heading " : k == 6 ? "prompt " : "credit ") + Quote(line) + "\n";
   }
 
   out += "\n# The scroller text (at most 511 characters; several scroller lines are joined).\n";
-  const char* scroller = reinterpret_cast<const char*>(block.data()) + kScrollerTextOffset;
+  const char* scroller = reinterpret_cast<const char*>(block.data()) + menu::kScrollerTextOffset;
   std::size_t length = 0;
-  while (length < static_cast<std::size_t>(kScrollerTextSize) && scroller[length] != '\0' &&
+  while (length < static_cast<std::size_t>(menu::kScrollerTextSize) && scroller[length] != '\0' &&
          scroller[length] != kScrollerMarker) {
     ++length;
   }

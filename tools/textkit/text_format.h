@@ -22,12 +22,12 @@
 
 namespace textkit {
 
-using Block = std::array<uint8_t, kTextBlockSize>;
+using Block = std::array<uint8_t, menu::kTextBlockSize>;
 
-constexpr int kMaxTitleLength = kTitleSize - 1;            // 71: one NUL must follow
-constexpr int kMaxCreditLength = kCreditLineSize - 1;      // 43
-constexpr int kMaxNameLength = kOptionNameSize;            // 32: names are space-padded
-constexpr int kMaxScrollerLength = kScrollerTextSize - 1;  // 511: the end marker follows
+constexpr int kMaxTitleLength = menu::kTitleSize - 1;            // 71: one NUL must follow
+constexpr int kMaxCreditLength = menu::kCreditLineSize - 1;      // 43
+constexpr int kMaxNameLength = menu::kOptionNameSize;            // 32: names are space-padded
+constexpr int kMaxScrollerLength = menu::kScrollerTextSize - 1;  // 511: the end marker follows
 constexpr int kMaxOptions = 31;
 constexpr int kCreditCount = 5;
 
