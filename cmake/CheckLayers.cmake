@@ -7,7 +7,7 @@
 set(layers
   platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
   core data gfx scene menu music app
-  tools/common tools/textkit tools/introtool tools/makeart tools/makesong testing tests bench fuzz)
+  tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck testing tests bench fuzz)
 set(backends platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
 
 # What each layer may include besides itself.
@@ -29,6 +29,7 @@ set(allow_platform/web platform/soft platform core app)
 set(allow_tools/common platform core)
 set(allow_tools/textkit tools/common menu gfx core platform)
 set(allow_tools/makesong tools/common music core platform)
+set(allow_tools/reductioncheck tools/common)
 set(allow_tools/makeart tools/common scene gfx core platform data)
 set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx core platform data ${backends})
 set(allow_testing tools/common tools/textkit tools/makeart tools/makesong app scene menu music gfx core platform data ${backends})
