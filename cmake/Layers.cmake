@@ -9,7 +9,7 @@
 set(INTRO_LAYERS
   platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
   core data gfx scene menu music app
-  tools/common tools/textkit tools/introtool tools/makeart tools/makesong testing tests bench fuzz)
+  tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck testing tests bench fuzz)
 set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
 
 # What each layer may use besides itself.
@@ -32,6 +32,7 @@ set(allow_platform/web platform/soft platform core)
 set(allow_tools/common platform core)
 set(allow_tools/textkit tools/common menu gfx platform core)
 set(allow_tools/makesong tools/common music platform core)
+set(allow_tools/reductioncheck tools/common)
 set(allow_tools/makeart tools/common scene gfx platform core data)
 set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform core data ${INTRO_BACKENDS})
 set(allow_testing tools/common tools/textkit tools/makeart tools/makesong app scene menu music gfx platform core data

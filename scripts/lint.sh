@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/default}
 status=0
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# Vendored code stays as its authors wrote it.
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' ':!:third_party/libimagequant/' ':!:third_party/musl/')
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
   echo "lint: some files are not formatted; run: clang-format -i \$(git ls-files '*.cpp' '*.h')"
   status=1

@@ -1,18 +1,17 @@
-// import.cpp -- PNG in, quantised GIF87a out, through libimagequant and the shared GIF writer.
+// import.cpp -- PNG in, quantised GIF87a out, through the shared palette reduction and GIF writer.
 #include "tools/makeart/import.h"
 
-#include <libimagequant.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "gfx/image_texture.h"
 #include "tools/common/gif_writer.h"
+#include "tools/common/palette_reduction.h"
 
 namespace tools {
 namespace {
@@ -24,12 +23,6 @@ const ImportTarget kTargets[] = {
 
 // Below this alpha a pixel of the maker's picture counts as background.
 constexpr uint8_t kOpaqueFrom = 128;
-
-struct LiqDeleter {
-  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-  void operator()(liq_image* p) const { liq_image_destroy(p); }
-  void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
 
 }  // namespace
 
@@ -74,26 +67,8 @@ bool ImportRgba(const ImportTarget& target, int width, int height, const std::ve
     }
   }
 
-  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
-  if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) {
-    *error = "the quantiser could not be set up";
-    return false;
-  }
-  std::unique_ptr<liq_image, LiqDeleter> image(
-      liq_image_create_rgba(attr.get(), pixels.data(), width, height, 0));
-  liq_result* raw = nullptr;
-  if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) {
-    *error = "the quantiser could not reduce the picture to 256 colours";
-    return false;
-  }
-  std::unique_ptr<liq_result, LiqDeleter> result(raw);
-  liq_set_dithering_level(result.get(), 1.0f);
-  std::vector<uint8_t> quantised(count);
-  if (liq_write_remapped_image(result.get(), image.get(), quantised.data(), quantised.size()) != LIQ_OK) {
-    *error = "the quantiser could not map the picture";
-    return false;
-  }
-  const liq_palette* palette = liq_get_palette(result.get());
+  ReducedPicture reduced;
+  if (!ReducePalette(width, height, pixels, &reduced, error)) return false;
 
   // Index 0 is the key; every transparent entry maps to it, opaque entries follow. An opaque
   // colour equal to the key would open a hole, so it moves one step of blue.
@@ -101,20 +76,20 @@ bool ImportRgba(const ImportTarget& target, int width, int height, const std::ve
   std::memcpy(table, key, 3);
   int map[256] = {};
   int used = 1;
-  for (unsigned i = 0; i < palette->count && i < 256; ++i) {
-    const liq_color& c = palette->entries[i];
-    if (c.a < kOpaqueFrom) continue;
+  for (std::size_t i = 0; i < reduced.palette.size() / 4; ++i) {
+    const uint8_t* c = &reduced.palette[i * 4];
+    if (c[3] < kOpaqueFrom) continue;
     if (used == 256) {
       *error = "the quantiser left no palette entry for the key colour";
       return false;
     }
-    uint8_t rgb[3] = {c.r, c.g, c.b};
+    uint8_t rgb[3] = {c[0], c[1], c[2]};
     if (std::memcmp(rgb, key, 3) == 0) rgb[2] = static_cast<uint8_t>(rgb[2] ^ 1);
     std::memcpy(table + 3 * used, rgb, 3);
     map[i] = used++;
   }
   std::vector<uint8_t> indices(count);
-  for (std::size_t i = 0; i < count; ++i) indices[i] = static_cast<uint8_t>(map[quantised[i]]);
+  for (std::size_t i = 0; i < count; ++i) indices[i] = static_cast<uint8_t>(map[reduced.indices[i]]);
   *gif = EncodeGif87a(width, height, table, indices.data());
   if (gif->empty()) {
     *error = "the GIF writer failed";
