@@ -13,7 +13,7 @@ namespace {
 
 void Render(benchmark::State& state, const uint8_t* module, size_t size) {
   int16_t samples[music::kTickSamples];
-  fc14test::PlayerFixture f;
+  testsupport::PlayerFixture f;
   f.StartPlayer(module, size);
   int64_t ticks = 0;
   for (auto _ : state) {
@@ -26,7 +26,7 @@ void Render(benchmark::State& state, const uint8_t* module, size_t size) {
 }
 
 void BM_RenderBusyModule(benchmark::State& state) {
-  static const std::vector<uint8_t> module = fc14test::BusyModule();
+  static const std::vector<uint8_t> module = testsupport::BusyModule();
   Render(state, module.data(), module.size());
 }
 BENCHMARK(BM_RenderBusyModule);

@@ -10,18 +10,18 @@
 #include "tools/textkit/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  textkit::BlockFile file;
+  tools::BlockFile file;
   std::string error;
-  if (!textkit::LocateBlock(std::vector<uint8_t>(data, data + size), &file, &error)) return 0;
-  const textkit::Block block = textkit::BlockOf(file);
+  if (!tools::LocateBlock(std::vector<uint8_t>(data, data + size), &file, &error)) return 0;
+  const tools::Block block = tools::BlockOf(file);
   std::vector<std::string> notes;
-  const std::string text = textkit::DumpText(block, &notes);
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  textkit::ParseAndCheck(text, &doc, &problems);
+  const std::string text = tools::DumpText(block, &notes);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  tools::ParseAndCheck(text, &doc, &problems);
   // Putting the same block back gives the same file; for the page, the same module.
-  const std::vector<uint8_t> same = textkit::WithBlock(file, block);
-  textkit::BlockFile again;
-  if (!textkit::LocateBlock(same, &again, &error) || textkit::BlockOf(again) != block) std::abort();
+  const std::vector<uint8_t> same = tools::WithBlock(file, block);
+  tools::BlockFile again;
+  if (!tools::LocateBlock(same, &again, &error) || tools::BlockOf(again) != block) std::abort();
   return 0;
 }

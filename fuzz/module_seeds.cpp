@@ -11,7 +11,7 @@
 
 namespace {
 
-using fc14test::ModuleBuilder;
+using testsupport::ModuleBuilder;
 
 void AddSounds(ModuleBuilder& m) {
   m.samples[0] = {64, 0, 16};
@@ -38,7 +38,7 @@ std::vector<uint8_t> OneInstrument(std::vector<uint8_t> frequencyProgram,
 std::vector<uint8_t> Sequence() {
   ModuleBuilder m;
   for (int e = 0; e < 6; ++e) {
-    fc14test::Entry entry;
+    testsupport::Entry entry;
     for (int v = 0; v < 4; ++v) {
       entry.tracks[v] = {static_cast<uint8_t>(e % 3), static_cast<int8_t>(e * 5 - 12),
                          static_cast<int8_t>(v % 2)};
@@ -59,7 +59,7 @@ std::vector<uint8_t> Sequence() {
 }
 
 // Samples longer than the store, repeats past it, programs that loop on themselves.
-std::vector<uint8_t> Hostile() { return fc14test::HostileModule(2048); }
+std::vector<uint8_t> Hostile() { return testsupport::HostileModule(2048); }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
   };
   const Seed seeds[] = {
-      {"busy", fc14test::BusyModule()},
+      {"busy", testsupport::BusyModule()},
       {"sequence", Sequence()},
       {"hostile", Hostile()},
       {"frequency_commands", OneInstrument({music::kCmdSetSound,

@@ -11,15 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  if (!textkit::ParseAndCheck(content, &doc, &problems)) return 0;
-  const textkit::Block block = textkit::BuildBlock(doc);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  if (!tools::ParseAndCheck(content, &doc, &problems)) return 0;
+  const tools::Block block = tools::BuildBlock(doc);
   std::vector<std::string> notes;
-  const std::string dumped = textkit::DumpText(block, &notes);
-  textkit::TextDocument again;
+  const std::string dumped = tools::DumpText(block, &notes);
+  tools::TextDocument again;
   problems.clear();
   // A checked document builds the canonical block, which must survive its own dump.
-  if (!textkit::ParseAndCheck(dumped, &again, &problems) || textkit::BuildBlock(again) != block) std::abort();
+  if (!tools::ParseAndCheck(dumped, &again, &problems) || tools::BuildBlock(again) != block) std::abort();
   return 0;
 }

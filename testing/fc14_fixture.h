@@ -13,7 +13,7 @@
 #include "music/mixer.h"
 #include "music/music_context.h"
 
-namespace fc14test {
+namespace testsupport {
 
 struct Track {
   uint8_t pattern = 0;
@@ -237,4 +237,4 @@ struct PlayerFixture {
 // The mixer frequency that a period gives, which is how the tests read back a period.
 inline uint32_t FrequencyOf(uint32_t period) { return music::kPaulaClock / period; }
 
-}  // namespace fc14test
+}  // namespace testsupport

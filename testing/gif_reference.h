@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace giftest {
+namespace testsupport {
 
 // A picture as giflib's decoder sees it: its logical screen, its first image's indices and the
 // global colour table. ok is false when giflib refuses the file.
@@ -192,4 +192,4 @@ inline std::vector<uint8_t> WrapGif(int width, int height, const std::vector<uin
   return file;
 }
 
-}  // namespace giftest
+}  // namespace testsupport

@@ -13,7 +13,7 @@
 #include "gfx/sprite.h"
 #include "platform/render_device.h"
 
-namespace testing_support {
+namespace testsupport {
 
 // Written past the end of every row of a recorded texture.
 constexpr uint32_t kRowPadding = 0xDEADBEEFu;
@@ -133,4 +133,4 @@ class RecordingDevice final : public dx::RenderDevice {
   const dx::RenderTexture* bound_ = nullptr;
 };
 
-}  // namespace testing_support
+}  // namespace testsupport

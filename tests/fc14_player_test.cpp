@@ -12,10 +12,10 @@
 
 namespace {
 
-using fc14test::ModuleBuilder;
+using testsupport::ModuleBuilder;
 
-class Fc14Loader : public ::testing::Test, public fc14test::PlayerFixture {};
-class Fc14Sequencer : public ::testing::Test, public fc14test::PlayerFixture {};
+class Fc14Loader : public ::testing::Test, public testsupport::PlayerFixture {};
+class Fc14Sequencer : public ::testing::Test, public testsupport::PlayerFixture {};
 
 // --- Loader.
 
@@ -24,7 +24,7 @@ class Fc14Sequencer : public ::testing::Test, public fc14test::PlayerFixture {};
 ModuleBuilder ShowShapedModule() {
   ModuleBuilder m;
   for (int i = 0; i < 28; ++i) {
-    fc14test::Entry entry;
+    testsupport::Entry entry;
     for (int v = 0; v < 4; ++v) entry.tracks[v] = {static_cast<uint8_t>(i + v), 0, 0};
     entry.speed = i == 0 ? 3 : 0;
     m.entries.push_back(entry);
@@ -181,7 +181,7 @@ TEST_F(Fc14Loader, ClearZeroesTheFlagsAndStores) {
 }
 
 TEST_F(Fc14Loader, AHostileModulePlaysInsideTheStores) {
-  StartPlayer(fc14test::HostileModule(200000));
+  StartPlayer(testsupport::HostileModule(200000));
 
   const int8_t* store = player.stores.samples;
   for (int tick = 0; tick < 400; ++tick) {
@@ -202,7 +202,7 @@ TEST_F(Fc14Loader, AHostileModulePlaysInsideTheStores) {
 ModuleBuilder ThreeEntrySong(int markerRow) {
   ModuleBuilder m;
   for (int e = 0; e < 3; ++e) {
-    fc14test::Entry entry;
+    testsupport::Entry entry;
     for (int v = 0; v < 4; ++v)
       entry.tracks[v] = {static_cast<uint8_t>(4 * e + v), static_cast<int8_t>(e), 0};
     m.entries.push_back(entry);
@@ -303,7 +303,7 @@ TEST_F(Fc14Sequencer, AMarkerInOneVoiceStepsTheSongEarly) {
 // Rows of voice 0, with instrument 0 whose frequency program holds a transpose of 0.
 struct RowCase {
   const char* name;
-  std::vector<fc14test::Row> rows;
+  std::vector<testsupport::Row> rows;
   int ticks;
   int16_t startPitchOffset;
   uint8_t startPortamento;
@@ -382,7 +382,7 @@ TEST_F(Fc14Sequencer, NotesLoadTheirInstrument) {
   };
   for (const InstrumentCase& c : cases) {
     ModuleBuilder m;
-    fc14test::Entry entry;
+    testsupport::Entry entry;
     entry.tracks[0] = {m.AddPattern({{0x18, c.info}}), 0, c.soundTranspose};
     for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
     m.entries.push_back(entry);

@@ -15,10 +15,10 @@
 
 namespace {
 
-using giftest::DecodeWithGiflib;
-using giftest::EncodeLzwCodes;
-using giftest::PackLzwCodes;
-using giftest::WrapGif;
+using testsupport::DecodeWithGiflib;
+using testsupport::EncodeLzwCodes;
+using testsupport::PackLzwCodes;
+using testsupport::WrapGif;
 
 std::vector<uint8_t> TestPalette() {
   std::vector<uint8_t> palette(768);
@@ -71,7 +71,7 @@ class GifDecoderTest : public ::testing::Test {
     SCOPED_TRACE(name);
     int width = 0, height = 0;
     ASSERT_TRUE(decoder.ReadHeader(file.data(), file.size(), &width, &height));
-    const giftest::ReferenceImage reference = DecodeWithGiflib(file);
+    const testsupport::ReferenceImage reference = DecodeWithGiflib(file);
     ASSERT_TRUE(reference.ok);
     ASSERT_EQ(reference.width, width);
     ASSERT_EQ(reference.height, height);
@@ -172,7 +172,7 @@ TEST_F(GifDecoderTest, EmbeddedPicturesMatchGiflib) {
   for (const Asset& asset : assets) {
     if (asset.size == 0) continue;
     const std::vector<uint8_t> file(asset.data, asset.data + asset.size);
-    const giftest::ReferenceImage reference = DecodeWithGiflib(file);
+    const testsupport::ReferenceImage reference = DecodeWithGiflib(file);
     ASSERT_TRUE(reference.ok) << asset.name;
     EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a") << asset.name;
     EXPECT_EQ(file[791], 8) << asset.name << ": minimum code size";

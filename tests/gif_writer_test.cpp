@@ -46,7 +46,7 @@ TEST(GifWriterTest, WritesTheFixedLayout) {
 
   size_t pos = 791;
   EXPECT_EQ(file[pos], 8) << "minimum code size";
-  const std::vector<giftest::LzwCode> codes = giftest::ReadLzwCodes(file, pos);
+  const std::vector<testsupport::LzwCode> codes = testsupport::ReadLzwCodes(file, pos);
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.front().code, 256) << "the stream starts with a clear code";
   EXPECT_EQ(codes.back().code, 257) << "the stream ends with the end code";
@@ -68,7 +68,7 @@ TEST(GifWriterTest, RoundTripsThroughAReferenceDecoder) {
   for (const Picture& p : cases) {
     const std::vector<uint8_t> file =
         tools::EncodeGif87a(p.width, p.height, p.palette.data(), p.indices.data());
-    const giftest::ReferenceImage image = giftest::DecodeWithGiflib(file);
+    const testsupport::ReferenceImage image = testsupport::DecodeWithGiflib(file);
     ASSERT_TRUE(image.ok) << p.width << "x" << p.height;
     EXPECT_EQ(image.width, p.width);
     EXPECT_EQ(image.height, p.height);

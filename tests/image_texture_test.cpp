@@ -20,8 +20,8 @@
 
 namespace {
 
-using testing_support::kRowPadding;
-using testing_support::RecordingDevice;
+using testsupport::kRowPadding;
+using testsupport::RecordingDevice;
 
 // A GIF from RGB colours, one per pixel (at most 256 different ones).
 std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint32_t>& rgb) {

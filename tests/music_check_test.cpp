@@ -11,7 +11,7 @@
 
 namespace {
 
-using fc14test::ModuleBuilder;
+using testsupport::ModuleBuilder;
 
 ModuleBuilder SmallModule() {
   ModuleBuilder m;

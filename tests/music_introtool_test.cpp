@@ -14,7 +14,7 @@
 
 namespace {
 
-using fc14test::ModuleBuilder;
+using testsupport::ModuleBuilder;
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "music_introtool_" + name; }
 
@@ -40,7 +40,7 @@ int RunMusic(const std::string& arguments, std::string* errors) {
 
 std::vector<uint8_t> TwoVoiceSong() {
   ModuleBuilder m;
-  fc14test::Entry entry;
+  testsupport::Entry entry;
   entry.tracks[0] = {m.AddPattern({{24, 0}, {0, 0}, {27, 0}, {0, 0}, {31, 0}}), 0, 0};
   entry.tracks[1] = {m.AddPattern({{12, 0}}), 0, 0};
   entry.tracks[2].pattern = entry.tracks[3].pattern = 255;
@@ -73,7 +73,7 @@ TEST(IntrotoolMusic, WritesTheRenderingUnderACanonicalHeader) {
 
   // The first tick is the song's first row: no lead-in silence. Pulled in pieces that end inside
   // ticks, the same frames.
-  fc14test::PlayerFixture f;
+  testsupport::PlayerFixture f;
   f.StartPlayer(module);
   std::vector<int16_t> samples(30 * music::kTickSamples);
   for (uint32_t frame = 0; frame < 30 * music::kTickFrames; frame += 1000) {

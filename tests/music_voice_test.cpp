@@ -10,10 +10,10 @@
 
 namespace {
 
-using fc14test::FrequencyOf;
-using fc14test::Instrument;
-using fc14test::ModuleBuilder;
-using fc14test::Row;
+using testsupport::FrequencyOf;
+using testsupport::Instrument;
+using testsupport::ModuleBuilder;
+using testsupport::Row;
 
 constexpr uint8_t kNote = 24;  // period 428 with no transpose
 
@@ -49,7 +49,7 @@ ModuleBuilder OneVoiceModule(std::vector<Row> rows, std::vector<std::vector<uint
   return m;
 }
 
-class VoiceTest : public ::testing::Test, public fc14test::PlayerFixture {
+class VoiceTest : public ::testing::Test, public testsupport::PlayerFixture {
  protected:
   const music::MixerVoice& Mixed() const { return mixer.voices[0]; }
   const music::PlayerVoice& Voice() const { return player.voices[0]; }
@@ -138,7 +138,7 @@ TEST_F(Fc14FrequencyProgram, Commands) {
 TEST_F(Fc14FrequencyProgram, TheShowsArpeggioInstrument) {
   // Volume sequence 5 names frequency sequence 5: E2 0x10, 0x00, 0x03, 0x07, 0x00, E0 0x03.
   ModuleBuilder m;
-  fc14test::Entry entry;
+  testsupport::Entry entry;
   entry.tracks[0] = {m.AddPattern({{1, 5}}), 24, 0};
   for (int v = 1; v < 4; ++v) entry.tracks[v].pattern = 255;
   m.entries.push_back(entry);

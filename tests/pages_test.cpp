@@ -23,8 +23,8 @@
 
 namespace {
 
-using testing_support::RecordedTexture;
-using testing_support::RecordingDevice;
+using testsupport::RecordedTexture;
+using testsupport::RecordingDevice;
 
 // One 12-px glyph as drawn, read back from an unturned quad (8 x 24, pivot at its centre).
 struct Glyph {

@@ -84,7 +84,7 @@ TEST(ShowSong, KeepsTheLoadersLimits) {
 // of the period range (113 or 3424), where the replayer would clamp it.
 TEST(ShowSong, PlaysOneLoopUnclippedWithinThePeriodRange) {
   const std::vector<uint8_t> m = ReadBytes(kModulePath);
-  fc14test::PlayerFixture f;
+  testsupport::PlayerFixture f;
   f.StartPlayer(m);
   int16_t samples[music::kTickSamples];
   const uint32_t ticks = (f.player.song.entryCount) * 32 * f.player.song.speed;

@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using textkit::Block;
+using tools::Block;
 
 Block DefaultBlock() {
   Block block;
@@ -29,7 +29,7 @@ Block DefaultBlock() {
 
 std::string DefaultText() {
   std::vector<std::string> notes;
-  return textkit::DumpText(DefaultBlock(), &notes);
+  return tools::DumpText(DefaultBlock(), &notes);
 }
 
 // A stand-in program: some code bytes, the block, some more bytes.
@@ -65,10 +65,10 @@ std::string ReplaceLine(const std::string& text, int line, const std::string& wi
 }
 
 std::string Report(const std::string& text) {
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  textkit::ParseAndCheck(text, &doc, &problems);
-  return textkit::FormatProblems("release.txt", problems);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  tools::ParseAndCheck(text, &doc, &problems);
+  return tools::FormatProblems("release.txt", problems);
 }
 
 class TempDir : public ::testing::Test {
@@ -90,7 +90,7 @@ class TempDir : public ::testing::Test {
   static std::vector<uint8_t> Read(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(textkit::ReadFileBytes(path, &bytes, &error)) << error;
+    EXPECT_TRUE(tools::ReadFileBytes(path, &bytes, &error)) << error;
     return bytes;
   }
   fs::path dir_;
@@ -98,28 +98,28 @@ class TempDir : public ::testing::Test {
 
 TEST(TextFormatTest, DefaultBlockDumpsCleanAndBuildsBackByteForByte) {
   const std::string text = DefaultText();
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  ASSERT_TRUE(textkit::ParseAndCheck(text, &doc, &problems)) << textkit::FormatProblems("default", problems);
-  EXPECT_TRUE(problems.empty()) << textkit::FormatProblems("default", problems);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::ParseAndCheck(text, &doc, &problems)) << tools::FormatProblems("default", problems);
+  EXPECT_TRUE(problems.empty()) << tools::FormatProblems("default", problems);
   EXPECT_EQ(doc.options.size(), 5u);
   EXPECT_EQ(doc.hidden.size(), 27u);
   EXPECT_EQ(doc.rgb, 0xF0E030u);
-  EXPECT_EQ(textkit::BuildBlock(doc), DefaultBlock());
+  EXPECT_EQ(tools::BuildBlock(doc), DefaultBlock());
   EXPECT_NE(text.find("colour #F0E030\n"), std::string::npos);
   EXPECT_NE(text.find("scroller \"HELLO WORLD FROM KESTRAN... IF U WANNA TO CONTACT US CHECK NET...    \"\n"),
             std::string::npos);
 }
 
 TEST(TextFormatTest, ReleaseBuildsTheCanonicalLayout) {
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  ASSERT_TRUE(textkit::ParseAndCheck(kRelease, &doc, &problems)) << textkit::FormatProblems("r", problems);
-  EXPECT_TRUE(problems.empty()) << textkit::FormatProblems("r", problems);
-  const Block block = textkit::BuildBlock(doc);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::ParseAndCheck(kRelease, &doc, &problems)) << tools::FormatProblems("r", problems);
+  EXPECT_TRUE(problems.empty()) << tools::FormatProblems("r", problems);
+  const Block block = tools::BuildBlock(doc);
   EXPECT_EQ(std::string(block.begin(), block.begin() + 8),
             std::string("\xFF\xC0\x40\x00\x02\x00\x00\x00", 8));
-  EXPECT_TRUE(textkit::HasSeparators(block.data()));
+  EXPECT_TRUE(tools::HasSeparators(block.data()));
   const std::string title(reinterpret_cast<const char*>(block.data()) + menu::kTitleOffset, menu::kTitleSize);
   EXPECT_EQ(title, ">> SKYBOUND RACER +12 <<" + std::string(48, '\0'));
   const auto slot = [&block](int k) {
@@ -132,11 +132,11 @@ TEST(TextFormatTest, ReleaseBuildsTheCanonicalLayout) {
                              menu::kScrollerTextSize);
   EXPECT_EQ(scroller, "SKYBOUND RACER +12 ... HAVE FUN   r" + std::string(512 - 35, ' '));
   // Quotes, escapes and an unquoted value.
-  textkit::TextDocument other;
+  tools::TextDocument other;
   problems.clear();
   const std::string escaped = ReplaceLine(ReplaceLine(kRelease, 3, "title   >> A \\ B <<   "), 14,
                                           "scroller \"SAY \\\"HI\\\" \\x2B\"");
-  ASSERT_TRUE(textkit::ParseAndCheck(escaped, &other, &problems)) << textkit::FormatProblems("r", problems);
+  ASSERT_TRUE(tools::ParseAndCheck(escaped, &other, &problems)) << tools::FormatProblems("r", problems);
   EXPECT_EQ(other.title.text, ">> A \\ B <<");
   EXPECT_EQ(other.scroller.text, "SAY \"HI\" +");
 }
@@ -238,14 +238,14 @@ TEST(TextFormatTest, DumpSaysWhatTheShowMakesOfOddBytes) {
   block[7] = 5;  // a count written big-endian
   std::fill_n(block.begin() + menu::kTitleOffset, menu::kTitleSize, 'A');
   std::vector<std::string> notes;
-  const std::string text = textkit::DumpText(block, &notes);
+  const std::string text = tools::DumpText(block, &notes);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], "the stored option count 83886080 (0x05000000, little-endian) shows 0 options");
   EXPECT_EQ(notes[1], "the title has no NUL: the show draws it on through the separator");
   // Dumped faithfully, so check points at the fault.
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  EXPECT_FALSE(textkit::ParseAndCheck(text, &doc, &problems));
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  EXPECT_FALSE(tools::ParseAndCheck(text, &doc, &problems));
   EXPECT_EQ(doc.options.size(), 0u);
   EXPECT_EQ(doc.hidden.size(), 32u);
 }
@@ -253,23 +253,23 @@ TEST(TextFormatTest, DumpSaysWhatTheShowMakesOfOddBytes) {
 TEST(BlockFinderTest, FindsExactlyTheBlocksWithAllFiveSeparators) {
   const Block block = DefaultBlock();
   std::vector<uint8_t> bytes = FakeProgram(block);
-  EXPECT_EQ(textkit::FindBlocks(bytes.data(), bytes.size()), std::vector<std::size_t>{3001});
+  EXPECT_EQ(tools::FindBlocks(bytes.data(), bytes.size()), std::vector<std::size_t>{3001});
   std::vector<uint8_t> twice = bytes;
   twice.insert(twice.end(), block.begin(), block.end());
-  EXPECT_EQ(textkit::FindBlocks(twice.data(), twice.size()).size(), 2u);
-  textkit::BlockFile file;
+  EXPECT_EQ(tools::FindBlocks(twice.data(), twice.size()).size(), 2u);
+  tools::BlockFile file;
   std::string error;
-  EXPECT_FALSE(textkit::LocateBlock(twice, &file, &error));
+  EXPECT_FALSE(tools::LocateBlock(twice, &file, &error));
   EXPECT_EQ(error, "2 text blocks in the file; expected exactly one");
   bytes[3001 + 0x9B0 + 127] = 'Y';  // the last separator one byte short
-  EXPECT_TRUE(textkit::FindBlocks(bytes.data(), bytes.size()).empty());
-  EXPECT_FALSE(textkit::LocateBlock(bytes, &file, &error));
+  EXPECT_TRUE(tools::FindBlocks(bytes.data(), bytes.size()).empty());
+  EXPECT_FALSE(tools::LocateBlock(bytes, &file, &error));
   EXPECT_EQ(error, "no text block in the file (its five separators were not found)");
   // A long run of separator bytes is not a block, and costs no more than any other bytes.
   const std::vector<uint8_t> xs(1 << 20, 'X');
-  EXPECT_TRUE(textkit::FindBlocks(xs.data(), xs.size()).size() == xs.size() - menu::kTextBlockSize + 1);
-  ASSERT_TRUE(textkit::LocateBlock(std::vector<uint8_t>(block.begin(), block.end()), &file, &error));
-  EXPECT_EQ(file.kind, textkit::BlockFile::kRawBlock);
+  EXPECT_TRUE(tools::FindBlocks(xs.data(), xs.size()).size() == xs.size() - menu::kTextBlockSize + 1);
+  ASSERT_TRUE(tools::LocateBlock(std::vector<uint8_t>(block.begin(), block.end()), &file, &error));
+  EXPECT_EQ(file.kind, tools::BlockFile::kRawBlock);
 }
 
 TEST(BlockFinderTest, WebPageModuleIsDecodedPatchedAndReencoded) {
@@ -286,24 +286,24 @@ TEST(BlockFinderTest, WebPageModuleIsDecodedPatchedAndReencoded) {
   ASSERT_TRUE(tools::ReplacePageModule(std::vector<uint8_t>(kEmptyPage, kEmptyPage + sizeof kEmptyPage - 1),
                                        module, &encoded, &ignored));
   const std::string page(encoded.begin(), encoded.end());
-  textkit::BlockFile file;
+  tools::BlockFile file;
   std::string error;
-  ASSERT_TRUE(textkit::LocateBlock(std::vector<uint8_t>(page.begin(), page.end()), &file, &error)) << error;
-  EXPECT_EQ(file.kind, textkit::BlockFile::kWebPage);
-  EXPECT_EQ(textkit::BlockOf(file), DefaultBlock());
-  const std::vector<uint8_t> same = textkit::WithBlock(file, DefaultBlock());
+  ASSERT_TRUE(tools::LocateBlock(std::vector<uint8_t>(page.begin(), page.end()), &file, &error)) << error;
+  EXPECT_EQ(file.kind, tools::BlockFile::kWebPage);
+  EXPECT_EQ(tools::BlockOf(file), DefaultBlock());
+  const std::vector<uint8_t> same = tools::WithBlock(file, DefaultBlock());
   EXPECT_EQ(std::string(same.begin(), same.end()), page);
 
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  ASSERT_TRUE(textkit::ParseAndCheck(kRelease, &doc, &problems));
-  const std::vector<uint8_t> patched = textkit::WithBlock(file, textkit::BuildBlock(doc));
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::ParseAndCheck(kRelease, &doc, &problems));
+  const std::vector<uint8_t> patched = tools::WithBlock(file, tools::BuildBlock(doc));
   const std::string text(patched.begin(), patched.end());
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-  textkit::BlockFile again;
-  ASSERT_TRUE(textkit::LocateBlock(patched, &again, &error)) << error;
-  EXPECT_EQ(textkit::BlockOf(again), textkit::BuildBlock(doc));
+  tools::BlockFile again;
+  ASSERT_TRUE(tools::LocateBlock(patched, &again, &error)) << error;
+  EXPECT_EQ(tools::BlockOf(again), tools::BuildBlock(doc));
   EXPECT_EQ(again.module.size(), module.size());
 }
 
@@ -318,10 +318,10 @@ TEST_F(TextPatchTest, PatchWritesANewProgramKeepingItsModeAndTheRestOfItsBytes) 
   ASSERT_EQ(tools::TextPatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
   const std::vector<uint8_t> patched = Read(Path("new-intro"));
   ASSERT_EQ(patched.size(), program.size());
-  textkit::TextDocument doc;
-  std::vector<textkit::Problem> problems;
-  textkit::ParseAndCheck(kRelease, &doc, &problems);
-  const Block block = textkit::BuildBlock(doc);
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  tools::ParseAndCheck(kRelease, &doc, &problems);
+  const Block block = tools::BuildBlock(doc);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), patched.begin() + 3001));
   EXPECT_TRUE(std::equal(program.begin(), program.begin() + 3001, patched.begin()));
   EXPECT_TRUE(std::equal(program.begin() + 3001 + menu::kTextBlockSize, program.end(),

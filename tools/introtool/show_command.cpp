@@ -174,10 +174,10 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
   if (!options.pngDir.empty() && !MakeOutputFolder(options.pngDir, &error))
     return Fail(kPrefix, "%s", error.c_str());
 
-  textkit::Block block{};
+  tools::Block block{};
   if (!options.textFile.empty()) {
     std::string report;
-    const bool ok = textkit::LoadBlockSource(options.textFile, &block, &report);
+    const bool ok = tools::LoadBlockSource(options.textFile, &block, &report);
     std::fputs(report.c_str(), stderr);
     if (!ok) return Fail(kPrefix, "cannot use '%s' as the text block", options.textFile.c_str());
   }

@@ -31,16 +31,16 @@ int Failure(const std::string& message) {
 }
 
 // Reads and checks a text file; its problems go to standard error as FILE:LINE lines.
-bool ReadChecked(const std::string& path, textkit::TextDocument* doc) {
+bool ReadChecked(const std::string& path, tools::TextDocument* doc) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!textkit::ReadFileBytes(path, &bytes, &error)) {
+  if (!tools::ReadFileBytes(path, &bytes, &error)) {
     std::fprintf(stderr, "introtool text: %s\n", error.c_str());
     return false;
   }
-  std::vector<textkit::Problem> problems;
-  const bool ok = textkit::ParseAndCheck(std::string(bytes.begin(), bytes.end()), doc, &problems);
-  std::fputs(textkit::FormatProblems(path, problems).c_str(), stderr);
+  std::vector<tools::Problem> problems;
+  const bool ok = tools::ParseAndCheck(std::string(bytes.begin(), bytes.end()), doc, &problems);
+  std::fputs(tools::FormatProblems(path, problems).c_str(), stderr);
   return ok;
 }
 
@@ -191,13 +191,13 @@ int TextFonts(const std::string& out) {
 int TextDump(const TextDumpOptions& options) {
   std::vector<uint8_t> bytes;
   std::string error;
-  textkit::BlockFile file;
-  if (!textkit::ReadFileBytes(options.input, &bytes, &error) ||
-      !textkit::LocateBlock(std::move(bytes), &file, &error)) {
+  tools::BlockFile file;
+  if (!tools::ReadFileBytes(options.input, &bytes, &error) ||
+      !tools::LocateBlock(std::move(bytes), &file, &error)) {
     return Failure(options.input + ": " + error);
   }
   std::vector<std::string> notes;
-  const std::string text = textkit::DumpText(textkit::BlockOf(file), &notes);
+  const std::string text = tools::DumpText(tools::BlockOf(file), &notes);
   for (const std::string& note : notes)
     std::fprintf(stderr, "introtool text: %s: note: %s\n", options.input.c_str(), note.c_str());
   if (options.out.empty()) {
@@ -212,30 +212,30 @@ int TextDump(const TextDumpOptions& options) {
 }
 
 int TextCheck(const TextCheckOptions& options) {
-  textkit::TextDocument doc;
+  tools::TextDocument doc;
   return ReadChecked(options.file, &doc) ? 0 : 1;
 }
 
 int TextPatch(const TextPatchOptions& options) {
-  textkit::TextDocument doc;
+  tools::TextDocument doc;
   if (!ReadChecked(options.textFile, &doc)) return 1;
   std::vector<uint8_t> bytes;
   std::string error;
-  textkit::BlockFile file;
-  if (!textkit::ReadFileBytes(options.program, &bytes, &error) ||
-      !textkit::LocateBlock(std::move(bytes), &file, &error)) {
+  tools::BlockFile file;
+  if (!tools::ReadFileBytes(options.program, &bytes, &error) ||
+      !tools::LocateBlock(std::move(bytes), &file, &error)) {
     return Failure(options.program + ": " + error);
   }
   const std::string out = options.inPlace ? options.program : options.out;
-  const std::vector<uint8_t> patched = textkit::WithBlock(file, textkit::BuildBlock(doc));
-  if (!textkit::WriteFileReplacing(out, patched, options.program, &error)) return Failure(error);
+  const std::vector<uint8_t> patched = tools::WithBlock(file, tools::BuildBlock(doc));
+  if (!tools::WriteFileReplacing(out, patched, options.program, &error)) return Failure(error);
   return 0;
 }
 
 int TextPreview(const TextPreviewOptions& options) {
-  textkit::Block block;
+  tools::Block block;
   std::string report;
-  const bool ok = textkit::LoadBlockSource(options.file, &block, &report);
+  const bool ok = tools::LoadBlockSource(options.file, &block, &report);
   std::fputs(report.c_str(), stderr);
   if (!ok) return 1;
 

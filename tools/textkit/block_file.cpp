@@ -11,7 +11,7 @@
 
 #include "tools/common/web_page.h"
 
-namespace textkit {
+namespace tools {
 namespace {
 
 bool OneBlock(const std::vector<uint8_t>& bytes, const char* what, std::size_t* offset, std::string* error) {
@@ -155,4 +155,4 @@ bool LoadBlockSource(const std::string& path, Block* block, std::string* report)
   return ok;
 }
 
-}  // namespace textkit
+}  // namespace tools

@@ -10,7 +10,7 @@
 
 #include "tools/textkit/text_format.h"
 
-namespace textkit {
+namespace tools {
 
 // Every offset in data[0..size) at which the five separators sit at their offsets within a
 // block; linear in size whatever the bytes.
@@ -43,4 +43,4 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 // (parsed and checked; problems as FILE:LINE lines in `report`).
 bool LoadBlockSource(const std::string& path, Block* block, std::string* report);
 
-}  // namespace textkit
+}  // namespace tools

@@ -8,7 +8,7 @@
 
 #include "gfx/glyphs.h"
 
-namespace textkit {
+namespace tools {
 namespace {
 
 constexpr char kSeparatorByte = 'X';
@@ -477,4 +477,4 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   return out;
 }
 
-}  // namespace textkit
+}  // namespace tools

@@ -20,7 +20,7 @@
 
 #include "menu/text_block.h"
 
-namespace textkit {
+namespace tools {
 
 using Block = std::array<uint8_t, menu::kTextBlockSize>;
 
@@ -82,4 +82,4 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes);
 // True when the block's five separators are in place.
 bool HasSeparators(const uint8_t* block);
 
-}  // namespace textkit
+}  // namespace tools
