@@ -844,16 +844,6 @@ SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool goura
   return ForSampling<ReferenceSpans>(sampling, blending, gouraud);
 }
 
-void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows) {
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = texels + static_cast<ptrdiff_t>(y) * pitch;
-    int first = 0, last = width - 1;
-    while (first < width && (row[first] >> 24) == 0) ++first;
-    while (last > first && (row[last] >> 24) == 0) --last;
-    rows[y] = first < width ? RowExtent{first, last} : RowExtent{width, -1};
-  }
-}
-
 namespace {
 
 // How far ahead FillColdPixels asks for lines, in pixels (16 KB): far enough to cover a miss that
