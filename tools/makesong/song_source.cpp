@@ -322,87 +322,109 @@ void AddLabel(ProgramBytes* p, const Line& line, const std::string& token) {
   }
 }
 
-// Pads the program with the end command and places it in a block at `start`.
-ModuleBlock FinishProgram(ProgramBytes* p, const Block& block, size_t start, int labelBase, bool endsInLoop) {
-  for (const auto& f : p->fixups) {
-    auto it = p->labels.find(f.second.first);
-    if (it == p->labels.end()) Fail(f.second.second, "unknown label '" + f.second.first + "'");
-    p->bytes[f.first] = static_cast<uint8_t>(it->second + labelBase);
-  }
-  const size_t room = kModuleBlockBytes - start;
-  if (p->bytes.size() > room || (p->bytes.size() == room && !endsInLoop)) {
-    Fail(block.line, "'" + block.name + "' needs " + std::to_string(p->bytes.size()) + " bytes, " +
-                         std::to_string(room - 1) + " fit with its end");
-  }
-  ModuleBlock out;
-  out.fill(0xE1);
-  for (size_t i = 0; i < p->bytes.size(); ++i) out[start + i] = p->bytes[i];
-  return out;
-}
+// What a token of a program's own was, for the rules that reach across tokens.
+enum class Token {
+  kCommand,
+  kCommandBeforeValue,  // a command whose tick still needs its value: the next token must be one
+  kValue,               // the value of a tick: a transpose, a fixed note, a volume
+  kJump,                // a command the program does not come back from (its end, when it is the last)
+};
 
-ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs) {
+// Compiles the lines of a program into a block at `start` (after its header bytes), padded with the
+// end command. Labels and the commands every program has (E0 loop, E1 end, E8 wait) are compiled
+// here; any other token t goes to own(line, t, &i, &bytes), which reads the operands after position i
+// and says what kind of token t was. Only frequency programs have commands before values (whose
+// values are transposes).
+template <class OwnToken>
+ModuleBlock CompileProgram(const Block& block, size_t start, OwnToken own) {
   ProgramBytes p;
   std::string needsValue;  // the command whose tick still lacks its transpose
   bool endsInLoop = false;
   for (const Line& line : block.body) {
     for (size_t i = 0; i < line.tokens.size(); ++i) {
       const std::string& t = line.tokens[i];
-      const std::string waiting = needsValue;
-      bool isValue = false;
+      Token token = Token::kCommand;
       if (t.back() == ':') {
         AddLabel(&p, line, t);
         continue;
       } else if (t == "E0") {
         p.bytes.push_back(0xE0);
         AddLabelOrNumber(&p, line, Next(line, &i, "loop label"));
+        token = Token::kJump;
       } else if (t == "E1") {
         p.bytes.push_back(0xE1);
-      } else if (t == "E2" || t == "E4") {
-        const int sound = Lookup(defs.sounds, line, Next(line, &i, "sound"), kLastSelectableSound, "sound");
-        if (sound > kLastSelectableSound) Fail(line.number, "only sounds 0 to 63 can be selected");
-        p.bytes.insert(p.bytes.end(),
-                       {static_cast<uint8_t>(t == "E2" ? 0xE2 : 0xE4), static_cast<uint8_t>(sound)});
-        needsValue = t;
-      } else if (t == "E7") {
-        const int target =
-            Lookup(defs.freqIndex, line, Next(line, &i, "frequency program"), 255, "frequency program");
-        p.bytes.insert(p.bytes.end(), {0xE7, static_cast<uint8_t>(target)});
+        token = Token::kJump;
       } else if (t == "E8") {
         p.bytes.insert(p.bytes.end(),
                        {0xE8, static_cast<uint8_t>(IntIn(line, Next(line, &i, "ticks"), 0, 255, "E8"))});
-      } else if (t == "E9") {
-        p.bytes.insert(p.bytes.end(), {0xE9, 0, 0});
-        needsValue = t;
-      } else if (t == "EA" || t == "E3") {
-        const bool bend = t == "EA";
-        const long a = IntIn(line, Next(line, &i, "speed"), bend ? -128 : 0, bend ? 127 : 255,
-                             bend ? "the bend speed" : "E3 speed");
-        const long b = IntIn(line, Next(line, &i, "time"), 0, 255, bend ? "the bend time" : "E3 depth");
-        p.bytes.insert(p.bytes.end(), {static_cast<uint8_t>(bend ? 0xEA : 0xE3), static_cast<uint8_t>(a),
-                                       static_cast<uint8_t>(b)});
-        needsValue = t;
-      } else if (t == "fix") {
-        const std::string& note = Next(line, &i, "note");
-        const int pos = NotePosition(note);
-        if (pos < 0) Fail(line.number, "'" + note + "' is not a note");
-        p.bytes.push_back(static_cast<uint8_t>(0x80 | pos));
-        isValue = true;
       } else {
-        // A plain transpose; bit 7 would make it a fixed note, so it stays 0..127.
-        const long v = IntIn(line, t, 0, 127, "a transpose");
-        p.bytes.push_back(static_cast<uint8_t>(v));
-        isValue = true;
+        token = own(line, t, &i, &p);
       }
-      if (!waiting.empty() && !isValue) {
-        Fail(line.number, waiting + " must be followed by the transpose of its tick, not '" + t + "'");
+      if (!needsValue.empty() && token != Token::kValue) {
+        Fail(line.number, needsValue + " must be followed by the transpose of its tick, not '" + t + "'");
       }
-      if (isValue) needsValue.clear();
-      endsInLoop = t == "E0" || t == "E1" || t == "E7";
+      needsValue = token == Token::kCommandBeforeValue ? t : std::string();
+      endsInLoop = token == Token::kJump;
     }
   }
   if (!needsValue.empty())
     Fail(block.line, "'" + block.name + "' ends without the transpose its " + needsValue + " reads");
-  return FinishProgram(&p, block, 0, 0, endsInLoop);
+
+  for (const auto& f : p.fixups) {
+    auto it = p.labels.find(f.second.first);
+    if (it == p.labels.end()) Fail(f.second.second, "unknown label '" + f.second.first + "'");
+    p.bytes[f.first] = static_cast<uint8_t>(it->second + start);
+  }
+  const size_t room = kModuleBlockBytes - start;
+  if (p.bytes.size() > room || (p.bytes.size() == room && !endsInLoop)) {
+    Fail(block.line, "'" + block.name + "' needs " + std::to_string(p.bytes.size()) + " bytes, " +
+                         std::to_string(room - 1) + " fit with its end");
+  }
+  ModuleBlock out;
+  out.fill(0xE1);
+  for (size_t i = 0; i < p.bytes.size(); ++i) out[start + i] = p.bytes[i];
+  return out;
+}
+
+ModuleBlock CompileFrequencyProgram(const Block& block, const Definitions& defs) {
+  return CompileProgram(block, 0, [&](const Line& line, const std::string& t, size_t* i, ProgramBytes* p) {
+    if (t == "E2" || t == "E4") {
+      const int sound = Lookup(defs.sounds, line, Next(line, i, "sound"), kLastSelectableSound, "sound");
+      if (sound > kLastSelectableSound) Fail(line.number, "only sounds 0 to 63 can be selected");
+      p->bytes.insert(p->bytes.end(),
+                      {static_cast<uint8_t>(t == "E2" ? 0xE2 : 0xE4), static_cast<uint8_t>(sound)});
+      return Token::kCommandBeforeValue;
+    }
+    if (t == "E7") {
+      const int target =
+          Lookup(defs.freqIndex, line, Next(line, i, "frequency program"), 255, "frequency program");
+      p->bytes.insert(p->bytes.end(), {0xE7, static_cast<uint8_t>(target)});
+      return Token::kJump;
+    }
+    if (t == "E9") {
+      p->bytes.insert(p->bytes.end(), {0xE9, 0, 0});
+      return Token::kCommandBeforeValue;
+    }
+    if (t == "EA" || t == "E3") {
+      const bool bend = t == "EA";
+      const long a = IntIn(line, Next(line, i, "speed"), bend ? -128 : 0, bend ? 127 : 255,
+                           bend ? "the bend speed" : "E3 speed");
+      const long b = IntIn(line, Next(line, i, "time"), 0, 255, bend ? "the bend time" : "E3 depth");
+      p->bytes.insert(p->bytes.end(), {static_cast<uint8_t>(bend ? 0xEA : 0xE3), static_cast<uint8_t>(a),
+                                       static_cast<uint8_t>(b)});
+      return Token::kCommandBeforeValue;
+    }
+    if (t == "fix") {
+      const std::string& note = Next(line, i, "note");
+      const int pos = NotePosition(note);
+      if (pos < 0) Fail(line.number, "'" + note + "' is not a note");
+      p->bytes.push_back(static_cast<uint8_t>(0x80 | pos));
+      return Token::kValue;
+    }
+    // A plain transpose; bit 7 would make it a fixed note, so it stays 0..127.
+    p->bytes.push_back(static_cast<uint8_t>(IntIn(line, t, 0, 127, "a transpose")));
+    return Token::kValue;
+  });
 }
 
 // The header line "instrument NAME freq=PROGRAM [speed=N] [vibrato=SPEED,DEPTH,DELAY]" fills
@@ -420,34 +442,18 @@ ModuleBlock CompileInstrument(const Block& block, const Definitions& defs) {
     vibrato[k] = IntIn(head, part, 0, 255, "a vibrato value");
   }
   header.RejectUnused();
-  ProgramBytes p;
-  bool endsInLoop = false;
-  for (const Line& line : block.body) {
-    for (size_t i = 0; i < line.tokens.size(); ++i) {
-      const std::string& t = line.tokens[i];
-      if (t.back() == ':') {
-        AddLabel(&p, line, t);
-        continue;
-      } else if (t == "E0") {
-        p.bytes.push_back(0xE0);
-        AddLabelOrNumber(&p, line, Next(line, &i, "loop label"));
-      } else if (t == "E1") {
-        p.bytes.push_back(0xE1);
-      } else if (t == "E8") {
-        p.bytes.insert(p.bytes.end(),
-                       {0xE8, static_cast<uint8_t>(IntIn(line, Next(line, &i, "ticks"), 0, 255, "E8"))});
-      } else if (t == "EA") {
-        const long s =
-            IntIn(line, Next(line, &i, "slide speed"), 0, 127, "the slide speed (slides only rise)");
-        const long n = IntIn(line, Next(line, &i, "slide time"), 1, 255, "the slide time");
-        p.bytes.insert(p.bytes.end(), {0xEA, static_cast<uint8_t>(s), static_cast<uint8_t>(n)});
-      } else {
-        p.bytes.push_back(static_cast<uint8_t>(IntIn(line, t, 0, 63, "a volume")));
-      }
-      endsInLoop = t == "E0" || t == "E1";
-    }
-  }
-  ModuleBlock out = FinishProgram(&p, block, kVolumeHeaderBytes, kVolumeHeaderBytes, endsInLoop);
+  ModuleBlock out = CompileProgram(
+      block, kVolumeHeaderBytes, [](const Line& line, const std::string& t, size_t* i, ProgramBytes* p) {
+        if (t == "EA") {
+          const long s =
+              IntIn(line, Next(line, i, "slide speed"), 0, 127, "the slide speed (slides only rise)");
+          const long n = IntIn(line, Next(line, i, "slide time"), 1, 255, "the slide time");
+          p->bytes.insert(p->bytes.end(), {0xEA, static_cast<uint8_t>(s), static_cast<uint8_t>(n)});
+          return Token::kCommand;
+        }
+        p->bytes.push_back(static_cast<uint8_t>(IntIn(line, t, 0, 63, "a volume")));
+        return Token::kValue;
+      });
   out[0] = static_cast<uint8_t>(speed);
   out[1] = static_cast<uint8_t>(freq);
   for (int k = 0; k < 3; ++k) out[2 + k] = static_cast<uint8_t>(vibrato[k]);
