@@ -37,7 +37,7 @@ class LogoTrailTest : public SceneDeviceTest {
     return sizes;
   }
 
-  const gfx::ImageTexture* logo = nullptr;
+  const app::gfx::ImageTexture* logo = nullptr;
   scene::LogoTrail trail;
 };
 

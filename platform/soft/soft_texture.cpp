@@ -1,7 +1,9 @@
-// soft_texture.cpp -- texel storage and reference counting of the software device's textures.
+// soft_texture.cpp -- texel storage and reference counting of the software device's textures, and the
+// visible extents of their rows.
 #include "platform/soft/soft_texture.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace soft {
 namespace {
@@ -59,6 +61,16 @@ uint32_t SoftTexture::Release() {
   const uint32_t left = --references_;
   if (left == 0) delete this;
   return left;
+}
+
+void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows) {
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(y) * pitch;
+    int first = 0, last = width - 1;
+    while (first < width && (row[first] >> 24) == 0) ++first;
+    while (last > first && (row[last] >> 24) == 0) --last;
+    rows[y] = first < width ? RowExtent{first, last} : RowExtent{width, -1};
+  }
 }
 
 }  // namespace soft

@@ -56,4 +56,7 @@ class SoftTexture final : public dx::RenderTexture {
 // The largest texture side the device accepts.
 constexpr uint32_t kMaxTextureSize = 4096;
 
+// The extents of the `height` rows of `texels` into rows[0..height).
+void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows);
+
 }  // namespace soft

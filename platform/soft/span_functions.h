@@ -28,9 +28,6 @@ struct SpanTexture {
   const RowExtent* rows = nullptr;
 };
 
-// The extents of the `height` rows of `texels` into rows[0..height).
-void FindRowExtents(const uint32_t* texels, int width, int height, int pitch, RowExtent* rows);
-
 // The attributes at the first pixel of a span and their change from one pixel to the next.
 struct SpanAttributes {
   int64_t s = 0, t = 0;  // texel coordinates
