@@ -1,5 +1,8 @@
 // main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
 // presenting into that window, SDL2 audio for the music, and the shared entry function.
+#include <cstdio>
+#include <cstring>
+
 #include "app/app_main.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_frame_presenter.h"
@@ -18,7 +21,11 @@ dx::RenderSystem* Direct3DCreate8(uint32_t sdkVersion) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("intro %s\n", INTRO_VERSION);
+    return 0;
+  }
   sdl::SdlFramePresenter presenter;
   sdl::SdlWindowSystem windowSystem(&presenter);
   framePresenter = &presenter;
