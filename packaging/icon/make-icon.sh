@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 convert "$work/logo.gif" -crop 96x88+176+0 +repage -background black -gravity center -extent 96x96 \
   "$work/k96.png"
 # No dates or other text in the files, so the same designs give the same bytes.
-plain=(-strip -define png:exclude-chunks=date,time)
+plain=(-strip -define "png:exclude-chunks=date,time")
 for size in 16 32 48 256; do
   convert "$work/k96.png" -filter Lanczos -resize ${size}x${size} "${plain[@]}" "$work/k$size.png"
 done
