@@ -3,10 +3,14 @@
 # lengths, built one after the other (so at different times) with different umasks, time zones
 # and locales and without ccache, must give byte-identical dist/ folders. On a difference it
 # shows the first differing file with diffoscope and keeps both clones for a closer look.
-# Usage: bash scripts/check-reproducible.sh [COMMIT]   (default: HEAD; uncommitted changes are
-#        not part of it)
+# Usage: bash scripts/check-reproducible.sh [--parallel] [COMMIT]
+#   COMMIT      default HEAD; uncommitted changes are not part of it
+#   --parallel  the second build starts a minute after the first instead of after its end:
+#               quicker where cores are to spare, and the builds still run at different times
 set -euo pipefail
 cd "$(dirname "$0")/.."
+parallel=0
+[ "${1:-}" = --parallel ] && { parallel=1; shift; }
 bash scripts/setup.sh package
 commit=$(git rev-parse "${1:-HEAD}")
 base=$(mktemp -d "${TMPDIR:-/tmp}/kestran-reproducible.XXXXXX")
@@ -27,8 +31,17 @@ build() {
 first=$base/a
 second=$base/second/checkout/at/a/longer/path
 mkdir -p "$(dirname "$second")"
-build "$first" 022 UTC C.UTF-8
-build "$second" 002 America/Los_Angeles POSIX
+if [ $parallel = 1 ]; then
+  build "$first" 022 UTC C.UTF-8 &
+  sleep 60
+  build "$second" 002 America/Los_Angeles POSIX &
+  failed=0
+  for job in $(jobs -p); do wait "$job" || failed=1; done
+  [ $failed = 0 ] || exit 1
+else
+  build "$first" 022 UTC C.UTF-8
+  build "$second" 002 America/Los_Angeles POSIX
+fi
 
 echo "=== reproducible: SHA256SUMS of both"
 cat "$first/dist/SHA256SUMS"
