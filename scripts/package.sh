@@ -14,6 +14,10 @@ root=$PWD
 bash scripts/setup.sh package
 
 version=$(head -n 1 VERSION)
+if [ "$(grep -m 1 '^## ' CHANGELOG.md)" != "## $version" ]; then
+  echo "package: CHANGELOG.md does not start with version $version (a '## $version' section)" >&2
+  exit 1
+fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
