@@ -96,7 +96,10 @@ for p in "${programs[@]}"; do cp "$linux/$p" "$deb/usr/bin/"; done
 man_page() {
   local program=$1 summary=$2
   shift 2
-  help2man --no-info --name="$summary" "$@" "$linux/$program" | gzip -9n >"$deb/usr/share/man/man1/$program.1.gz"
+  # An example is a line of its own, not a word of a filled paragraph.
+  help2man --no-info --name="$summary" "$@" "$linux/$program" |
+    awk '/^\.S[HS] .*[Ee][Xx][Aa][Mm][Pp][Ll][Ee]/ { ex = 1; print; next } /^\.(S[HS]|PP)/ { ex = 0 }
+         { print } ex && !/^\./ { print ".br" }' | gzip -9n >"$deb/usr/share/man/man1/$program.1.gz"
 }
 man_page intro "the KESTRAN trainer intro" --help-option=--version --include=packaging/debian/intro.h2m
 man_page introtool "the KESTRAN intro headless: frames, trace, music, and the release commands"
