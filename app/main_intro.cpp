@@ -1,5 +1,8 @@
 // main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
 // presenting into that window, SDL2 audio for the music.
+#include <cstdio>
+#include <cstring>
+
 #include "app/show.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_frame_presenter.h"
@@ -17,7 +20,11 @@ dx::RenderSystem* CreateRenderSystem(void* presenter, uint32_t sdkVersion) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("intro %s\n", INTRO_VERSION);
+    return 0;
+  }
   sdl::SdlFramePresenter presenter;
   sdl::SdlWindowSystem windowSystem(&presenter);
   dx::PlatformServices platform;

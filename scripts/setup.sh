@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs. Asks apt only for what is missing, so a
 # second run costs nothing.
-# Usage: bash scripts/setup.sh [show|all]
-#   show  what building and showing the show needs (scripts/run-show.sh)
-#   all   everything the tests, the sanitizer, fuzz and Windows builds need (the default)
+# Usage: bash scripts/setup.sh [show|all|package]
+#   show     what building and showing the show needs (scripts/run-show.sh)
+#   all      everything the tests, the sanitizer, fuzz and Windows builds need (the default)
+#   package  all that, and what making and checking the downloads needs (scripts/package.sh)
 set -euo pipefail
 
 # Building the show (preset show): compiler, CMake, Ninja, SDL2 for the window and the sound,
@@ -25,10 +26,15 @@ test_packages=(
   emscripten chromium
 )
 
+# The downloads: manual pages from --help, Debian's package checker and builder, the zip
+# archiver, the byte-by-byte comparison of two builds, and a fresh Debian root to install in.
+package_packages=(help2man lintian dpkg-dev zip diffoscope debootstrap)
+
 case ${1:-all} in
   show) packages=("${show_packages[@]}") ;;
   all) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "setup: usage: setup.sh [show|all]" >&2; exit 2 ;;
+  package) packages=("${show_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "setup: usage: setup.sh [show|all|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -37,7 +43,7 @@ for p in "${packages[@]}"; do
 done
 # The web page's browser test runs on Node.js and npm (playwright-core, npm ci in tests/web).
 # A Node.js from elsewhere that brings its own npm counts: Debian's npm would conflict with it.
-if [ "${1:-all}" = all ]; then
+if [ "${1:-all}" != show ]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi

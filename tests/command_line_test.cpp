@@ -79,6 +79,28 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutputWithExamples) {
   }
 }
 
+// Whatever else a program requires (a command, an input file), --version alone answers, with the
+// build's one version.
+TEST_F(CommandLineTest, EveryProgramAnswersVersionWithItsNameAndTheOneVersion) {
+  const std::string version = INTRO_VERSION;
+  ASSERT_NE(ReadText(INTRO_SOURCE_DIR "/VERSION").find(version + "\n"), std::string::npos);
+  struct Case {
+    const char* program;
+    const char* arguments;
+  };
+  const Case cases[] = {
+      {"introtool", "--version"}, {"makeart", "--version"}, {"makeart", "import --version"},
+      {"makesong", "--version"},  {"intro", "--version"},
+  };
+  for (const Case& c : cases) {
+    if (!fs::exists(kBuild + "/" + c.program)) continue;  // intro: only in builds with SDL2
+    const Outcome o = RunTool(c.program, c.arguments, dir_);
+    EXPECT_EQ(o.status, 0) << c.program << " " << c.arguments;
+    EXPECT_EQ(o.out, std::string(c.program) + " " + version + "\n") << c.program << " " << c.arguments;
+    EXPECT_EQ(o.err, "") << c.program << " " << c.arguments;
+  }
+}
+
 TEST_F(CommandLineTest, EveryMistakeGetsOneClearLineAndItsExitCode) {
   struct Case {
     const char* program;

@@ -39,6 +39,9 @@ void UseToolHelpFormat(CLI::App& app) {
   // On Windows CLI11 would read "/path" as an option "/path"; paths under Wine start that way,
   // and the tools spell their options the same on every system.
   app.allow_windows_style_options(false);
+  const std::string& name = app.get_name();
+  app.set_version_flag("--version", name.substr(0, name.find(' ')) + " " + INTRO_VERSION,
+                       "Print the program's name and version and exit");
 }
 
 int Fail(const std::string& prefix, const char* format, ...) {
@@ -82,6 +85,9 @@ int ParseCommandLine(CLI::App& app, int argc, char** argv) {
     return kExitSuccess;
   } catch (const CLI::CallForAllHelp&) {
     std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return kExitSuccess;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
     return kExitSuccess;
   } catch (const CLI::ParseError& error) {
     const CLI::App* chosen = ChosenCommand(app);

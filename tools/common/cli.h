@@ -29,16 +29,17 @@ int Fail(const std::string& prefix, const char* format, ...) __attribute__((form
 void Warn(const std::string& prefix, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Call first on a tool's root app, before adding subcommands (they inherit it): help names
-// every command by its full name ("Usage: introtool show [OPTIONS]"), and options are spelt
-// --name on every system (a Windows path such as /tmp/x is never read as an option).
+// every command by its full name ("Usage: introtool show [OPTIONS]"), options are spelt --name
+// on every system (a Windows path such as /tmp/x is never read as an option), and --version
+// prints "NAME VERSION", NAME being the app name's first word.
 void UseToolHelpFormat(CLI::App& app);
 
 // Prints "PREFIX: message (see 'PREFIX --help')" on standard error and returns kExitUsage.
 int Usage(const std::string& prefix, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Parses argv into `app`. Returns -1 when the run should go on; otherwise the exit status to
-// end with: kExitSuccess after --help (printed on standard output), kExitUsage after a usage
-// error (one line naming the command and the problem, and where the help is).
+// end with: kExitSuccess after --help or --version (printed on standard output), kExitUsage
+// after a usage error (one line naming the command and the problem, and where the help is).
 int ParseCommandLine(CLI::App& app, int argc, char** argv);
 
 // The full name of a (sub)command for messages: "introtool show".
