@@ -32,7 +32,7 @@ void DrawTextCell(const PagePen& pen, int col, int row, float dx, float dy, char
                   uint32_t rgb) {
   const int x = static_cast<int>(static_cast<float>(col * kGridColumnWidth) + dx);
   const int y = static_cast<int>(static_cast<float>(row * kGridRowHeight) + dy);
-  app::gfx::DrawGlyph12(pen.context, pen.font12, x, y, ch, angle, rgb & 0xFFFFFFu, pen.alpha);
+  gfx::DrawGlyph12(pen.context, pen.font12, x, y, ch, angle, rgb & 0xFFFFFFu, pen.alpha);
 }
 
 void DrawTextRun(const PagePen& pen, int col, int row, float dx, float dy, std::string_view text, int angle,
@@ -104,10 +104,10 @@ void Pages::DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool sho
   }
 }
 
-void Pages::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font12,
+void Pages::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
                  const TextBlock& block, int32_t& pageFade) {
-  app::gfx::SetTextureFiltering(context.device, app::gfx::TextureFilter::Linear);
-  app::gfx::SetBlendMode(context.device, app::gfx::BlendAdditive);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
+  gfx::SetBlendMode(context.device, gfx::BlendAdditive);
   if (optionMenu.page == 0) {
     DrawMenuPage(PagePen{context, font12, pageFade}, block);
   } else if (pageFade > 0) {

@@ -20,8 +20,8 @@ constexpr int kGridRowHeight = 24;
 // What page text is written with: the device and tables, the 12-px font, and the alpha every
 // glyph of the page gets.
 struct PagePen {
-  const app::gfx::DrawContext& context;
-  const app::gfx::ImageTexture& font12;
+  const gfx::DrawContext& context;
+  const gfx::ImageTexture& font12;
   int alpha;
 };
 
@@ -44,7 +44,7 @@ class Pages {
   // The per-frame step of the scene composition: additive, linear-filtered text. The menu is
   // drawn at pageFade; once the credits are reached they cross-fade in at 255 - pageFade while
   // pageFade counts down to 0.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font12,
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
             const TextBlock& block, int32_t& pageFade);
 
   OptionMenu optionMenu;

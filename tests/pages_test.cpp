@@ -69,7 +69,7 @@ class DrawnMenuTest : public ::testing::Test {
       EXPECT_EQ(quad.texture, &font12);
       const core::SpriteVertex& v = quad.sprite[0];
       const int cell = static_cast<int>(v.u * 512.0f) / 9;
-      glyphs.push_back(Glyph{app::gfx::Font12Charset[cell], static_cast<int>(v.x + 4.5f),
+      glyphs.push_back(Glyph{gfx::Font12Charset[cell], static_cast<int>(v.x + 4.5f),
                              static_cast<int>(v.y + 12.5f), v.diffuse & 0xFFFFFFu,
                              static_cast<int>(v.diffuse >> 24)});
       EXPECT_EQ(v.x + 4.5f, static_cast<float>(glyphs.back().x)) << "an unturned glyph on a whole pixel";
@@ -109,10 +109,10 @@ class DrawnMenuTest : public ::testing::Test {
 
   RecordingDevice device;
   const core::SineTables tables;
-  const app::gfx::DrawContext context{device, tables};
+  const gfx::DrawContext context{device, tables};
   RecordedTexture font12{512, 12, 512, nullptr};
   RecordedTexture font16{640, 16, 640, nullptr};
-  app::gfx::ImageTexture font12Picture;
+  gfx::ImageTexture font12Picture;
   unsigned char bytes[menu::kTextBlockSize] = {};
   menu::TextBlock block{bytes};
   menu::Pages pages;
@@ -129,45 +129,45 @@ TEST(GlyphCells, LookupPerFont) {
     int cell;
   };
   const Case kCases[] = {
-      {app::gfx::Font16Charset, 'A', 1},
-      {app::gfx::Font16Charset, '0', 27},
-      {app::gfx::Font16Charset, '9', 36},
-      {app::gfx::Font16Charset, '-', 37},
-      {app::gfx::Font16Charset, 'a', -1},
-      {app::gfx::Font16Charset, '!', -1},
-      {app::gfx::Font16Charset, '.', -1},
-      {app::gfx::Font12Charset, 'A', 1},
-      {app::gfx::Font12Charset, 'Z', 26},
-      {app::gfx::Font12Charset, '1', 27},
-      {app::gfx::Font12Charset, '0', 36},
-      {app::gfx::Font12Charset, '/', 37},
-      {app::gfx::Font12Charset, '@', 40},
-      {app::gfx::Font12Charset, ')', 44},
-      {app::gfx::Font12Charset, '-', 45},
-      {app::gfx::Font12Charset, '"', 46},
-      {app::gfx::Font12Charset, '>', 49},
-      {app::gfx::Font12Charset, '<', 50},
-      {app::gfx::Font12Charset, '+', 51},
-      {app::gfx::Font12Charset, 'x', -1},
-      {app::gfx::Font8Charset, '0', 27},
-      {app::gfx::Font8Charset, '>', 37},
-      {app::gfx::Font8Charset, '\\', 41},
-      {app::gfx::Font8Charset, '@', 49},
-      {app::gfx::Font8Charset, '+', 48},
-      {app::gfx::Font8Charset, '?', -1},
-      {app::gfx::Font8Charset, ' ', -1},
-      {app::gfx::Font12Charset, '\0', -1},
-      {app::gfx::Font12Charset, static_cast<char>(0xC1), -1},
-      {app::gfx::Font16Charset, static_cast<char>(0x80), -1},
+      {gfx::Font16Charset, 'A', 1},
+      {gfx::Font16Charset, '0', 27},
+      {gfx::Font16Charset, '9', 36},
+      {gfx::Font16Charset, '-', 37},
+      {gfx::Font16Charset, 'a', -1},
+      {gfx::Font16Charset, '!', -1},
+      {gfx::Font16Charset, '.', -1},
+      {gfx::Font12Charset, 'A', 1},
+      {gfx::Font12Charset, 'Z', 26},
+      {gfx::Font12Charset, '1', 27},
+      {gfx::Font12Charset, '0', 36},
+      {gfx::Font12Charset, '/', 37},
+      {gfx::Font12Charset, '@', 40},
+      {gfx::Font12Charset, ')', 44},
+      {gfx::Font12Charset, '-', 45},
+      {gfx::Font12Charset, '"', 46},
+      {gfx::Font12Charset, '>', 49},
+      {gfx::Font12Charset, '<', 50},
+      {gfx::Font12Charset, '+', 51},
+      {gfx::Font12Charset, 'x', -1},
+      {gfx::Font8Charset, '0', 27},
+      {gfx::Font8Charset, '>', 37},
+      {gfx::Font8Charset, '\\', 41},
+      {gfx::Font8Charset, '@', 49},
+      {gfx::Font8Charset, '+', 48},
+      {gfx::Font8Charset, '?', -1},
+      {gfx::Font8Charset, ' ', -1},
+      {gfx::Font12Charset, '\0', -1},
+      {gfx::Font12Charset, static_cast<char>(0xC1), -1},
+      {gfx::Font16Charset, static_cast<char>(0x80), -1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(app::gfx::FindGlyphCell(c.charset, c.c), c.cell)
+    EXPECT_EQ(gfx::FindGlyphCell(c.charset, c.c), c.cell)
         << "'" << c.c << "' in \"" << c.charset << "\"";
   }
 }
 
 TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
-  app::gfx::ImageTexture font16Picture;
+  gfx::ImageTexture font16Picture;
   font16Picture.texture = &font16;
   font16Picture.width = 640;
   font16Picture.height = 16;
@@ -183,9 +183,9 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
   for (const Case& c : kCases) {
     device.Reset();
     if (c.big) {
-      app::gfx::DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
+      gfx::DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
     } else {
-      app::gfx::DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
+      gfx::DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
     }
     ASSERT_EQ(device.quads.size(), 1u) << c.c;
     const RecordingDevice::Quad& quad = device.quads[0];
@@ -205,12 +205,12 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
 
 TEST_F(DrawnMenuTest, BlanksMakeNoDeviceCallAndTheNextGlyphBindsAgain) {
   for (char c : {' ', '\0', 'q', '~'}) {
-    app::gfx::DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
-    app::gfx::DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
+    gfx::DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
+    gfx::DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
   }
   EXPECT_TRUE(device.calls.empty());
-  app::gfx::DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
-  app::gfx::DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
   const std::vector<std::string> expected = {"SetTexture 0 texture",   "SetVertexShader 322",
                                              "DrawPrimitiveUP 5 2 24", "SetTexture 0 texture",
                                              "SetVertexShader 322",    "DrawPrimitiveUP 5 2 24"};

@@ -113,7 +113,7 @@ void Add(std::vector<Problem>* problems, int line, bool error, const std::string
 
 // What a font makes of the characters of one field: a warning per character it lacks.
 void CheckGlyphs(const Field& field, const std::string& what, bool menuFont, std::vector<Problem>* problems) {
-  const char* charset = menuFont ? app::gfx::Font12Charset : app::gfx::Font8Charset;
+  const char* charset = menuFont ? gfx::Font12Charset : gfx::Font8Charset;
   const char* font = menuFont ? "the 12-px menu font" : "the 8-px scroller font";
   std::string seen;
   for (char c : field.text) {
@@ -121,7 +121,7 @@ void CheckGlyphs(const Field& field, const std::string& what, bool menuFont, std
     seen += c;
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '\0' || (!menuFont && c == kScrollerMarker)) continue;  // errors of their own
-    if (app::gfx::FindGlyphCell(charset, c) >= 0) {
+    if (gfx::FindGlyphCell(charset, c) >= 0) {
       if (!menuFont && c == '@') {
         Add(problems, field.line, false, "'@' in " + what + " draws as a heart in " + std::string(font));
       }
@@ -424,8 +424,8 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   }
 
   std::string font12, font8;
-  for (const char* c = app::gfx::Font12Charset + 1; *c; ++c) font12 += *c;
-  for (const char* c = app::gfx::Font8Charset + 1; *c; ++c) font8 += *c;
+  for (const char* c = gfx::Font12Charset + 1; *c; ++c) font12 += *c;
+  for (const char* c = gfx::Font8Charset + 1; *c; ++c) font8 += *c;
   out += "# The text block of the trainer intro. Edit it, then: introtool text check FILE,\n";
   out += "# introtool text preview FILE --out sheet.png, introtool text patch PROGRAM FILE --out NEW.\n";
   out += "# A quoted value keeps its spaces and takes the escapes \\\" \\\\ \\xNN.\n";
