@@ -1,6 +1,7 @@
 // picture_set.cpp -- builds the six pictures from data/art and writes them and their previews.
 #include "tools/makeart/picture_set.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -22,7 +23,8 @@ namespace {
 
 bool ReadSource(const std::string& dir, const char* name, std::string* text, std::string* error) {
   if (ReadTextFile(dir + "/" + name, text)) return true;
-  *error = std::string("cannot read ") + dir + "/" + name;
+  *error = std::string("cannot read ") + dir + "/" + name +
+           " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
   return false;
 }
 
@@ -66,13 +68,26 @@ bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPictur
     *error = "logo.txt: " + *error;
     return false;
   }
-  for (char c : word) {
+  // A space between words is a gap as wide as a letter I, unless the design draws one itself.
+  if (!design.letters.count(' ')) {
+    LetterShape space;
+    space.width = design.letters.count('I') ? design.letters.at('I').width : 2.0f;
+    design.letters[' '] = space;
+  }
+  std::string spelled;
+  for (char c : word) spelled += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : spelled) {
     if (!design.letters.count(c)) {
-      *error = std::string("logo.txt has no letter '") + c + "' (it has A-Z and 0-9)";
+      *error = std::string("the logo cannot spell '") + c +
+               "': logo.txt draws A-Z and 0-9, and a space stands between words";
       return false;
     }
   }
-  if (!word.empty()) design.word = word;
+  if (spelled.find_first_not_of(' ') == std::string::npos && !word.empty()) {
+    *error = "the logo's word has no letter in it";
+    return false;
+  }
+  if (!word.empty()) design.word = spelled;
   pictures->push_back(Generated("logo", BuildLogo(design)));
   pictures->push_back(Generated("balls", BuildBalls()));
 

@@ -29,8 +29,8 @@ ArgbImage LoadAsShow(const std::vector<uint8_t>& gif, int mode) {
   gfx::GifDecoder decoder;
   gfx::ImageTexture texture;
   ArgbImage image;
-  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<gfx::AlphaMode>(mode),
-                         &image.pixels) != gfx::PictureError::None)
+  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<gfx::AlphaMode>(mode), &image.pixels) !=
+      gfx::PictureError::None)
     return ArgbImage();
   image.width = texture.width;
   image.height = texture.height;
