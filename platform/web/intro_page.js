@@ -237,15 +237,22 @@
   }
 
   // Browsers start sound only after a gesture: the first tap, click or key opens the audio
-  // output, which then pulls the music from the show's looping buffer as its clock runs.
+  // output, which then pulls the music from the show's looping buffer as its clock runs. A touch
+  // counts as a gesture only once the finger lifts, so that asks again; the prompt goes once the
+  // output runs.
   function startSound() {
+    const resume = () => Promise.resolve(audio.resume()).catch(() => {});
     if (audio) {
-      if (audio.state === 'suspended') audio.resume();
+      if (audio.state !== 'running') resume();
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass) return;
     audio = new AudioContextClass({ sampleRate: SAMPLE_RATE });
+    const hidePrompt = () => {
+      if (audio.state === 'running') soundNote.style.display = 'none';
+    };
+    audio.addEventListener('statechange', hidePrompt);
     const node = audio.createScriptProcessor(PULL_FRAMES, 0, 2);
     const recordSeconds = Number(params.get('record') || 0);
     const record = recordSeconds > 0 ? new Int16Array(Math.round(recordSeconds * SAMPLE_RATE) * 2) : null;
@@ -272,8 +279,8 @@
       }
     };
     node.connect(audio.destination);
-    audio.resume();
-    soundNote.style.display = 'none';
+    resume();
+    hidePrompt();
   }
 
   function onKey(event, down) {
@@ -329,6 +336,7 @@
     keyboardHeld.clear();
   });
   document.addEventListener('pointerdown', onPointerDown);
+  document.addEventListener('pointerup', startSound);
   document.addEventListener('pointermove', (event) => { if (event.pointerType === 'mouse') showControls(); });
   // A double tap never zooms, a long press never selects or calls up a menu.
   document.addEventListener('dblclick', (event) => event.preventDefault());

@@ -359,6 +359,8 @@ try {
   const musicPage = await openPage('?record=2.4');
   await musicPage.mouse.click(400, 300);
   await musicPage.waitForFunction(() => window.introTest.audio !== null, null, { timeout: 60000, polling: 50 });
+  check(await musicPage.evaluate(() => getComputedStyle(document.getElementById('sound-note')).display === 'none'),
+        'the sound prompt has gone once the music plays');
   const recorded = Buffer.from(await musicPage.evaluate(() => {
     const bytes = new Uint8Array(window.introTest.audio.buffer);
     let text = '';
