@@ -32,7 +32,8 @@ for (let i = 0; i < argv.length; ++i) {
   }
 }
 if (pages.length === 0) {
-  console.error('usage: node bench/web_page_cpu.mjs [--runs N] [--seconds S] [--settle S] [--viewport WxH] NAME=PAGE[?QUERY] ...');
+  console.error('usage: node bench/web_page_cpu.mjs [--runs N] [--seconds S] [--settle S] [--viewport WxH] ' +
+                'NAME=PAGE[?QUERY] ...');
   process.exit(2);
 }
 for (const page of pages) {
@@ -154,8 +155,9 @@ const firstMain = median(results.get(pages[0].name).map((r) => r.main));
 for (const page of pages) {
   const list = results.get(page.name);
   const of = (key) => median(list.map((r) => r[key]));
-  console.log(`${page.name}: TaskDuration ${of('task').toFixed(1)} % (${(of('task') / firstTask).toFixed(2)} of ` +
-              `${pages[0].name}), ScriptDuration ${of('script').toFixed(1)} %, main thread CPU ${of('main').toFixed(1)} % ` +
-              `(${(of('main') / firstMain).toFixed(2)}; ${of('frameMs').toFixed(2)} ms a frame), all processes ` +
+  console.log(`${page.name}: TaskDuration ${of('task').toFixed(1)} % (${(of('task') / firstTask).toFixed(2)} ` +
+              `of ${pages[0].name}), ScriptDuration ${of('script').toFixed(1)} %, ` +
+              `main thread CPU ${of('main').toFixed(1)} % (${(of('main') / firstMain).toFixed(2)}; ` +
+              `${of('frameMs').toFixed(2)} ms a frame), all processes ` +
               `${of('browser').toFixed(1)} %, ${of('fps').toFixed(1)} frames/s; page ${fs.statSync(page.file).size} bytes`);
 }

@@ -25,118 +25,6 @@ if (!fs.existsSync(pagePath)) {
   process.exit(77);
 }
 let chromium;
-// The screen y of list row i's glyphs (the menu's rows start at grid row 8, 4 pixels down).
-const rowY = (i) => 196 + 24 * i;
-
-// Where picture point (x, y) is in the page's CSS pixels.
-async function pagePoint(page, x, y) {
-  const box = await page.evaluate(() => {
-    const rect = document.getElementById('screen').getBoundingClientRect();
-    return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
-  });
-  return [box.left + ((x + 0.5) * box.width) / 640, box.top + ((y + 0.5) * box.height) / 480];
-}
-
-// Where the picture, the sound prompt and the controls are, and whether the page could scroll.
-async function pageLayout(page) {
-  return page.evaluate(() => {
-    const box = (id) => {
-      const rect = document.getElementById(id).getBoundingClientRect();
-      return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width,
-               height: rect.height };
-    };
-    const screen = document.getElementById('screen');
-    const note = document.getElementById('sound-note');
-    return {
-      width: innerWidth, height: innerHeight,
-      scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
-      screen: box('screen'), smooth: !['pixelated', 'crisp-edges'].includes(getComputedStyle(screen).imageRendering),
-      note: box('sound-note'), noteText: note.textContent, noteFont: parseFloat(getComputedStyle(note).fontSize),
-      quit: box('quit'), controlsShown: document.getElementById('controls').classList.contains('shown'),
-      touchAction: getComputedStyle(document.body).touchAction, userSelect: getComputedStyle(document.body).userSelect,
-    };
-  });
-}
-
-const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
-  inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
-const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-
-// A phone: the picture fitted to the screen upright and on its side, taps walking the menu to
-// the end screen with the frames of introtool show given the page's key script, and the button
-// that does what ESC does.
-async function phoneChecks() {
-  const viewport = { left: 0, top: 0, right: 390, bottom: 844 };
-  const page = await openPage('?step=manual', { context: phone });
-  const upright = await pageLayout(page);
-  check(Math.abs(upright.screen.width - 390) < 0.5 && Math.abs(upright.screen.height - 292.5) < 0.5 &&
-        Math.abs(upright.screen.top + upright.screen.bottom - 844) < 1 && upright.smooth && !upright.scrolls,
-        `upright on a phone the picture fills the width, centred, smoothed, and the page cannot scroll: ${JSON.stringify(upright.screen)}`);
-  check(upright.touchAction === 'none' && upright.userSelect === 'none',
-        'no double-tap zoom, no panning and no text selection on the page');
-  check(upright.noteText === 'tap here for sound' && upright.noteFont >= 14 && inside(upright.note, viewport) &&
-        upright.note.top >= upright.screen.bottom, `the sound prompt reads "${upright.noteText}" under the picture`);
-  check(upright.controlsShown && inside(upright.quit, viewport) && !overlaps(upright.quit, upright.screen) &&
-        upright.quit.width >= 44, `the end button shows on a touch screen, outside the picture, big enough for a finger: ${JSON.stringify([upright.controlsShown, upright.quit])}`);
-
-  // Menu visible from frame 17. Taps: the fourth row (OPTION03: three DOWN, RETURN), then at once
-  // the second (queued: two UP, RETURN); START GAME, to the credits; the black under the picture,
-  // SPACE, to the exit fade; then on to the end.
-  const tap = async (x, y) => page.touchscreen.tap(...(await pagePoint(page, x, y)));
-  const stepTo = (frame) => page.evaluate((last) => window.introTest.step(last - window.introTest.composed), frame);
-  const shots = {};
-  await stepTo(40);
-  await tap(300, rowY(3));
-  await tap(300, rowY(1));
-  await stepTo(70);
-  shots[70] = await canvasRgb(page);
-  await tap(272, rowY(5));
-  await stepTo(150);
-  shots[150] = await canvasRgb(page);
-  await page.touchscreen.tap(195, 800);
-  await stepTo(170);
-  shots[170] = await canvasRgb(page);
-  while (await page.evaluate(() => window.introTest.step(1))) {}
-  const [composed, endShown] = await page.evaluate(() => [window.introTest.composed,
-                                                         getComputedStyle(document.getElementById('end')).display !== 'none']);
-  const script = await page.evaluate(() => window.introKeyScript());
-  const expectedScript = 'DOWN@41,DOWN@43,DOWN@45,RETURN@47,UP@49,UP@51,RETURN@53,' +
-                         'DOWN@71,DOWN@73,DOWN@75,DOWN@77,RETURN@79,SPACE@151';
-  check(script === expectedScript, `the taps made the key script ${script}`);
-  const replay = introtoolFrames('taps', 170, 10, script);
-  for (const frame of [70, 150, 170]) {
-    check(sameFrame(shots[frame], replay(frame)), `after the taps, frame ${frame} equals introtool show --keys with the page's script`);
-  }
-  const renders = introtoolRenderCount(2000, script);
-  check(composed === renders + 1 && endShown, `the taps end the show after ${renders} frames like introtool show, and the end screen shows`);
-  await page.close();
-
-  // The end button is ESC, in the pass after the tap.
-  const quitting = await openPage('?step=manual', { context: phone });
-  await quitting.evaluate(() => window.introTest.step(30));
-  await quitting.locator('#quit').tap();
-  await quitting.evaluate(() => window.introTest.step(5));
-  const quitScript = await quitting.evaluate(() => window.introKeyScript());
-  const quitState = await quitting.evaluate(() => [window.introTest.ended, window.introTest.composed]);
-  check(quitScript === 'ESC@31' && quitState[0] && quitState[1] === introtoolRenderCount(100, quitScript) + 1,
-        `the end button ends the show as ESC does: ${quitScript}`);
-  await quitting.close();
-
-  // On its side: 844x390, the picture as tall as the screen, centred.
-  const sideways = await openPage('?frames=700', { context: phone });
-  await sideways.setViewportSize({ width: 844, height: 390 });
-  const side = await pageLayout(sideways);
-  check(Math.abs(side.screen.height - 390) < 0.5 && Math.abs(side.screen.width - 520) < 0.5 &&
-        Math.abs(side.screen.left + side.screen.right - 844) < 1 && !side.scrolls,
-        `on its side the picture fills the height, centred: ${JSON.stringify(side.screen)}`);
-  if (screenshotPath) {
-    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-landscape.png') });
-    await sideways.setViewportSize({ width: 390, height: 844 });
-    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-portrait.png') });
-  }
-  await sideways.close();
-}
-
 try {
   ({ chromium } = await import('playwright-core'));
 } catch {
@@ -290,6 +178,122 @@ function sameFrame(rgb, png) {
   return png.width === 640 && png.height === 480 && Buffer.compare(rgb, png.rgb) === 0;
 }
 
+// The screen y of list row i's glyphs (the menu's rows start at grid row 8, 4 pixels down).
+const rowY = (i) => 196 + 24 * i;
+
+// Where picture point (x, y) is in the page's CSS pixels.
+async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('screen').getBoundingClientRect();
+    return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+  });
+  return [box.left + ((x + 0.5) * box.width) / 640, box.top + ((y + 0.5) * box.height) / 480];
+}
+
+// Where the picture, the sound prompt and the controls are, and whether the page could scroll.
+async function pageLayout(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const rect = document.getElementById(id).getBoundingClientRect();
+      return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width,
+               height: rect.height };
+    };
+    const screen = document.getElementById('screen');
+    const note = document.getElementById('sound-note');
+    return {
+      width: innerWidth, height: innerHeight,
+      scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
+      screen: box('screen'), smooth: !['pixelated', 'crisp-edges'].includes(getComputedStyle(screen).imageRendering),
+      note: box('sound-note'), noteText: note.textContent, noteFont: parseFloat(getComputedStyle(note).fontSize),
+      quit: box('quit'), controlsShown: document.getElementById('controls').classList.contains('shown'),
+      touchAction: getComputedStyle(document.body).touchAction, userSelect: getComputedStyle(document.body).userSelect,
+    };
+  });
+}
+
+const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+  inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+// A phone: the picture fitted to the screen upright and on its side, taps walking the menu to
+// the end screen with the frames of introtool show given the page's key script, and the button
+// that does what ESC does.
+async function phoneChecks() {
+  const viewport = { left: 0, top: 0, right: 390, bottom: 844 };
+  const page = await openPage('?step=manual', { context: phone });
+  const upright = await pageLayout(page);
+  check(Math.abs(upright.screen.width - 390) < 0.5 && Math.abs(upright.screen.height - 292.5) < 0.5 &&
+        Math.abs(upright.screen.top + upright.screen.bottom - 844) < 1 && upright.smooth && !upright.scrolls,
+        'upright on a phone the picture fills the width, centred, smoothed, and the page cannot scroll: ' +
+        JSON.stringify(upright.screen));
+  check(upright.touchAction === 'none' && upright.userSelect === 'none',
+        'no double-tap zoom, no panning and no text selection on the page');
+  check(upright.noteText === 'tap here for sound' && upright.noteFont >= 14 && inside(upright.note, viewport) &&
+        upright.note.top >= upright.screen.bottom, `the sound prompt reads "${upright.noteText}" under the picture`);
+  check(upright.controlsShown && inside(upright.quit, viewport) && !overlaps(upright.quit, upright.screen) &&
+        upright.quit.width >= 44,
+        `the end button shows on a touch screen, outside the picture, big enough for a finger: ${JSON.stringify(upright.quit)}`);
+
+  // Menu visible from frame 17. Taps: the fourth row (OPTION03: three DOWN, RETURN), then at once
+  // the second (queued: two UP, RETURN); START GAME, to the credits; the black under the picture,
+  // SPACE, to the exit fade; then on to the end.
+  const tap = async (x, y) => page.touchscreen.tap(...(await pagePoint(page, x, y)));
+  const stepTo = (frame) => page.evaluate((last) => window.introTest.step(last - window.introTest.composed), frame);
+  const shots = {};
+  await stepTo(40);
+  await tap(300, rowY(3));
+  await tap(300, rowY(1));
+  await stepTo(70);
+  shots[70] = await canvasRgb(page);
+  await tap(272, rowY(5));
+  await stepTo(150);
+  shots[150] = await canvasRgb(page);
+  await page.touchscreen.tap(195, 800);
+  await stepTo(170);
+  shots[170] = await canvasRgb(page);
+  while (await page.evaluate(() => window.introTest.step(1))) {}
+  const [composed, endShown] = await page.evaluate(() => [
+    window.introTest.composed, getComputedStyle(document.getElementById('end')).display !== 'none']);
+  const script = await page.evaluate(() => window.introKeyScript());
+  const expectedScript = 'DOWN@41,DOWN@43,DOWN@45,RETURN@47,UP@49,UP@51,RETURN@53,' +
+                         'DOWN@71,DOWN@73,DOWN@75,DOWN@77,RETURN@79,SPACE@151';
+  check(script === expectedScript, `the taps made the key script ${script}`);
+  const replay = introtoolFrames('taps', 170, 10, script);
+  for (const frame of [70, 150, 170]) {
+    check(sameFrame(shots[frame], replay(frame)),
+          `after the taps, frame ${frame} equals introtool show --keys with the page's script`);
+  }
+  const renders = introtoolRenderCount(2000, script);
+  check(composed === renders + 1 && endShown,
+        `the taps end the show after ${renders} frames like introtool show, and the end screen shows`);
+  await page.close();
+
+  // The end button is ESC, in the pass after the tap.
+  const quitting = await openPage('?step=manual', { context: phone });
+  await quitting.evaluate(() => window.introTest.step(30));
+  await quitting.locator('#quit').tap();
+  await quitting.evaluate(() => window.introTest.step(5));
+  const quitScript = await quitting.evaluate(() => window.introKeyScript());
+  const quitState = await quitting.evaluate(() => [window.introTest.ended, window.introTest.composed]);
+  check(quitScript === 'ESC@31' && quitState[0] && quitState[1] === introtoolRenderCount(100, quitScript) + 1,
+        `the end button ends the show as ESC does: ${quitScript}`);
+  await quitting.close();
+
+  // On its side: 844x390, the picture as tall as the screen, centred.
+  const sideways = await openPage('?frames=700', { context: phone });
+  await sideways.setViewportSize({ width: 844, height: 390 });
+  const side = await pageLayout(sideways);
+  check(Math.abs(side.screen.height - 390) < 0.5 && Math.abs(side.screen.width - 520) < 0.5 &&
+        Math.abs(side.screen.left + side.screen.right - 844) < 1 && !side.scrolls,
+        `on its side the picture fills the height, centred: ${JSON.stringify(side.screen)}`);
+  if (screenshotPath) {
+    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-landscape.png') });
+    await sideways.setViewportSize({ width: 390, height: 844 });
+    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-portrait.png') });
+  }
+  await sideways.close();
+}
+
 try {
   // Frames 17 (the first drawn scene), 300 and 1000, stepped unpaced; 17 from a web server as
   // well as from file://.
@@ -397,7 +401,8 @@ try {
   const large = await openPage('?frames=700');
   await large.setViewportSize({ width: 1280, height: 960 });
   const desk = await pageLayout(large);
-  check(desk.screen.width === 1280 && desk.screen.height === 960 && !desk.smooth && !desk.scrolls && !desk.controlsShown,
+  check(desk.screen.width === 1280 && desk.screen.height === 960 && !desk.smooth && !desk.scrolls &&
+        !desk.controlsShown,
         `a 1280x960 window shows the picture at twice its size, sharp: ${JSON.stringify(desk.screen)}`);
   await large.close();
 
