@@ -48,4 +48,6 @@ void Show::SetMusicPolledByHost() { app_->music.stream().SetPolledByHost(); }
 
 void Show::PollMusic() { app_->music.stream().Poll(); }
 
+const menu::Pages& Show::MenuPages() const { return app_->pages; }
+
 }  // namespace app

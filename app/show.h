@@ -14,6 +14,9 @@
 namespace gfx {
 class GifDecoder;
 }
+namespace menu {
+class Pages;
+}
 
 namespace app {
 
@@ -50,6 +53,9 @@ class Show {
   // stream whenever its sound output has played on.
   void SetMusicPolledByHost();
   void PollMusic();
+
+  // The menu and credits pages as they stand, for a host that maps a pointer onto them.
+  const menu::Pages& MenuPages() const;
 
  private:
   dx::PlatformServices services_;
