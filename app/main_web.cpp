@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/show.h"
-#include "menu/pages.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
 #include "platform/web/web_frame_presenter.h"
@@ -84,14 +83,12 @@ EMSCRIPTEN_KEEPALIVE int intro_audio_max_frames() { return web::kMaxPullFrames; 
 
 // The list index of the option row under picture point (x, y) while the menu takes keys, or -1.
 EMSCRIPTEN_KEEPALIVE int intro_menu_row_at(int x, int y) {
-  return host.running ? host.show->MenuPages().OptionRowAt(x, y) : -1;
+  return host.running ? host.show->OptionRowAt(x, y) : -1;
 }
 
 // The list index of the highlighted row while the menu takes keys, or -1.
 EMSCRIPTEN_KEEPALIVE int intro_menu_highlighted_row() {
-  if (!host.running) return -1;
-  const menu::OptionMenu& menu = host.show->MenuPages().optionMenu;
-  return menu.page == 0 ? menu.HighlightedRow() : -1;
+  return host.running ? host.show->HighlightedOptionRow() : -1;
 }
 
 // A key held (1) or let go (0) on the pointer's behalf, for whole passes, like a key script's.

@@ -14,10 +14,6 @@
 namespace gfx {
 class GifDecoder;
 }
-namespace menu {
-class Pages;
-}
-
 namespace app {
 
 class IntroApp;
@@ -54,8 +50,10 @@ class Show {
   void SetMusicPolledByHost();
   void PollMusic();
 
-  // The menu and credits pages as they stand, for a host that maps a pointer onto them.
-  const menu::Pages& MenuPages() const;
+  // For a host that maps a pointer onto the menu: the list index of the option row under
+  // picture point (x, y), and of the highlighted row, while the menu takes keys; otherwise -1.
+  int OptionRowAt(int x, int y) const;
+  int HighlightedOptionRow() const;
 
  private:
   dx::PlatformServices services_;
