@@ -110,8 +110,8 @@ void Pages::DrawCreditsPage(const PagePen& pen, const TextBlock& block, bool sho
   }
 }
 
-void Pages::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
-                 const TextBlock& block, int32_t& pageFade) {
+void Pages::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12, const TextBlock& block,
+                 int32_t& pageFade) {
   gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   gfx::SetBlendMode(context.device, gfx::BlendAdditive);
   if (optionMenu.page == 0) {

@@ -44,8 +44,8 @@ class Pages {
   // The per-frame step of the scene composition: additive, linear-filtered text. The menu is
   // drawn at pageFade; once the credits are reached they cross-fade in at 255 - pageFade while
   // pageFade counts down to 0.
-  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
-            const TextBlock& block, int32_t& pageFade);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12, const TextBlock& block,
+            int32_t& pageFade);
 
   // The list index of the option row drawn under screen point (x, y) while the menu page takes
   // keys, or -1: a row is its 24-pixel band of the grid across the columns its widest row can

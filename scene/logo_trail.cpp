@@ -16,8 +16,8 @@ constexpr int kLogoWidth = 448;
 constexpr int kLogoHeight = 88;
 constexpr int kEchoAlpha = 64;
 
-void DrawTrailEntry(const gfx::DrawContext& context, const gfx::ImageTexture& logo,
-                    const TrailEntry& entry, int alpha) {
+void DrawTrailEntry(const gfx::DrawContext& context, const gfx::ImageTexture& logo, const TrailEntry& entry,
+                    int alpha) {
   gfx::SpriteQuad quad;
   quad.x = entry.x;
   quad.y = entry.y;

@@ -30,7 +30,7 @@ void TextRing::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& fo
     const int y = static_cast<int>(context.tables.SineTable[a] * kRadius + core::kScreenCentreY);
     // A quarter turn beyond the position angle stands the glyph with its top outwards.
     gfx::DrawGlyph16(context, font16, x, y, ringText[i & (kRingTextSize - 1)],
-                          turn + core::kQuarterTurn + kGlyphSpacing * i, kRingAlpha);
+                     turn + core::kQuarterTurn + kGlyphSpacing * i, kRingAlpha);
   }
   // Every use masks the angle: let it wrap as two's complement, without overflow.
   ringAngle = static_cast<int32_t>(static_cast<uint32_t>(ringAngle) - 4u);

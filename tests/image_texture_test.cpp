@@ -151,8 +151,7 @@ TEST_F(ImageTextureTest, ModeOutsideTheTableWritesNothing) {
 
 TEST_F(ImageTextureTest, FailuresNameTheirReason) {
   const std::vector<uint8_t> gif = MakeGif(3, 2, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(slot.LoadFromGif(&device, decoder, nullptr, 100, gfx::AlphaOpaque),
-            gfx::PictureError::NoData);
+  EXPECT_EQ(slot.LoadFromGif(&device, decoder, nullptr, 100, gfx::AlphaOpaque), gfx::PictureError::NoData);
   std::vector<uint8_t> unsigned_gif = gif;
   unsigned_gif[0] = 'J';
   EXPECT_EQ(LoadSlot(unsigned_gif), gfx::PictureError::NotGif);

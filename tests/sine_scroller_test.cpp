@@ -62,8 +62,7 @@ TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
   // The next frame draws it, at 648, just beyond the right edge.
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 1u);
-  EXPECT_EQ(quads[0][0].u,
-            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'H') * 8) / 512.0f);
+  EXPECT_EQ(quads[0][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'H') * 8) / 512.0f);
 }
 
 TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
@@ -97,10 +96,8 @@ TEST_F(SineScrollerTest, MarkersAndMissingGlyphsLeaveBlankCells) {
   // Cells 0..3 are at 576, 600, 624, 648 now: only "A" and "B" make quads.
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 2u);
-  EXPECT_EQ(quads[0][0].u,
-            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'A') * 8) / 512.0f);
-  EXPECT_EQ(quads[1][0].u,
-            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'B') * 8) / 512.0f);
+  EXPECT_EQ(quads[0][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'A') * 8) / 512.0f);
+  EXPECT_EQ(quads[1][0].u, static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'B') * 8) / 512.0f);
 }
 
 // Every glyph of a frame is turned by the same angle: a quarter turn clockwise on the 33rd

@@ -29,8 +29,7 @@ bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t 
 }
 
 // DIR/NAME.gif as embedded and DIR/NAME.png as the show's texture of it.
-bool ExportPicture(gfx::GifDecoder& decoder, const gfx::EmbeddedPicture& picture,
-                   const std::string& dir) {
+bool ExportPicture(gfx::GifDecoder& decoder, const gfx::EmbeddedPicture& picture, const std::string& dir) {
   const std::string base = dir + "/" + picture.name;
   if (!WriteBytes(base + ".gif", picture.data, *picture.size)) return false;
   gfx::ImageTexture texture;
