@@ -409,6 +409,20 @@ try {
 
   await phoneChecks();
 
+  // A browser without WebAssembly SIMD refuses the module: the page says so instead of staying black.
+  const refused = await browser.newPage();
+  await refused.addInitScript(() => {
+    WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('no SIMD'));
+  });
+  await refused.goto(pageUrl);
+  await refused.waitForFunction(() => window.introTest && window.introTest.error, null, { timeout: 30000, polling: 50 });
+  const refusal = await refused.evaluate(() => {
+    const note = document.getElementById('sound-note');
+    return getComputedStyle(note).display === 'none' ? '' : note.textContent;
+  });
+  check(/needs WebAssembly SIMD/.test(refusal), `a browser that refuses the module is told why: "${refusal}"`);
+  await refused.close();
+
   // The software device's span tests compiled for WebAssembly SIMD (soft_spans_test.js of the
   // same build, tests/wasm) on this browser's engine: each SIMD span against the portable
   // reference, bit for bit.
