@@ -18,10 +18,12 @@
 
 namespace {
 
-// The faster paths this machine has; each must match the reference bit for bit.
+// The faster paths this machine has (the web build: WebAssembly SIMD); each must match the reference
+// bit for bit.
 std::vector<soft::SpanPath> FastPaths() {
   std::vector<soft::SpanPath> paths;
-  for (const soft::SpanPath path : {soft::SpanPath::kSse2, soft::SpanPath::kAvx2}) {
+  for (const soft::SpanPath path :
+       {soft::SpanPath::kSse2, soft::SpanPath::kAvx2, soft::SpanPath::kWasmSimd}) {
     if (soft::HasSpanPath(path)) paths.push_back(path);
   }
   return paths;

@@ -30,8 +30,15 @@ struct BilinearTaps {
 // Round255 on eight 16-bit lanes, each at most 65025. With t = x + 128 (below 65536), (t + (t >> 8)) >> 8
 // is (t * 257) >> 16: t + floor(t / 256) is an integer n, and n + frac(t / 256) < n + 1 never reaches
 // the next multiple of 256 that n has not. One multiply-high instead of two shifts and an add.
+// WebAssembly has no multiply-high: Emscripten's _mm_mulhi_epu16 widens, multiplies twice and
+// shuffles, so there the two shifts and the add are cheaper (t + (t >> 8) stays below 65536).
 inline __m128i Round255Lanes(__m128i x) {
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+#if defined(__wasm_simd128__)
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+#else
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+#endif
 }
 #endif
 

@@ -21,6 +21,15 @@ bool HasSpanPath(SpanPath path) {
 #else
       return false;
 #endif
+    case SpanPath::kWasmSimd:
+      // Fixed when the module is built: WebAssembly cannot ask the engine what it has, and an engine
+      // without SIMD refuses the whole module rather than one function, so there is no fallback to
+      // choose at run time.
+#if SOFT_HAVE_WASM_SIMD_SPANS
+      return true;
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -29,13 +38,17 @@ bool HasSpanPath(SpanPath path) {
 // runs, so the choice is made once (a function-local static is set on first use, thread-safely, with
 // no order among files' initialisers to mind) and every device, thread and test asks the same answer.
 SpanPath FastestSpanPath() {
-  static const SpanPath fastest = HasSpanPath(SpanPath::kAvx2)   ? SpanPath::kAvx2
-                                  : HasSpanPath(SpanPath::kSse2) ? SpanPath::kSse2
-                                                                 : SpanPath::kReference;
+  static const SpanPath fastest = HasSpanPath(SpanPath::kAvx2)       ? SpanPath::kAvx2
+                                  : HasSpanPath(SpanPath::kSse2)     ? SpanPath::kSse2
+                                  : HasSpanPath(SpanPath::kWasmSimd) ? SpanPath::kWasmSimd
+                                                                     : SpanPath::kReference;
   return fastest;
 }
 
 SpanFunction SelectSpanFunction(Sampling sampling, Blending blending, bool gouraud, SpanPath path) {
+#if SOFT_HAVE_WASM_SIMD_SPANS
+  if (path != SpanPath::kReference) return WasmSimdSpanFunction(sampling, blending, gouraud);
+#endif
 #if SOFT_HAVE_SSE2_SPANS
   // The AVX2 runs only ever run behind the machine's own answer.
   if (path == SpanPath::kAvx2 && HasSpanPath(SpanPath::kAvx2)) {

@@ -45,8 +45,9 @@ using SpanFunction = void (*)(uint32_t* pixels, int count, const SpanTexture& te
                               const SpanAttributes& start);
 
 // The ways spans can be drawn, all to the same bit: the portable one-pixel reference, SSE2 two
-// pixels a step, and AVX2 four pixels a step where the machine has it.
-enum class SpanPath { kReference, kSse2, kAvx2 };
+// pixels a step, AVX2 four pixels a step where the machine has it, and in the web build the SSE2
+// code on WebAssembly SIMD.
+enum class SpanPath { kReference, kSse2, kAvx2, kWasmSimd };
 // Whether this build, on this machine, can draw on `path`.
 bool HasSpanPath(SpanPath path);
 // The fastest path this build has on this machine (found once).

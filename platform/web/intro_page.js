@@ -360,6 +360,10 @@
   function report(error) {
     test.error = String(error && error.message || error);
     console.error(error);
+    // The module needs WebAssembly SIMD; a browser without it refuses the module: say so, not black.
+    soundNote.textContent = error instanceof WebAssembly.CompileError
+      ? 'this browser cannot run the show (it needs WebAssembly SIMD)' : 'the show could not start';
+    soundNote.style.display = '';
   }
 
   async function restart() {

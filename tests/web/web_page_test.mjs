@@ -1,8 +1,9 @@
 // web_page_test.mjs -- the show's web page in a real browser (the system Chromium, headless,
 // driven by playwright-core): its canvas against introtool show's frames, from file:// and from
 // a web server, the keys, the music it hands Web Audio against introtool music, its pacing on
-// 120, 144 and 30 Hz displays, and on a phone: the picture fitted, and taps walking the show
-// whose key script replays through introtool show to the same frames.
+// 120, 144 and 30 Hz displays, on a phone: the picture fitted, and taps walking the show whose
+// key script replays through introtool show to the same frames; and the software device's span
+// tests of the same web build in the browser's engine.
 //   node web_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
 // Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
 // missing (a build without the web preset).
@@ -407,6 +408,44 @@ try {
   await large.close();
 
   await phoneChecks();
+
+  // A browser without WebAssembly SIMD refuses the module: the page says so instead of staying black.
+  const refused = await browser.newPage();
+  await refused.addInitScript(() => {
+    WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('no SIMD'));
+  });
+  await refused.goto(pageUrl);
+  await refused.waitForFunction(() => window.introTest && window.introTest.error, null, { timeout: 30000, polling: 50 });
+  const refusal = await refused.evaluate(() => {
+    const note = document.getElementById('sound-note');
+    return getComputedStyle(note).display === 'none' ? '' : note.textContent;
+  });
+  check(/needs WebAssembly SIMD/.test(refusal), `a browser that refuses the module is told why: "${refusal}"`);
+  await refused.close();
+
+  // The software device's span tests compiled for WebAssembly SIMD (soft_spans_test.js of the
+  // same build, tests/wasm) on this browser's engine: each SIMD span against the portable
+  // reference, bit for bit.
+  const spansTest = path.join(path.dirname(pagePath), 'soft_spans_test.js');
+  if (fs.existsSync(spansTest)) {
+    const spans = await browser.newPage();
+    spans.on('pageerror', (error) => console.log(`span tests: ${error.message}`));
+    await spans.goto('about:blank');
+    await spans.evaluate(() => {
+      window.spansLog = [];
+      const log = (line) => window.spansLog.push(line);
+      window.Module = { print: log, printErr: log, onExit: (status) => { window.spansExit = status; } };
+    });
+    await spans.addScriptTag({ path: spansTest });
+    await spans.waitForFunction(() => window.spansExit !== undefined, null, { timeout: 300000, polling: 100 });
+    const { status, log } = await spans.evaluate(() => ({ status: window.spansExit, log: window.spansLog }));
+    const summary = log.filter((line) => /^\[  (PASSED|FAILED)  \]/.test(line)).join('; ');
+    if (status !== 0) console.log(log.join('\n'));
+    check(status === 0 && /PASSED/.test(summary), `the span tests on WebAssembly SIMD in Chromium: ${summary}`);
+    await spans.close();
+  } else {
+    console.log(`(no ${spansTest}: the span tests in the browser are left out)`);
+  }
 
   if (screenshotPath) {
     const shot = await openPage('?frames=700');
