@@ -1,0 +1,237 @@
+// contact_sheet.cpp -- introtool release preview and fonts: a release drawn by the show's own
+// code on one contact sheet (menu, scrolled menu, credits, scroller, with the release's logo,
+// signature and ring), and the three fonts with the key that types each character.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/gif/gif_decoder.h"
+#include "gfx/glyphs.h"
+#include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
+#include "menu/text_block.h"
+#include "platform/dx_types.h"
+#include "scene/scene_layout.h"
+#include "tools/common/png_writer.h"
+#include "tools/introtool/commands.h"
+#include "tools/introtool/show_run.h"
+#include "tools/textkit/kit_files.h"
+
+namespace tools {
+namespace {
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "introtool release: %s\n", message.c_str());
+  return 1;
+}
+
+// The frames of the preview run, kept in memory.
+class CaptureSink final : public ShowFrameSink {
+ public:
+  explicit CaptureSink(std::vector<int64_t> passes) : passes_(std::move(passes)), frames_(passes_.size()) {}
+  bool WantsPass(int64_t pass) const override {
+    return std::find(passes_.begin(), passes_.end(), pass) != passes_.end();
+  }
+  void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) override {
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+      if (passes_[i] != pass) continue;
+      std::vector<uint32_t>& frame = frames_[i];
+      frame.resize(static_cast<std::size_t>(width) * height);
+      for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * pitchPixels, width, frame.begin() + y * width);
+      }
+      width_ = width;
+      height_ = height;
+    }
+  }
+  const std::vector<uint32_t>& Frame(std::size_t i) const { return frames_[i]; }
+  bool Complete() const {
+    for (const auto& f : frames_) {
+      if (f.empty()) return false;
+    }
+    return true;
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  std::vector<int64_t> passes_;
+  std::vector<std::vector<uint32_t>> frames_;
+  int width_ = 0, height_ = 0;
+};
+
+// Copies rows [y0, y1) of a frame to (dx, dy) of the sheet.
+void Blit(std::vector<uint32_t>* sheet, int sheetWidth, const std::vector<uint32_t>& frame, int width, int y0,
+          int y1, int dx, int dy) {
+  for (int y = y0; y < y1; ++y) {
+    std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                sheet->begin() + static_cast<std::ptrdiff_t>(dy + y - y0) * sheetWidth + dx);
+  }
+}
+
+// One font picture as the show's texture of it, with its cell layout.
+struct FontSheet {
+  const char* picture;
+  const char* charset;
+  int pitch, glyphWidth, glyphHeight;
+  const char* caption;
+  app::gfx::ImageTexture texture;
+  std::vector<uint32_t> texels;
+};
+
+bool LoadFont(FontSheet* font) {
+  for (const app::gfx::EmbeddedPicture& picture : app::gfx::kEmbeddedPictures) {
+    if (std::strcmp(picture.name, font->picture) == 0) {
+      app::gfx::GifDecoder decoder;
+      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
+                                      &font->texels) == app::gfx::PictureError::None;
+    }
+  }
+  return false;
+}
+
+// Draws cell `cell` of a font, `scale` times enlarged, over the sheet at (x, y), blended by
+// the texels' alpha the way the show's alpha blending does.
+void DrawFontCell(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& font, int cell, int x, int y,
+                  int scale) {
+  for (int gy = 0; gy < font.glyphHeight * scale; ++gy) {
+    for (int gx = 0; gx < font.glyphWidth * scale; ++gx) {
+      const uint32_t t = font.texels[static_cast<std::size_t>(gy / scale) * font.texture.width +
+                                     cell * font.pitch + gx / scale];
+      uint32_t& d = (*sheet)[static_cast<std::size_t>(y + gy) * sheetWidth + x + gx];
+      const uint32_t a = t >> 24;
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = ((t >> shift & 255) * a + (d >> shift & 255) * (255 - a)) / 255;
+        out |= c << shift;
+      }
+      d = out;
+    }
+  }
+}
+
+// Text in the 8-px font where it has the character (its capitals read as capitals), else in
+// the 12-px font.
+int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& font8, const FontSheet& font12,
+              const std::string& text, int x, int y, int scale) {
+  for (char c : text) {
+    // The 8-px '@' is a heart: the key itself is shown in the 12-px font.
+    const int cell8 = c == '@' ? -1 : app::gfx::FindGlyphCell(font8.charset, c);
+    if (cell8 > 0) {
+      DrawFontCell(sheet, sheetWidth, font8, cell8, x, y + 2 * scale, scale);
+    } else if (app::gfx::FindGlyphCell(font12.charset, c) > 0) {
+      DrawFontCell(sheet, sheetWidth, font12, app::gfx::FindGlyphCell(font12.charset, c), x, y, scale);
+    }
+    x += 9 * scale;
+  }
+  return x;
+}
+
+}  // namespace
+
+int ReleaseFonts(const std::string& out) {
+  FontSheet fonts[] = {
+      {"font16", app::gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
+      {"font12", app::gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
+      {"font8", app::gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
+  };
+  for (FontSheet& font : fonts) {
+    if (!LoadFont(&font))
+      return Failure(std::string("the embedded ") + font.picture + " picture does not decode");
+  }
+  const FontSheet& font12 = fonts[1];
+  const FontSheet& font8 = fonts[2];
+  constexpr int kScale = 3, kPerRow = 26, kBox = 56, kMargin = 16;
+  const int sheetWidth = 2 * kMargin + kPerRow * kBox;
+  int sheetHeight = kMargin;
+  for (const FontSheet& font : fonts) {
+    const int used = static_cast<int>(std::strlen(font.charset)) - 1;
+    sheetHeight += 40 + ((used + kPerRow - 1) / kPerRow) * (font.glyphHeight * kScale + 44) + kMargin;
+  }
+  std::vector<uint32_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0xFF202030u);
+  int y = kMargin;
+  for (const FontSheet& font : fonts) {
+    DrawLabel(&sheet, sheetWidth, font8, font12, font.caption, kMargin, y, 2);
+    y += 40;
+    const int used = static_cast<int>(std::strlen(font.charset)) - 1;
+    for (int i = 0; i < used; ++i) {
+      const int x = kMargin + (i % kPerRow) * kBox;
+      const int rowY = y + (i / kPerRow) * (font.glyphHeight * kScale + 44);
+      DrawFontCell(&sheet, sheetWidth, font, i + 1, x, rowY, kScale);
+      // The key a maker types for it, in grey below.
+      DrawLabel(&sheet, sheetWidth, font8, font12, std::string(1, font.charset[i + 1]), x + 4,
+                rowY + font.glyphHeight * kScale + 6, 2);
+    }
+    y += ((used + kPerRow - 1) / kPerRow) * (font.glyphHeight * kScale + 44) + kMargin;
+  }
+  if (!WritePng(out, sheetWidth, sheetHeight, sheet.data(), sheetWidth))
+    return Failure("cannot write " + out);
+  return 0;
+}
+
+int ReleasePreview(const ReleasePreviewOptions& options) {
+  Release release;
+  std::string report;
+  const bool ok = LoadRelease(options.file, &release, &report);
+  std::fputs(report.c_str(), stderr);
+  if (!ok) return 1;
+  const tools::Block& block = release.block;
+
+  // One scripted run: the menu page, the list scrolled to its end when it has more rows than
+  // fit, the credits page once its cross-fade is over (and its prompt lit), and three views of
+  // the scroller 26 characters apart, so they read on from one to the next.
+  const int count = block[menu::kOptionCountOffset] & 31;
+  const bool scrolls = count + 1 > 7;
+  const int64_t menuPass = 100;
+  std::vector<headless::KeyHold> keys;
+  int64_t scrolledPass = menuPass;
+  if (scrolls) {
+    // A held key moves the cursor every 9 frames; the list stops at "START GAME".
+    const int64_t downUntil = menuPass + 1 + 9 * (count + 1);
+    keys.push_back({dx::VK_DOWN, menuPass + 1, downUntil});
+    scrolledPass = downUntil + 20;
+  }
+  const int64_t spacePass = scrolledPass + 1;
+  keys.push_back({dx::VK_SPACE, spacePass, spacePass});
+  const int64_t creditsPass = spacePass + 80;
+  const int64_t kStripStep = 26 * 24;  // the scroller moves a pixel a frame, a character is 24
+  const int64_t firstStrip = 720;
+  std::vector<int64_t> passes = {menuPass};
+  if (scrolls) passes.push_back(scrolledPass);
+  passes.push_back(creditsPass);
+  const std::size_t panels = passes.size();
+  for (int k = 0; k < 3; ++k) passes.push_back(firstStrip + k * kStripStep);
+  const int64_t frames = std::max(creditsPass, passes.back());
+
+  CaptureSink sink(passes);
+  if (RunHeadlessShow(frames, keys, ShowContentOf(release), nullptr, &sink) != 0 || !sink.Complete()) {
+    return Failure("the show could not run the preview");
+  }
+  const int w = sink.width(), h = sink.height();
+  const int gap = 8;
+  const int stripTop = std::clamp(static_cast<int>(scene::kSceneLayout.bottomBandTop), 0, h - 1);
+  const int stripHeight = h - stripTop;
+  const int sheetWidth = 2 * w + 3 * gap;
+  const int panelRows = static_cast<int>((panels + 1) / 2);
+  const int stripRows = 2;
+  const int sheetHeight = gap + panelRows * (h + gap) + stripRows * (stripHeight + gap);
+  std::vector<uint32_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0xFF303030u);
+  for (std::size_t i = 0; i < panels; ++i) {
+    Blit(&sheet, sheetWidth, sink.Frame(i), w, 0, h, gap + static_cast<int>(i % 2) * (w + gap),
+         gap + static_cast<int>(i / 2) * (h + gap));
+  }
+  const int stripsTop = gap + panelRows * (h + gap);
+  for (std::size_t k = 0; k < 3; ++k) {
+    Blit(&sheet, sheetWidth, sink.Frame(panels + k), w, stripTop, h,
+         gap + static_cast<int>(k % 2) * (w + gap),
+         stripsTop + static_cast<int>(k / 2) * (stripHeight + gap));
+  }
+  if (!WritePng(options.out, sheetWidth, sheetHeight, sheet.data(), sheetWidth)) {
+    return Failure("cannot write " + options.out);
+  }
+  return 0;
+}
+
+}  // namespace tools
