@@ -3,6 +3,7 @@
 #include "tools/textkit/release_program.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "app/release_content.h"
@@ -64,7 +65,10 @@ core::ByteView FindModule(const std::vector<uint8_t>& bytes) {
 bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* error) {
   *program = ProgramFile();
   std::vector<uint8_t> pack;
-  if (IsWebPage(bytes)) {
+  // introtool itself carries the page's element tags among its strings: a page also starts
+  // like one.
+  const auto first = std::find_if(bytes.begin(), bytes.end(), [](uint8_t c) { return !std::isspace(c); });
+  if (first != bytes.end() && *first == '<' && IsWebPage(bytes)) {
     std::string why;
     if (!ExtractPageRelease(bytes, &pack, &why)) {
       program->packDamage = why;

@@ -54,7 +54,8 @@ size_t ModuleExtent(const uint8_t* module, size_t size) {
   for (size_t table : {8u, 16u, 24u}) end = std::max(end, u32(table) + u32(table + 4));
   music::SoundRecord sounds[music::kSoundCount];
   end = std::max<uint64_t>(end, u32(32) + music::BuildSoundTable(module, size, sounds));
-  return static_cast<size_t>(end);
+  // makesong ends a module with the byte the mixer reads after the last waveform.
+  return static_cast<size_t>(std::min<uint64_t>(end + 1, size));
 }
 
 std::string TicksAsTime(uint64_t ticks) {

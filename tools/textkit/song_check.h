@@ -27,7 +27,8 @@ constexpr uint64_t kSilentStartTicks = 2 * 50;
 SongReport CheckSong(const uint8_t* module, size_t size);
 
 // How many bytes of `module` the module itself takes: the end of the furthest of its header,
-// sequence, blocks and sample data (a module found inside a program has no size of its own).
+// sequence, blocks and sample data, and the one byte after it that makesong writes for the
+// mixer's look-ahead (a module found inside a program has no size of its own).
 // 0 when the bytes at `module` are not a module the loader accepts.
 size_t ModuleExtent(const uint8_t* module, size_t size);
 
