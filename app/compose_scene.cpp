@@ -37,7 +37,7 @@ dx::HResult IntroApp::ComposeScene() {
   logoTrail.Draw(context, logoTexture, layout);
   scroller.Draw(context, font8Texture, colours.RainbowPalette, layout.scrollerY,
                 scene::ScrollerSource{texts.ScrollerText(), menu::TextBlock::ScrollerTextLimit()});
-  // The signature relies on the gfx::BlendAlpha the scroller leaves.
+  // The signature relies on the alpha blending the scroller leaves.
   DrawSignature(context, signatureTexture, layout.signatureY);
   // The keys last; once the exit has been asked for, the fade step takes SPACE's place, so
   // the fade starts the frame after.

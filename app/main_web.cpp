@@ -109,4 +109,21 @@ EMSCRIPTEN_KEEPALIVE const int16_t* intro_audio_pull(int frames) {
 
 EMSCRIPTEN_KEEPALIVE int intro_audio_max_frames() { return web::kMaxPullFrames; }
 
+// --- Pointer input: what the page asks to turn a tap or a click into the keys it stands for. ---
+
+// The list index of the option row under picture point (x, y) while the menu takes keys, or -1.
+EMSCRIPTEN_KEEPALIVE int intro_menu_row_at(int x, int y) {
+  return host.running ? host.show->OptionRowAt(x, y) : -1;
+}
+
+// The list index of the highlighted row while the menu takes keys, or -1.
+EMSCRIPTEN_KEEPALIVE int intro_menu_highlighted_row() {
+  return host.running ? host.show->HighlightedOptionRow() : -1;
+}
+
+// A key held (1) or let go (0) on the pointer's behalf, for whole passes, like a key script's.
+EMSCRIPTEN_KEEPALIVE void intro_hold_key(int virtualKey, int held) {
+  if (host.windowSystem) host.windowSystem->HoldKey(virtualKey, held != 0);
+}
+
 }  // extern "C"

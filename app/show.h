@@ -14,7 +14,6 @@
 namespace gfx {
 class GifDecoder;
 }
-
 namespace app {
 
 class IntroApp;
@@ -53,6 +52,11 @@ class Show {
   // stream whenever its sound output has played on.
   void SetMusicPolledByHost();
   void PollMusic();
+
+  // For a host that maps a pointer onto the menu: the list index of the option row under
+  // picture point (x, y), and of the highlighted row, while the menu takes keys; otherwise -1.
+  int OptionRowAt(int x, int y) const;
+  int HighlightedOptionRow() const;
 
  private:
   dx::PlatformServices services_;

@@ -432,10 +432,10 @@ void BM_StartupPictures(benchmark::State& state) {
   dx::RenderSystem* system = soft::CreateSoftwareRenderSystem(nullptr);
   dx::RenderDevice* device = nullptr;
   system->CreateDevice(0, dx::D3DDEVTYPE_HAL, nullptr, 0x20, nullptr, &device);
-  app::gfx::GifDecoder decoder;
+  gfx::GifDecoder decoder;
   for (auto _ : state) {
-    for (const app::gfx::EmbeddedPicture& picture : app::gfx::kEmbeddedPictures) {
-      app::gfx::ImageTexture slot;
+    for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
+      gfx::ImageTexture slot;
       slot.LoadFromGif(device, decoder, picture.data, *picture.size, picture.alphaMode);
       benchmark::DoNotOptimize(slot.texture);
       slot.ReleaseTexture();

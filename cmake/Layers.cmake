@@ -12,7 +12,7 @@ set(INTRO_LAYERS
   tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck testing tests bench fuzz)
 set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
 
-# What each layer may use besides itself.
+# What each layer may use besides itself: exactly what it uses today, nothing held in reserve.
 set(allow_core "")
 set(allow_platform core)
 set(allow_data core)
@@ -22,24 +22,25 @@ set(allow_menu gfx platform core)
 set(allow_music platform core)
 set(allow_app scene menu music gfx platform core data)
 # The programs' entry files (app/main_*.cpp) pick their backends.
-set(allow_app_main app scene menu music gfx platform core data ${INTRO_BACKENDS})
+set(allow_app_main app platform platform/sdl platform/soft platform/web platform/win32)
 set(allow_platform/soft platform core)
-set(allow_platform/headless platform core)
+set(allow_platform/headless platform)
 set(allow_platform/threads "")
-set(allow_platform/sdl platform/soft platform/threads platform core)
-set(allow_platform/win32 platform/threads platform core)
-set(allow_platform/web platform/soft platform core)
+set(allow_platform/sdl platform/soft platform/threads platform)
+set(allow_platform/win32 platform/threads platform)
+set(allow_platform/web platform/soft platform)
 set(allow_tools/common platform core)
 set(allow_tools/textkit tools/common app scene menu music gfx platform core data)
-set(allow_tools/makesong tools/common music platform core)
+set(allow_tools/makesong tools/common music)
 set(allow_tools/reductioncheck tools/common core)
-set(allow_tools/makeart tools/common tools/textkit scene gfx platform core data)
-set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform core data ${INTRO_BACKENDS})
-set(allow_testing tools/common tools/textkit tools/makeart tools/makesong app scene menu music gfx platform core data
-  ${INTRO_BACKENDS})
-set(allow_tests testing ${allow_testing} tools/introtool)
-set(allow_bench testing ${allow_testing})
-set(allow_fuzz testing ${allow_testing} tools/introtool)
+set(allow_tools/makeart tools/common tools/textkit scene gfx core)
+set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform data
+  platform/headless platform/soft platform/win32)
+set(allow_testing tools/common gfx music platform platform/soft core)
+set(allow_tests testing tools/common tools/textkit tools/introtool tools/makeart tools/makesong app scene menu
+  music gfx platform platform/headless platform/soft core data)
+set(allow_bench testing app music gfx platform platform/headless platform/soft core data)
+set(allow_fuzz testing tools/textkit scene menu music gfx platform/soft core data)
 
 # Sets `out` to the layer of a folder path relative to the repository root ("" for none).
 function(intro_layer_of path out)

@@ -16,7 +16,7 @@ constexpr size_t kMaxPixels = size_t{1} << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once: its tables are reused from one input to the next, as in the show.
-  static app::gfx::GifDecoder gifDecoder;
+  static gfx::GifDecoder gifDecoder;
   int width = 0, height = 0;
   if (!gifDecoder.ReadHeader(data, size, &width, &height)) return 0;
   const size_t pixelCount = static_cast<size_t>(width) * height;
@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gifDecoder.Decode(data, size, decoded.data(), decoded.size())) return 0;
 
   // The screen descriptor's unused bytes choose the alpha mode and the row padding.
-  app::gfx::ImageTexture picture;
+  gfx::ImageTexture picture;
   picture.width = width;
   picture.height = height;
   const int mode = static_cast<int>(data[11] % 8) - 1;  // -1..6: both ends lie outside the table
   const int pitch = width + data[12] % 4;
   std::vector<uint32_t> texels(static_cast<size_t>(pitch) * height);
-  picture.FillTexels(decoded.data(), texels.data(), pitch, static_cast<app::gfx::AlphaMode>(mode));
+  picture.FillTexels(decoded.data(), texels.data(), pitch, static_cast<gfx::AlphaMode>(mode));
   return 0;
 }

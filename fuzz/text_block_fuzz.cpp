@@ -74,9 +74,9 @@ struct Stage {
   dx::RenderSystem* renderSystem = nullptr;
   dx::RenderDevice* device = nullptr;
   core::SineTables tables;
-  app::gfx::GifDecoder decoder;
-  app::gfx::ImageTexture font8;
-  app::gfx::ImageTexture font12;
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture font8;
+  gfx::ImageTexture font12;
   scene::ColourTables colours;
   VertexReadingDevice drawing;
 };
@@ -97,12 +97,12 @@ Stage* MakeStage() {
       core::OrthoOffCenterMatrix(0.0f, static_cast<float>(core::kScreenWidth),
                                  static_cast<float>(core::kScreenHeight), 0.0f, 0.0f, 1.0f);
   stage->device->SetTransform(dx::D3DTS_PROJECTION, &projection);
-  const app::gfx::EmbeddedPicture& font8 = app::gfx::kEmbeddedPictures[kFont8Slot];
-  const app::gfx::EmbeddedPicture& font12 = app::gfx::kEmbeddedPictures[kFont12Slot];
+  const gfx::EmbeddedPicture& font8 = gfx::kEmbeddedPictures[kFont8Slot];
+  const gfx::EmbeddedPicture& font12 = gfx::kEmbeddedPictures[kFont12Slot];
   if (stage->font8.LoadFromGif(stage->device, stage->decoder, font8.data, *font8.size, font8.alphaMode) !=
-          app::gfx::PictureError::None ||
+          gfx::PictureError::None ||
       stage->font12.LoadFromGif(stage->device, stage->decoder, font12.data, *font12.size, font12.alphaMode) !=
-          app::gfx::PictureError::None) {
+          gfx::PictureError::None) {
     return nullptr;
   }
   scene::BuildRainbowPalette(stage->colours.RainbowPalette);
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     restSize -= 2;
   }
 
-  const app::gfx::DrawContext context{stage->drawing, stage->tables};
+  const gfx::DrawContext context{stage->drawing, stage->tables};
   const int frames = std::clamp(static_cast<int>(restSize), kMinFrames, kMaxFrames);
   for (int frame = 0; frame < frames; ++frame) {
     stage->drawing.BeginScene();

@@ -5,11 +5,11 @@
 #include "core/sine_tables.h"
 #include "platform/render_device.h"
 
-namespace app::gfx {
+namespace gfx {
 
 struct DrawContext {
   dx::RenderDevice& device;
   const core::SineTables& tables;
 };
 
-}  // namespace app::gfx
+}  // namespace gfx

@@ -3,7 +3,7 @@
 
 #include "gfx/sprite.h"
 
-namespace app::gfx {
+namespace gfx {
 
 const char Font16Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
 const char Font12Charset[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890/?!@.,()-\"':><+";
@@ -62,4 +62,4 @@ void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, 
   DrawGlyphQuad(context, font12, x, y, cell * 9, 8, 12, angle, rgb, alpha);
 }
 
-}  // namespace app::gfx
+}  // namespace gfx

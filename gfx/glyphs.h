@@ -7,7 +7,7 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
-namespace app::gfx {
+namespace gfx {
 
 // Position i of a list is cell i of its font picture; position 0 (a space) is the blank cell.
 extern const char Font16Charset[];  // 38 characters, 16-pixel cells
@@ -30,4 +30,4 @@ void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, 
 void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
                  uint32_t rgb, int alpha);
 
-}  // namespace app::gfx
+}  // namespace gfx

@@ -7,7 +7,7 @@
 
 #include "gfx/gif/gif_decoder.h"
 
-namespace app::gfx {
+namespace gfx {
 
 namespace {
 
@@ -190,4 +190,4 @@ int ImageTexture::AverageAlpha5x5(const uint32_t* pixels, int x, int y, int pitc
   return ShiftedAlpha(SumAlpha(pixels, x, y, pitch, 2) / 24);
 }
 
-}  // namespace app::gfx
+}  // namespace gfx

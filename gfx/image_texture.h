@@ -8,7 +8,7 @@
 
 #include "platform/render_device.h"
 
-namespace app::gfx {
+namespace gfx {
 
 // How LoadFromGif gives the pixels alpha. Any other value writes nothing into the texture.
 enum AlphaMode : int {
@@ -70,4 +70,4 @@ class ImageTexture {
   int SumAlpha(const uint32_t* pixels, int x, int y, int pitch, int radius) const;
 };
 
-}  // namespace app::gfx
+}  // namespace gfx

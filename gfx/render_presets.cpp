@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace app::gfx {
+namespace gfx {
 
 namespace {
 
@@ -56,4 +56,4 @@ void SetTextureFiltering(dx::RenderDevice& device, TextureFilter filter) {
   device.SetTextureStageState(0, dx::D3DTSS_MINFILTER, state);
 }
 
-}  // namespace app::gfx
+}  // namespace gfx

@@ -4,7 +4,7 @@
 
 #include "platform/render_device.h"
 
-namespace app::gfx {
+namespace gfx {
 
 enum BlendMode : int { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
 
@@ -21,4 +21,4 @@ void SetBlendMode(dx::RenderDevice& device, BlendMode mode);
 // minification.
 void SetTextureFiltering(dx::RenderDevice& device, TextureFilter filter);
 
-}  // namespace app::gfx
+}  // namespace gfx

@@ -4,7 +4,7 @@
 #include "data/embedded_assets.h"
 #include "gfx/image_texture.h"
 
-namespace app::gfx {
+namespace gfx {
 
 const EmbeddedPicture kEmbeddedPictures[kEmbeddedPictureCount] = {
     {"logo", data::kAsset_logo_gif, &data::kAsset_logo_gif_size, AlphaSoftEdge5x5},
@@ -15,4 +15,4 @@ const EmbeddedPicture kEmbeddedPictures[kEmbeddedPictureCount] = {
     {"signature", data::kAsset_signature_gif, &data::kAsset_signature_gif_size, AlphaSoftEdge3x3},
 };
 
-}  // namespace app::gfx
+}  // namespace gfx

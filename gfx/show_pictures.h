@@ -6,7 +6,7 @@
 
 #include "gfx/image_texture.h"
 
-namespace app::gfx {
+namespace gfx {
 
 struct EmbeddedPicture {
   const char* name;
@@ -19,4 +19,4 @@ constexpr int kEmbeddedPictureCount = 6;
 // logo, balls, font8, font12, font16, signature.
 extern const EmbeddedPicture kEmbeddedPictures[kEmbeddedPictureCount];
 
-}  // namespace app::gfx
+}  // namespace gfx

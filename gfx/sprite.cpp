@@ -1,7 +1,7 @@
 // sprite.cpp -- sprite quads: corner and texture arithmetic, then one strip to the device.
 #include "gfx/sprite.h"
 
-namespace app::gfx {
+namespace gfx {
 
 void BuildSpriteVertices(const core::SineTables& tables, const ImageTexture& target, const SpriteQuad& quad,
                          core::SpriteVertex out[4]) {
@@ -50,4 +50,4 @@ void DrawSprite(const DrawContext& context, const ImageTexture& target, const Sp
   context.device.DrawPrimitiveUP(dx::D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(core::SpriteVertex));
 }
 
-}  // namespace app::gfx
+}  // namespace gfx

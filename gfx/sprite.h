@@ -8,7 +8,7 @@
 #include "gfx/draw_context.h"
 #include "gfx/image_texture.h"
 
-namespace app::gfx {
+namespace gfx {
 
 // One quad of DrawSprite, by name. (x, y) is the pivot on screen, (pivotX, pivotY) the pivot
 // measured from the quad's unrotated top-left corner; the source rectangle is in texels of the
@@ -37,4 +37,4 @@ void BuildSpriteVertices(const core::SineTables& tables, const ImageTexture& tar
 // Draws one quad with the picture bound on stage 0 by the caller; needs an open scene.
 void DrawSprite(const DrawContext& context, const ImageTexture& target, const SpriteQuad& quad);
 
-}  // namespace app::gfx
+}  // namespace gfx

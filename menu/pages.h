@@ -20,8 +20,8 @@ constexpr int kGridRowHeight = 24;
 // What page text is written with: the device and tables, the 12-px font, and the alpha every
 // glyph of the page gets.
 struct PagePen {
-  const app::gfx::DrawContext& context;
-  const app::gfx::ImageTexture& font12;
+  const gfx::DrawContext& context;
+  const gfx::ImageTexture& font12;
   int alpha;
 };
 
@@ -44,8 +44,13 @@ class Pages {
   // The per-frame step of the scene composition: additive, linear-filtered text. The menu is
   // drawn at pageFade; once the credits are reached they cross-fade in at 255 - pageFade while
   // pageFade counts down to 0.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font12,
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
             const TextBlock& block, int32_t& pageFade);
+
+  // The list index of the option row drawn under screen point (x, y) while the menu page takes
+  // keys, or -1: a row is its 24-pixel band of the grid across the columns its widest row can
+  // use, widened by the highlighted row's sway, so a pointer finds the row the eye sees.
+  int OptionRowAt(int x, int y) const;
 
   OptionMenu optionMenu;
   // Phase of the highlighted row's sway, 0..4095; advances while the menu is drawn.

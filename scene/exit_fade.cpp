@@ -37,7 +37,7 @@ void ExitFade::Step(dx::RenderDevice& device, dx::WindowSystem& window) {
     window.PostQuitMessage(0);
     return;
   }
-  app::gfx::SetTextureFiltering(device, app::gfx::TextureFilter::Point);
+  gfx::SetTextureFiltering(device, gfx::TextureFilter::Point);
   DrawFadeOverlay(device, fadeLevel);
   fadeLevel += kFadeStep;
 }

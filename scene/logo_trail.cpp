@@ -16,9 +16,9 @@ constexpr int kLogoWidth = 448;
 constexpr int kLogoHeight = 88;
 constexpr int kEchoAlpha = 64;
 
-void DrawTrailEntry(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& logo,
+void DrawTrailEntry(const gfx::DrawContext& context, const gfx::ImageTexture& logo,
                     const TrailEntry& entry, int alpha) {
-  app::gfx::SpriteQuad quad;
+  gfx::SpriteQuad quad;
   quad.x = entry.x;
   quad.y = entry.y;
   quad.width = static_cast<int>(entry.width);
@@ -28,7 +28,7 @@ void DrawTrailEntry(const app::gfx::DrawContext& context, const app::gfx::ImageT
   quad.srcWidth = kLogoWidth;
   quad.srcHeight = kLogoHeight;
   quad.alpha = alpha;
-  app::gfx::DrawSprite(context, logo, quad);
+  gfx::DrawSprite(context, logo, quad);
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ LogoTrail::LogoTrail() {
   }
 }
 
-void LogoTrail::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& logo,
+void LogoTrail::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& logo,
                      const SceneLayout& layout) {
-  app::gfx::SetTextureFiltering(context.device, app::gfx::TextureFilter::Linear);
-  app::gfx::SetBlendMode(context.device, app::gfx::BlendAlpha);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
+  gfx::SetBlendMode(context.device, gfx::BlendAlpha);
   const float* sine = context.tables.SineTable;
 
   // 60 + trunc(32 sin): the width swing's own amplitude breathes between 28 and 92.

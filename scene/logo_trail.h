@@ -27,7 +27,7 @@ class LogoTrail {
 
   // The per-frame layer: computes this frame's size into the history, then draws the logo
   // from the entry written last frame and the echo from nine frames back.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& logo,
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& logo,
             const SceneLayout& layout);
 
   // The size history; only the entries one and nine frames old are ever read.

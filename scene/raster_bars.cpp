@@ -71,14 +71,14 @@ void DrawCopperLine(dx::RenderDevice& device, int y, dx::RenderTexture* texture,
 
 void RasterBars::Draw(dx::RenderDevice& device, const SceneLayout& layout,
                       const uint32_t gradient[kColourTableSize]) {
-  app::gfx::SetBlendMode(device, app::gfx::BlendOpaque);
-  app::gfx::SetTextureFiltering(device, app::gfx::TextureFilter::Point);
+  gfx::SetBlendMode(device, gfx::BlendOpaque);
+  gfx::SetTextureFiltering(device, gfx::TextureFilter::Point);
   DrawGradientRect(device, 0, layout.topBandHeight, 0, core::kScreenWidth, kOpaqueBlack, kOpaqueBlack);
   DrawGradientRect(device, layout.bottomBandTop, layout.bottomBandHeight, 0, core::kScreenWidth, kOpaqueBlack,
                    kOpaqueBlack);
   // The gradient rectangles left texturing disabled; the point filtering stays.
-  app::gfx::SetBlendMode(device, app::gfx::BlendAlpha);
-  app::gfx::ApplyBaseRenderStates(device);
+  gfx::SetBlendMode(device, gfx::BlendAlpha);
+  gfx::ApplyBaseRenderStates(device);
   if (CopperTexture != nullptr) {
     FillCopperTexture(CopperTexture, gradient, copperOffset);
     // One black band row separates each line from the open middle of the screen.

@@ -36,11 +36,11 @@ char SineScroller::NextCharacter(const ScrollerSource& source) {
   return c;
 }
 
-void SineScroller::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font8,
+void SineScroller::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font8,
                         const uint32_t palette[kColourTableSize], int scrollerY,
                         const ScrollerSource& source) {
-  app::gfx::ApplyBaseRenderStates(context.device);
-  app::gfx::SetTextureFiltering(context.device, app::gfx::TextureFilter::Linear);
+  gfx::ApplyBaseRenderStates(context.device);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   context.device.SetTexture(0, font8.texture);
 
   int angle =
@@ -52,11 +52,11 @@ void SineScroller::Draw(const app::gfx::DrawContext& context, const app::gfx::Im
   for (int i = 0; i < kScrollerCellCount; ++i) {
     const ScrollerCell& cell = scrollerCells[(scrollerHead + i) % kScrollerCellCount];
     // Spaces, NULs and characters the font lacks hold their place but stay blank.
-    const int cellIndex = app::gfx::FindGlyphCell(app::gfx::Font8Charset, cell.glyph);
+    const int cellIndex = gfx::FindGlyphCell(gfx::Font8Charset, cell.glyph);
     if (cellIndex < 0) continue;
     // Cells on screen are at x >= -23, so the shifted term is never negative.
     const uint32_t colour = palette[(((cell.x + kCellPitch) >> 2) + scrollerColourPhase) & 255];
-    app::gfx::SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.x = static_cast<float>(cell.x);
     quad.y = static_cast<float>(scrollerY);
     quad.width = kGlyphSize;
@@ -68,7 +68,7 @@ void SineScroller::Draw(const app::gfx::DrawContext& context, const app::gfx::Im
     quad.srcHeight = kSourceCell;
     quad.angle = angle;
     quad.rgb = colour;
-    app::gfx::DrawSprite(context, font8, quad);
+    gfx::DrawSprite(context, font8, quad);
   }
   scrollerColourPhase = (scrollerColourPhase - 1) & 255;
 

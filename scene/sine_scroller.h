@@ -31,7 +31,7 @@ class SineScroller {
 
   // The per-frame layer: draws the cells left to right from the head, then moves every cell one
   // pixel left; a cell that passes x = -24 re-enters at 648 with the next character.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font8,
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font8,
             const uint32_t palette[kColourTableSize], int scrollerY, const ScrollerSource& source);
 
   ScrollerCell scrollerCells[kScrollerCellCount];

@@ -68,13 +68,13 @@ int StarBaseSize(float z) { return static_cast<int>(0.2f * (255.0f - z)); }
 
 int StarAlpha(float z) { return static_cast<int>(0.95f * (255.0f - z)); }
 
-void Starfield::DrawStars(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& balls) const {
+void Starfield::DrawStars(const gfx::DrawContext& context, const gfx::ImageTexture& balls) const {
   for (int i = 0; i < count; ++i) {
     const Star& star = stars[i];
     const int size = StarBaseSize(star.z) >> star.sizeShift;
     // The nearest stars (just respawned) are not drawn.
     if (star.z > 4.0f) {
-      app::gfx::SpriteQuad quad;
+      gfx::SpriteQuad quad;
       quad.x = static_cast<float>(screenX[i]);
       quad.y = static_cast<float>(screenY[i]);
       quad.width = size;
@@ -85,7 +85,7 @@ void Starfield::DrawStars(const app::gfx::DrawContext& context, const app::gfx::
       quad.srcWidth = kBallCellSize;
       quad.srcHeight = kBallCellSize;
       quad.alpha = StarAlpha(star.z);
-      app::gfx::DrawSprite(context, balls, quad);
+      gfx::DrawSprite(context, balls, quad);
     }
   }
 }
@@ -98,9 +98,9 @@ void Starfield::AdvanceBallPictureTimer() {
   }
 }
 
-void Starfield::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& balls) {
-  app::gfx::ApplyBaseRenderStates(context.device);
-  app::gfx::SetTextureFiltering(context.device, app::gfx::TextureFilter::Linear);
+void Starfield::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& balls) {
+  gfx::ApplyBaseRenderStates(context.device);
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   Update();
   context.device.SetTexture(0, balls.texture);
   DrawStars(context, balls);

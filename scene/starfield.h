@@ -32,12 +32,12 @@ class Starfield {
   // respawning it at depth 1 once it passes 255; turns the field by -6.
   void Update();
   // Quads for the stars deeper than 4, in array order, with the ball picture bound.
-  void DrawStars(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& balls) const;
+  void DrawStars(const gfx::DrawContext& context, const gfx::ImageTexture& balls) const;
   // Counts the frame; on every 701st, new stars get the next ball picture.
   void AdvanceBallPictureTimer();
   // The whole layer, first of the frame: base presets with linear filtering, Update, the
   // stars, then the picture timer.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& balls);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& balls);
 
   int width;
   int height;

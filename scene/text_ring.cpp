@@ -28,8 +28,8 @@ void TextRing::SetText(const char* newText) {
   text[kRingTextSize - 1] = '\0';
 }
 
-void TextRing::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font16) {
-  app::gfx::SetTextureFiltering(context.device, app::gfx::TextureFilter::Linear);
+void TextRing::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font16) {
+  gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   // Only the angle's low 12 bits count anywhere; masking first keeps the sums below in range
   // once the angle has wrapped around the 32-bit integers.
   const int turn = ringAngle & core::kAngleMask;
@@ -38,7 +38,7 @@ void TextRing::Draw(const app::gfx::DrawContext& context, const app::gfx::ImageT
     const int x = static_cast<int>(context.tables.CosineTable[a] * kRadius + core::kScreenCentreX);
     const int y = static_cast<int>(context.tables.SineTable[a] * kRadius + core::kScreenCentreY);
     // A quarter turn beyond the position angle stands the glyph with its top outwards.
-    app::gfx::DrawGlyph16(context, font16, x, y, text[i & (kRingTextSize - 1)],
+    gfx::DrawGlyph16(context, font16, x, y, text[i & (kRingTextSize - 1)],
                           turn + core::kQuarterTurn + kGlyphSpacing * i, kRingAlpha);
   }
   // Every use masks the angle: let it wrap as two's complement, without overflow.

@@ -21,7 +21,7 @@ class TextRing {
   void SetText(const char* text);
 
   // The per-frame layer, drawn right after the starfield with its alpha blending.
-  void Draw(const app::gfx::DrawContext& context, const app::gfx::ImageTexture& font16);
+  void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font16);
 
   // The ring's turn in 1/4096 of a turn: -4 a frame, never wrapped.
   int32_t ringAngle = 0;

@@ -52,7 +52,7 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (app::gfx::ImageTexture& picture : pictures_) picture.ReleaseTexture();
+    for (gfx::ImageTexture& picture : pictures_) picture.ReleaseTexture();
     if (device_ != nullptr) {
       device_->EndScene();
       device_->Release();
@@ -103,9 +103,9 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   // A picture of the given size filled with one ARGB colour, made on the device.
-  const app::gfx::ImageTexture& SolidPicture(int width, int height, uint32_t argb) {
+  const gfx::ImageTexture& SolidPicture(int width, int height, uint32_t argb) {
     pictures_.emplace_back();
-    app::gfx::ImageTexture& picture = pictures_.back();
+    gfx::ImageTexture& picture = pictures_.back();
     picture.width = width;
     picture.height = height;
     device_->CreateTexture(width, height, 1, 0, dx::D3DFMT_A8R8G8B8, dx::D3DPOOL_MANAGED, &picture.texture);
@@ -132,7 +132,7 @@ class SceneDeviceTest : public ::testing::Test {
   }
 
   // What a layer draws with: the traced device and the tables.
-  app::gfx::DrawContext Context() const { return app::gfx::DrawContext{*device_, tables_}; }
+  gfx::DrawContext Context() const { return gfx::DrawContext{*device_, tables_}; }
 
   dx::RenderDevice* device_ = nullptr;
   const core::SineTables tables_;
@@ -141,5 +141,5 @@ class SceneDeviceTest : public ::testing::Test {
   std::FILE* trace_ = nullptr;
   long traceRead_ = 0;
   dx::RenderSystem* system_ = nullptr;
-  std::deque<app::gfx::ImageTexture> pictures_;  // stable addresses for the references handed out
+  std::deque<gfx::ImageTexture> pictures_;  // stable addresses for the references handed out
 };

@@ -73,7 +73,7 @@ TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(pictures_[i].name, e.name);  // the show's load order
     const std::vector<uint8_t> bytes = tools::EncodePicture(pictures_[i]);
-    const app::gfx::EmbeddedPicture& embedded = app::gfx::kEmbeddedPictures[i];
+    const gfx::EmbeddedPicture& embedded = gfx::kEmbeddedPictures[i];
     const std::vector<uint8_t> committed =
         ReadBytes(std::string(INTRO_SOURCE_DIR) + "/data/assets/" + e.name + ".gif");
     EXPECT_EQ(committed, std::vector<uint8_t>(embedded.data, embedded.data + *embedded.size))
@@ -129,9 +129,9 @@ struct FontCells {
 };
 
 const FontCells kFonts[] = {
-    {"font8", app::gfx::Font8Charset, 8, 8},
-    {"font12", app::gfx::Font12Charset, 9, 8},
-    {"font16", app::gfx::Font16Charset, 16, 15},
+    {"font8", gfx::Font8Charset, 8, 8},
+    {"font12", gfx::Font12Charset, 9, 8},
+    {"font16", gfx::Font16Charset, 16, 15},
 };
 
 TEST_F(ShowPicturesTest, GlyphCellsHoldInkAndBlankCellsHoldNone) {
@@ -316,7 +316,7 @@ TEST(ArtImportTest, TransparencyBecomesTheKeyAndEveryOpaquePixelStays) {
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF87a");
     EXPECT_EQ(gif[10] & 0x87, 0x87) << "a global table of 256 entries";
     // The show's own load: the key pixels go, every painted pixel keeps its alpha source.
-    const tools::ArgbImage keyed = tools::LoadAsShow(gif, app::gfx::AlphaColourKey);
+    const tools::ArgbImage keyed = tools::LoadAsShow(gif, gfx::AlphaColourKey);
     ASSERT_EQ(keyed.width, target->width);
     ASSERT_EQ(keyed.height, target->height);
     for (int y = 0; y < keyed.height; ++y) {
@@ -349,7 +349,7 @@ TEST(ArtImportTest, RefusesWrongSizesAndAnOpaqueCorner) {
     }
   }
   ASSERT_TRUE(tools::ImportRgba(*tools::FindImportTarget("signature"), 40, 8, opaque, &gif, &error)) << error;
-  const tools::ArgbImage keyed = tools::LoadAsShow(gif, app::gfx::AlphaColourKey);
+  const tools::ArgbImage keyed = tools::LoadAsShow(gif, gfx::AlphaColourKey);
   EXPECT_EQ(keyed.At(0, 0), 0u);
   EXPECT_EQ(keyed.At(10, 3) >> 24, 255u);
 }

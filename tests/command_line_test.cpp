@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "tools/common/png_writer.h"
 
 namespace {
 
@@ -179,3 +182,37 @@ TEST_F(CommandLineTest, NameEqualsValueAndNewOutputFolders) {
 }
 
 }  // namespace
+
+// The art tools run anywhere: outside a project they write what they are asked to and nothing
+// else; inside one (its data/assets beside data/art) an import is recorded in its manifest.
+TEST_F(CommandLineTest, ArtToolsWriteOnlyWhatTheyAreAskedToOutsideAProject) {
+  const std::string art = std::string(INTRO_SOURCE_DIR) + "/data/art";
+  // A 40 x 8 signature: a bar on a transparent ground.
+  std::vector<uint32_t> pixels(40 * 8, 0x00000000u);
+  for (int x = 4; x < 36; ++x) pixels[3 * 40 + x] = pixels[4 * 40 + x] = 0xFFE0C040u;
+  fs::create_directories(dir_ / "previews");
+  ASSERT_TRUE(tools::WritePng((dir_ / "previews/signature.png").string(), 40, 8, pixels.data(), 40));
+
+  const Outcome outside =
+      RunTool("makeart", "import previews/signature.png --as signature --out sig.gif", dir_);
+  EXPECT_EQ(outside.status, 0) << outside.err;
+  EXPECT_TRUE(fs::exists(dir_ / "sig.gif"));
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+
+  fs::create_directories(dir_ / "project/data/art");
+  fs::create_directories(dir_ / "project/data/assets");
+  const Outcome inside =
+      RunTool("makeart",
+              "import previews/signature.png --as signature --out project/data/assets/signature.gif", dir_);
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  EXPECT_NE(ReadText(dir_ / "project/data/art/manifest.txt").find("signature"), std::string::npos);
+
+  // Two words make one logo; a character the design lacks is named with what is allowed.
+  const Outcome words = RunTool("makeart", "--src '" + art + "' --out two --word 'sky racer'", dir_);
+  EXPECT_EQ(words.status, 0) << words.err;
+  const Outcome dash = RunTool("makeart", "--src '" + art + "' --out dash --word SKY-RACER", dir_);
+  EXPECT_EQ(dash.status, 1);
+  EXPECT_NE(dash.err.find("cannot spell '-': logo.txt draws A-Z and 0-9, and a space stands between words"),
+            std::string::npos)
+      << dash.err;
+}

@@ -83,7 +83,7 @@ class GifDecoderTest : public ::testing::Test {
 
   static constexpr size_t kGuard = 16;
   static constexpr uint32_t kGuardValue = 0x5A5A5A5Au;
-  app::gfx::GifDecoder decoder;
+  gfx::GifDecoder decoder;
   const std::vector<uint8_t> palette = TestPalette();
 };
 

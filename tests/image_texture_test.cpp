@@ -45,31 +45,31 @@ class ImageTextureTest : public ::testing::Test {
  protected:
   void TearDown() override { slot.ReleaseTexture(); }
 
-  app::gfx::PictureError LoadSlot(const std::vector<uint8_t>& gif) {
-    return slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), app::gfx::AlphaOpaque);
+  gfx::PictureError LoadSlot(const std::vector<uint8_t>& gif) {
+    return slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), gfx::AlphaOpaque);
   }
 
   // Loads through the device and, separately, through the pixel path; both must agree.
   std::vector<uint32_t> Load(const std::vector<uint8_t>& gif, int modeValue) {
-    const app::gfx::AlphaMode mode = static_cast<app::gfx::AlphaMode>(modeValue);
-    EXPECT_EQ(slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), mode), app::gfx::PictureError::None);
+    const gfx::AlphaMode mode = static_cast<gfx::AlphaMode>(modeValue);
+    EXPECT_EQ(slot.LoadFromGif(&device, decoder, gif.data(), gif.size(), mode), gfx::PictureError::None);
     std::vector<uint32_t> texels;
     for (int y = 0; y < slot.height; ++y) {
       for (int x = 0; x < slot.width; ++x) texels.push_back(device.lastTexture->At(x, y));
       for (int x = slot.width; x < device.lastTexture->pitch; ++x)
         EXPECT_EQ(device.lastTexture->At(x, y), kRowPadding) << "row padding";
     }
-    app::gfx::ImageTexture pixelsOnly;
+    gfx::ImageTexture pixelsOnly;
     std::vector<uint32_t> fromPixels;
     EXPECT_EQ(pixelsOnly.LoadPixels(decoder, gif.data(), gif.size(), mode, &fromPixels),
-              app::gfx::PictureError::None);
+              gfx::PictureError::None);
     EXPECT_EQ(fromPixels, texels) << "the pixel path differs from the texture path";
     return texels;
   }
 
   RecordingDevice device;
-  app::gfx::GifDecoder decoder;
-  app::gfx::ImageTexture slot;
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture slot;
 };
 
 std::vector<int> Alphas(const std::vector<uint32_t>& texels) {
@@ -87,9 +87,9 @@ TEST_F(ImageTextureTest, SoftensABlackCornerInRasterOrder) {
     std::vector<int> alphas;
   };
   const Case cases[] = {
-      {app::gfx::AlphaColourKey, {0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
-      {app::gfx::AlphaSoftEdge3x3, {0, 127, 143, 81, 111, 175, 193, 115, 67, 100, 104, 51}},
-      {app::gfx::AlphaSoftEdge5x5, {0, 106, 100, 72, 61, 77, 70, 49, 38, 45, 36, 23}},
+      {gfx::AlphaColourKey, {0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+      {gfx::AlphaSoftEdge3x3, {0, 127, 143, 81, 111, 175, 193, 115, 67, 100, 104, 51}},
+      {gfx::AlphaSoftEdge5x5, {0, 106, 100, 72, 61, 77, 70, 49, 38, 45, 36, 23}},
   };
   for (const Case& c : cases) {
     const std::vector<uint32_t> texels = Load(gif, c.mode);
@@ -111,9 +111,9 @@ TEST_F(ImageTextureTest, AlphaModesOnSingleColours) {
     std::vector<uint32_t> texels;
   };
   const Case cases[] = {
-      {app::gfx::AlphaOpaque, {0xFF000040, 0xFFFFFFFF, 0xFF000000, 0xFF030303, 0xFF102030, 0xFF000040}},
-      {app::gfx::AlphaFromLuminance, {0, 0xFFFFFFFF, 0x00000000, 0x03030303, 0x20102030, 0}},
-      {app::gfx::AlphaFromInverseLuminance, {0, 0x00FFFFFF, 0xFE000000, 0xFB030303, 0xDE102030, 0}},
+      {gfx::AlphaOpaque, {0xFF000040, 0xFFFFFFFF, 0xFF000000, 0xFF030303, 0xFF102030, 0xFF000040}},
+      {gfx::AlphaFromLuminance, {0, 0xFFFFFFFF, 0x00000000, 0x03030303, 0x20102030, 0}},
+      {gfx::AlphaFromInverseLuminance, {0, 0x00FFFFFF, 0xFE000000, 0xFB030303, 0xDE102030, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(gif, c.mode), c.texels) << "mode " << c.mode;
@@ -123,7 +123,7 @@ TEST_F(ImageTextureTest, AlphaModesOnSingleColours) {
 
 TEST_F(ImageTextureTest, KeyColourEverywhereClearsEverything) {
   const std::vector<uint8_t> gif = MakeGif(5, 4, std::vector<uint32_t>(20, 0x545C78));
-  for (int mode = app::gfx::AlphaColourKey; mode <= app::gfx::AlphaFromInverseLuminance; ++mode) {
+  for (int mode = gfx::AlphaColourKey; mode <= gfx::AlphaFromInverseLuminance; ++mode) {
     EXPECT_EQ(Load(gif, mode), std::vector<uint32_t>(20, 0u)) << "mode " << mode;
     slot.ReleaseTexture();
   }
@@ -132,10 +132,10 @@ TEST_F(ImageTextureTest, KeyColourEverywhereClearsEverything) {
 TEST_F(ImageTextureTest, KeyInsideAShapeSoftensItsSurroundings) {
   std::vector<uint32_t> picture(25, 0xFF0000);
   picture[0] = 0x000000;
-  const std::vector<int> solid = Alphas(Load(MakeGif(5, 5, picture), app::gfx::AlphaSoftEdge3x3));
+  const std::vector<int> solid = Alphas(Load(MakeGif(5, 5, picture), gfx::AlphaSoftEdge3x3));
   slot.ReleaseTexture();
   picture[12] = 0x000000;  // the key colour again, in the middle of the shape
-  const std::vector<int> holed = Alphas(Load(MakeGif(5, 5, picture), app::gfx::AlphaSoftEdge3x3));
+  const std::vector<int> holed = Alphas(Load(MakeGif(5, 5, picture), gfx::AlphaSoftEdge3x3));
   EXPECT_EQ(holed[12], 0);
   for (int neighbour : {6, 7, 8, 11, 13, 16, 17, 18})
     EXPECT_LT(holed[neighbour], solid[neighbour]) << neighbour;
@@ -151,30 +151,30 @@ TEST_F(ImageTextureTest, ModeOutsideTheTableWritesNothing) {
 
 TEST_F(ImageTextureTest, FailuresNameTheirReason) {
   const std::vector<uint8_t> gif = MakeGif(3, 2, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(slot.LoadFromGif(&device, decoder, nullptr, 100, app::gfx::AlphaOpaque),
-            app::gfx::PictureError::NoData);
+  EXPECT_EQ(slot.LoadFromGif(&device, decoder, nullptr, 100, gfx::AlphaOpaque),
+            gfx::PictureError::NoData);
   std::vector<uint8_t> unsigned_gif = gif;
   unsigned_gif[0] = 'J';
-  EXPECT_EQ(LoadSlot(unsigned_gif), app::gfx::PictureError::NotGif);
-  EXPECT_STREQ(app::gfx::PictureErrorText(app::gfx::PictureError::NotGif), "not a GIF picture");
+  EXPECT_EQ(LoadSlot(unsigned_gif), gfx::PictureError::NotGif);
+  EXPECT_STREQ(gfx::PictureErrorText(gfx::PictureError::NotGif), "not a GIF picture");
   EXPECT_EQ(slot.texture, nullptr);
-  EXPECT_EQ(slot.LoadFromGif(nullptr, decoder, gif.data(), gif.size(), app::gfx::AlphaOpaque),
-            app::gfx::PictureError::NoDevice);
+  EXPECT_EQ(slot.LoadFromGif(nullptr, decoder, gif.data(), gif.size(), gfx::AlphaOpaque),
+            gfx::PictureError::NoDevice);
 
   device.failCreate = true;
-  EXPECT_EQ(LoadSlot(gif), app::gfx::PictureError::TextureNotMade);
+  EXPECT_EQ(LoadSlot(gif), gfx::PictureError::TextureNotMade);
   EXPECT_EQ(slot.texture, nullptr);
   device.failCreate = false;
 
   // Past creation the slot keeps its texture until it is released.
   const std::vector<uint8_t> truncated(gif.begin(), gif.end() - 5);
-  EXPECT_EQ(LoadSlot(truncated), app::gfx::PictureError::DoesNotDecode);
+  EXPECT_EQ(LoadSlot(truncated), gfx::PictureError::DoesNotDecode);
   EXPECT_NE(slot.texture, nullptr);
   slot.ReleaseTexture();
   EXPECT_EQ(device.releases, 1);
 
   device.failLock = true;
-  EXPECT_EQ(LoadSlot(gif), app::gfx::PictureError::TextureNotLocked);
+  EXPECT_EQ(LoadSlot(gif), gfx::PictureError::TextureNotLocked);
   EXPECT_NE(slot.texture, nullptr);
   slot.ReleaseTexture();
   slot.ReleaseTexture();
@@ -189,15 +189,15 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
     const char* name;
     const unsigned char* data;
     size_t size;
-    app::gfx::AlphaMode mode;
+    gfx::AlphaMode mode;
   };
   const Picture pictures[] = {
-      {"logo", data::kAsset_logo_gif, data::kAsset_logo_gif_size, app::gfx::AlphaSoftEdge5x5},
-      {"balls", data::kAsset_balls_gif, data::kAsset_balls_gif_size, app::gfx::AlphaSoftEdge5x5},
-      {"font8", data::kAsset_font8_gif, data::kAsset_font8_gif_size, app::gfx::AlphaSoftEdge3x3},
-      {"font12", data::kAsset_font12_gif, data::kAsset_font12_gif_size, app::gfx::AlphaSoftEdge3x3},
-      {"font16", data::kAsset_font16_gif, data::kAsset_font16_gif_size, app::gfx::AlphaColourKey},
-      {"signature", data::kAsset_signature_gif, data::kAsset_signature_gif_size, app::gfx::AlphaSoftEdge3x3},
+      {"logo", data::kAsset_logo_gif, data::kAsset_logo_gif_size, gfx::AlphaSoftEdge5x5},
+      {"balls", data::kAsset_balls_gif, data::kAsset_balls_gif_size, gfx::AlphaSoftEdge5x5},
+      {"font8", data::kAsset_font8_gif, data::kAsset_font8_gif_size, gfx::AlphaSoftEdge3x3},
+      {"font12", data::kAsset_font12_gif, data::kAsset_font12_gif_size, gfx::AlphaSoftEdge3x3},
+      {"font16", data::kAsset_font16_gif, data::kAsset_font16_gif_size, gfx::AlphaColourKey},
+      {"signature", data::kAsset_signature_gif, data::kAsset_signature_gif_size, gfx::AlphaSoftEdge3x3},
   };
   const std::string dir = ::testing::TempDir() + "intro_assets_export";
   std::filesystem::remove_all(dir);
@@ -209,10 +209,10 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(gif), {}),
               std::vector<uint8_t>(p.data, p.data + p.size));
 
-    app::gfx::GifDecoder decoder;
-    app::gfx::ImageTexture texture;
+    gfx::GifDecoder decoder;
+    gfx::ImageTexture texture;
     std::vector<uint32_t> texels;
-    ASSERT_EQ(texture.LoadPixels(decoder, p.data, p.size, p.mode, &texels), app::gfx::PictureError::None);
+    ASSERT_EQ(texture.LoadPixels(decoder, p.data, p.size, p.mode, &texels), gfx::PictureError::None);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + "/" + p.name + ".png").c_str()));

@@ -37,7 +37,7 @@ class LogoTrailTest : public SceneDeviceTest {
     return sizes;
   }
 
-  const app::gfx::ImageTexture* logo = nullptr;
+  const gfx::ImageTexture* logo = nullptr;
   scene::LogoTrail trail;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -69,7 +70,7 @@ class DrawnMenuTest : public ::testing::Test {
       EXPECT_EQ(quad.texture, &font12);
       const core::SpriteVertex& v = quad.sprite[0];
       const int cell = static_cast<int>(v.u * 512.0f) / 9;
-      glyphs.push_back(Glyph{app::gfx::Font12Charset[cell], static_cast<int>(v.x + 4.5f),
+      glyphs.push_back(Glyph{gfx::Font12Charset[cell], static_cast<int>(v.x + 4.5f),
                              static_cast<int>(v.y + 12.5f), v.diffuse & 0xFFFFFFu,
                              static_cast<int>(v.diffuse >> 24)});
       EXPECT_EQ(v.x + 4.5f, static_cast<float>(glyphs.back().x)) << "an unturned glyph on a whole pixel";
@@ -109,10 +110,10 @@ class DrawnMenuTest : public ::testing::Test {
 
   RecordingDevice device;
   const core::SineTables tables;
-  const app::gfx::DrawContext context{device, tables};
+  const gfx::DrawContext context{device, tables};
   RecordedTexture font12{512, 12, 512, nullptr};
   RecordedTexture font16{640, 16, 640, nullptr};
-  app::gfx::ImageTexture font12Picture;
+  gfx::ImageTexture font12Picture;
   unsigned char bytes[menu::kTextBlockSize] = {};
   menu::TextBlock block{bytes};
   menu::Pages pages;
@@ -129,45 +130,45 @@ TEST(GlyphCells, LookupPerFont) {
     int cell;
   };
   const Case kCases[] = {
-      {app::gfx::Font16Charset, 'A', 1},
-      {app::gfx::Font16Charset, '0', 27},
-      {app::gfx::Font16Charset, '9', 36},
-      {app::gfx::Font16Charset, '-', 37},
-      {app::gfx::Font16Charset, 'a', -1},
-      {app::gfx::Font16Charset, '!', -1},
-      {app::gfx::Font16Charset, '.', -1},
-      {app::gfx::Font12Charset, 'A', 1},
-      {app::gfx::Font12Charset, 'Z', 26},
-      {app::gfx::Font12Charset, '1', 27},
-      {app::gfx::Font12Charset, '0', 36},
-      {app::gfx::Font12Charset, '/', 37},
-      {app::gfx::Font12Charset, '@', 40},
-      {app::gfx::Font12Charset, ')', 44},
-      {app::gfx::Font12Charset, '-', 45},
-      {app::gfx::Font12Charset, '"', 46},
-      {app::gfx::Font12Charset, '>', 49},
-      {app::gfx::Font12Charset, '<', 50},
-      {app::gfx::Font12Charset, '+', 51},
-      {app::gfx::Font12Charset, 'x', -1},
-      {app::gfx::Font8Charset, '0', 27},
-      {app::gfx::Font8Charset, '>', 37},
-      {app::gfx::Font8Charset, '\\', 41},
-      {app::gfx::Font8Charset, '@', 49},
-      {app::gfx::Font8Charset, '+', 48},
-      {app::gfx::Font8Charset, '?', -1},
-      {app::gfx::Font8Charset, ' ', -1},
-      {app::gfx::Font12Charset, '\0', -1},
-      {app::gfx::Font12Charset, static_cast<char>(0xC1), -1},
-      {app::gfx::Font16Charset, static_cast<char>(0x80), -1},
+      {gfx::Font16Charset, 'A', 1},
+      {gfx::Font16Charset, '0', 27},
+      {gfx::Font16Charset, '9', 36},
+      {gfx::Font16Charset, '-', 37},
+      {gfx::Font16Charset, 'a', -1},
+      {gfx::Font16Charset, '!', -1},
+      {gfx::Font16Charset, '.', -1},
+      {gfx::Font12Charset, 'A', 1},
+      {gfx::Font12Charset, 'Z', 26},
+      {gfx::Font12Charset, '1', 27},
+      {gfx::Font12Charset, '0', 36},
+      {gfx::Font12Charset, '/', 37},
+      {gfx::Font12Charset, '@', 40},
+      {gfx::Font12Charset, ')', 44},
+      {gfx::Font12Charset, '-', 45},
+      {gfx::Font12Charset, '"', 46},
+      {gfx::Font12Charset, '>', 49},
+      {gfx::Font12Charset, '<', 50},
+      {gfx::Font12Charset, '+', 51},
+      {gfx::Font12Charset, 'x', -1},
+      {gfx::Font8Charset, '0', 27},
+      {gfx::Font8Charset, '>', 37},
+      {gfx::Font8Charset, '\\', 41},
+      {gfx::Font8Charset, '@', 49},
+      {gfx::Font8Charset, '+', 48},
+      {gfx::Font8Charset, '?', -1},
+      {gfx::Font8Charset, ' ', -1},
+      {gfx::Font12Charset, '\0', -1},
+      {gfx::Font12Charset, static_cast<char>(0xC1), -1},
+      {gfx::Font16Charset, static_cast<char>(0x80), -1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(app::gfx::FindGlyphCell(c.charset, c.c), c.cell)
+    EXPECT_EQ(gfx::FindGlyphCell(c.charset, c.c), c.cell)
         << "'" << c.c << "' in \"" << c.charset << "\"";
   }
 }
 
 TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
-  app::gfx::ImageTexture font16Picture;
+  gfx::ImageTexture font16Picture;
   font16Picture.texture = &font16;
   font16Picture.width = 640;
   font16Picture.height = 16;
@@ -183,9 +184,9 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
   for (const Case& c : kCases) {
     device.Reset();
     if (c.big) {
-      app::gfx::DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
+      gfx::DrawGlyph16(context, font16Picture, 100, 50, c.c, 0, 200);
     } else {
-      app::gfx::DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
+      gfx::DrawGlyph12(context, font12Picture, 100, 50, c.c, 0, 0x123456, 200);
     }
     ASSERT_EQ(device.quads.size(), 1u) << c.c;
     const RecordingDevice::Quad& quad = device.quads[0];
@@ -205,12 +206,12 @@ TEST_F(DrawnMenuTest, GlyphsSampleTheirCells) {
 
 TEST_F(DrawnMenuTest, BlanksMakeNoDeviceCallAndTheNextGlyphBindsAgain) {
   for (char c : {' ', '\0', 'q', '~'}) {
-    app::gfx::DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
-    app::gfx::DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
+    gfx::DrawGlyph12(context, font12Picture, 10, 10, c, 0, 0xFFFFFF, 255);
+    gfx::DrawGlyph16(context, font12Picture, 10, 10, c, 0, 255);
   }
   EXPECT_TRUE(device.calls.empty());
-  app::gfx::DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
-  app::gfx::DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 10, 10, 'B', 0, 0xFFFFFF, 255);
+  gfx::DrawGlyph12(context, font12Picture, 18, 10, 'C', 0, 0xFFFFFF, 255);
   const std::vector<std::string> expected = {"SetTexture 0 texture",   "SetVertexShader 322",
                                              "DrawPrimitiveUP 5 2 24", "SetTexture 0 texture",
                                              "SetVertexShader 322",    "DrawPrimitiveUP 5 2 24"};
@@ -385,6 +386,74 @@ TEST_F(DrawnMenuTest, HighlightedRowSwaysAndRocks) {
     }
     EXPECT_EQ(rowGlyphs, 26) << "name less its spaces, dots and NO";
   }
+}
+
+// A pointer finds the row the eye sees: every glyph of a list row, wherever the sway carries it,
+// lies inside that row's band; the title, the space around the list and the credits page are in
+// no row.
+TEST_F(DrawnMenuTest, OptionRowAtFindsTheDrawnRow) {
+  struct Case {
+    const char* name;
+    int count;
+    void (*edit)(unsigned char* bytes);
+    int movesDown;
+  };
+  const Case kCases[] = {
+      {"the stored block, cursor on the third row", 5, [](unsigned char*) {}, 2},
+      {"a window scrolled over 31 options", 31, [](unsigned char*) {}, 29},
+      {"a hidden name of 32 widens the rows", 1,
+       [](unsigned char* b) { std::memset(b + menu::kOptionNamesOffset + 32 * 20, 'W', 32); }, 1},
+      {"no options and no names: START GAME left of colBase", 0,
+       [](unsigned char* b) {
+         for (int k = 0; k < 32; ++k) std::memset(b + menu::kOptionNamesOffset + 32 * k, ' ', 32);
+       },
+       0},
+  };
+  for (const Case& c : kCases) {
+    StartMenu(c.count, c.edit);
+    for (int i = 0; i < c.movesDown; ++i) pages.optionMenu.MoveDown();
+    const menu::OptionMenu& list = pages.optionMenu;
+    float left = 640.0f, right = 0.0f;  // the outermost glyph points of the unturned rows
+    for (int phase : {0, core::kQuarterTurn, 3 * core::kQuarterTurn}) {
+      device.Reset();
+      pages.cursorPhase = phase;
+      pages.DrawMenuPage(Pen(), block);
+      for (const RecordingDevice::Quad& quad : device.quads) {
+        const core::SpriteVertex* v = quad.sprite;
+        // Where the glyph's point is: the quad turns about it, half a pixel right of its centre.
+        const float x = (v[0].x + v[3].x) * 0.5f + 0.5f;
+        const float y = (v[0].y + v[3].y) * 0.5f + 0.5f;
+        const int found = pages.OptionRowAt(static_cast<int>(x), static_cast<int>(y));
+        if (y < 180.0f) {
+          EXPECT_EQ(found, -1) << c.name << ": the title at x " << x;
+          continue;
+        }
+        const int row = list.scrollTop + static_cast<int>((y - 196.0f) / 24.0f + 0.5f);
+        EXPECT_EQ(found, row) << c.name << ", phase " << phase << ": glyph at " << x << ", " << y;
+        if (phase == 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    // Each row's band is its 24 pixels of the grid, across every glyph's cell, and ends within a
+    // few columns of the outermost glyphs (a NO has room for a YES).
+    const int first = static_cast<int>(left) - 4, last = static_cast<int>(right) + 3;
+    for (int i = 0; i < list.visibleRows; ++i) {
+      const int centre = 196 + 24 * i;
+      for (int y : {centre - 12, centre, centre + 11}) {
+        for (int x : {first, (first + last) / 2, last}) {
+          EXPECT_EQ(pages.OptionRowAt(x, y), list.scrollTop + i) << c.name << " at " << x << ", " << y;
+        }
+      }
+      EXPECT_EQ(pages.OptionRowAt(first - 40, centre), -1) << c.name;
+      EXPECT_EQ(pages.OptionRowAt(last + 40, centre), -1) << c.name;
+    }
+    EXPECT_EQ(pages.OptionRowAt(320, 196 - 13), -1) << c.name << ": above the list";
+    EXPECT_EQ(pages.OptionRowAt(320, 196 + 24 * list.visibleRows - 12), -1) << c.name << ": below the list";
+  }
+  pages.optionMenu.NextPage();
+  EXPECT_EQ(pages.OptionRowAt(320, 196), -1) << "the credits page has no rows";
 }
 
 // >>credits page

@@ -134,7 +134,7 @@ TEST_F(RasterBarsTest, LayerIssuesBandsThenLinesInOrder) {
   const std::vector<std::string> kAlpha = {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5",
                                            "SetRenderState DESTBLEND 6"};
   expected.insert(expected.end(), kAlpha.begin(), kAlpha.end());
-  // The base states: 16 device states, then gfx::BlendAlpha again.
+  // The base states: 16 device states, then alpha blending again.
   for (int i = 0; i < 10; ++i) expected.push_back("SetTextureStageState ");
   for (int i = 0; i < 6; ++i) expected.push_back("SetRenderState ");
   expected.insert(expected.end(), kAlpha.begin(), kAlpha.end());

@@ -44,7 +44,7 @@ class SineScrollerTest : public SceneDeviceTest {
   scene::ScrollerCell (&cells)[scene::kScrollerCellCount] = scroller.scrollerCells;
   int32_t& head = scroller.scrollerHead;
   uint32_t palette[scene::kColourTableSize];
-  const app::gfx::ImageTexture* font8 = nullptr;
+  const gfx::ImageTexture* font8 = nullptr;
 };
 
 TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
@@ -63,7 +63,7 @@ TEST_F(SineScrollerTest, FirstCharacterArrivesOnThe24thFrameAtTheRightEdge) {
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0][0].u,
-            static_cast<float>(app::gfx::FindGlyphCell(app::gfx::Font8Charset, 'H') * 8) / 512.0f);
+            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'H') * 8) / 512.0f);
 }
 
 TEST_F(SineScrollerTest, EndMarkersAreNeverShownAndTheTextWraps) {
@@ -98,9 +98,9 @@ TEST_F(SineScrollerTest, MarkersAndMissingGlyphsLeaveBlankCells) {
   const auto quads = Frame(text);
   ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[0][0].u,
-            static_cast<float>(app::gfx::FindGlyphCell(app::gfx::Font8Charset, 'A') * 8) / 512.0f);
+            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'A') * 8) / 512.0f);
   EXPECT_EQ(quads[1][0].u,
-            static_cast<float>(app::gfx::FindGlyphCell(app::gfx::Font8Charset, 'B') * 8) / 512.0f);
+            static_cast<float>(gfx::FindGlyphCell(gfx::Font8Charset, 'B') * 8) / 512.0f);
 }
 
 // Every glyph of a frame is turned by the same angle: a quarter turn clockwise on the 33rd
@@ -129,7 +129,7 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
     ASSERT_EQ(quads.size(), drawnX.size());
     ASSERT_FALSE(quads.empty());
     for (size_t i = 0; i < quads.size(); ++i) {
-      app::gfx::SpriteQuad glyph;
+      gfx::SpriteQuad glyph;
       glyph.x = static_cast<float>(drawnX[i]);
       glyph.y = 420.0f;
       glyph.width = glyph.height = 16;
@@ -137,7 +137,7 @@ TEST_F(SineScrollerTest, GlyphsRockTogetherAQuarterTurnEitherWay) {
       glyph.srcWidth = glyph.srcHeight = 8;
       glyph.angle = c.angle;
       core::SpriteVertex expected[4];
-      app::gfx::BuildSpriteVertices(tables_, *font8, glyph, expected);
+      gfx::BuildSpriteVertices(tables_, *font8, glyph, expected);
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(quads[i][k].x, expected[k].x) << "frame " << c.frame << " corner " << k;
         EXPECT_EQ(quads[i][k].y, expected[k].y) << "frame " << c.frame << " corner " << k;

@@ -16,7 +16,7 @@ TEST(SoftEdge, RunningSumsMatchTheNeighbourhoodPixelByPixel) {
     return seed >> 8;
   };
   for (int trial = 0; trial < 400; ++trial) {
-    app::gfx::ImageTexture image;
+    gfx::ImageTexture image;
     image.width = 1 + static_cast<int>(next() % 13);
     image.height = 1 + static_cast<int>(next() % 11);
     const int pitch = image.width + static_cast<int>(next() % 3);
@@ -24,17 +24,17 @@ TEST(SoftEdge, RunningSumsMatchTheNeighbourhoodPixelByPixel) {
     const uint32_t palette[3] = {0xFF102030, 0xFFFFFFFF, 0xFF808080};  // decoded pixels are opaque
     std::vector<uint32_t> decoded(static_cast<size_t>(image.width) * image.height);
     for (uint32_t& pixel : decoded) pixel = palette[next() % 3];
-    for (const app::gfx::AlphaMode mode : {app::gfx::AlphaSoftEdge3x3, app::gfx::AlphaSoftEdge5x5}) {
+    for (const gfx::AlphaMode mode : {gfx::AlphaSoftEdge3x3, gfx::AlphaSoftEdge5x5}) {
       std::vector<uint32_t> actual(static_cast<size_t>(pitch) * image.height, 0xDEADBEEFu);
       image.FillTexels(decoded.data(), actual.data(), pitch, mode);
 
       std::vector<uint32_t> expected(actual.size(), 0xDEADBEEFu);
-      image.FillTexels(decoded.data(), expected.data(), pitch, app::gfx::AlphaColourKey);
+      image.FillTexels(decoded.data(), expected.data(), pitch, gfx::AlphaColourKey);
       for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
           uint32_t& pixel = expected[static_cast<size_t>(y) * pitch + x];
           if ((pixel >> 24) == 0) continue;
-          const int alpha = mode == app::gfx::AlphaSoftEdge3x3
+          const int alpha = mode == gfx::AlphaSoftEdge3x3
                                 ? image.AverageAlpha3x3(expected.data(), x, y, pitch)
                                 : image.AverageAlpha5x5(expected.data(), x, y, pitch);
           pixel = static_cast<uint32_t>(alpha) | (pixel & 0xFFFFFFu);

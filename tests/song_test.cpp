@@ -2,6 +2,8 @@
 // loader's limits; the module builder's layout and the song text compiler's encodings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -215,6 +217,10 @@ const char kPrelude[] =
     "--- *32\n";
 const char kSequence[] = "sequence\n  p | p | p | p | speed 3\n";
 
+int CountLines(const char* text) {
+  return static_cast<int>(std::count(text, text + std::strlen(text), '\n'));
+}
+
 CompiledSong Compile(const std::string& blocks) {
   CompiledSong song;
   std::string error;
@@ -319,7 +325,12 @@ TEST(SongSource, WarnsAboutNotesBeyondThePlayableTable) {
                   &song, &error))
       << error;
   ASSERT_EQ(song.warnings.size(), 1u);
-  EXPECT_NE(song.warnings[0].find("entry 0 voice 0 row 0"), std::string::npos) << song.warnings[0];
+  // At the sequence entry's line, naming the pattern row's line too.
+  const int entryLine = CountLines(kPrelude) + 4;
+  const std::string expected = "t:" + std::to_string(entryLine) +
+                               ": warning: entry 0 voice 0 plays pattern 'high', row 0 (line " +
+                               std::to_string(entryLine - 2) + "): ";
+  EXPECT_EQ(song.warnings[0].rfind(expected, 0), 0u) << song.warnings[0];
 }
 
 }  // namespace

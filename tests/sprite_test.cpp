@@ -16,7 +16,7 @@ namespace {
 class SpriteVerticesTest : public ::testing::Test {
  protected:
   void Build(float x, float y, int width, int height, int pivotX, int pivotY, int angle) {
-    app::gfx::SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.x = x;
     quad.y = y;
     quad.width = width;
@@ -26,26 +26,26 @@ class SpriteVerticesTest : public ::testing::Test {
     quad.srcWidth = 64;
     quad.srcHeight = 64;
     quad.angle = angle;
-    app::gfx::BuildSpriteVertices(tables, picture, quad, v);
+    gfx::BuildSpriteVertices(tables, picture, quad, v);
   }
 
   // A quad cut from the picture's source rectangle (sx, sy, sw, sh), otherwise plain.
   void BuildSource(int srcX, int srcY, int srcWidth, int srcHeight) {
-    app::gfx::SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.width = quad.height = 64;
     quad.srcX = srcX;
     quad.srcY = srcY;
     quad.srcWidth = srcWidth;
     quad.srcHeight = srcHeight;
-    app::gfx::BuildSpriteVertices(tables, picture, quad, v);
+    gfx::BuildSpriteVertices(tables, picture, quad, v);
   }
 
   static const core::SineTables tables;
-  app::gfx::ImageTexture picture = MakePicture(256, 64);
+  gfx::ImageTexture picture = MakePicture(256, 64);
   core::SpriteVertex v[4];
 
-  static app::gfx::ImageTexture MakePicture(int width, int height) {
-    app::gfx::ImageTexture texture;
+  static gfx::ImageTexture MakePicture(int width, int height) {
+    gfx::ImageTexture texture;
     texture.width = width;
     texture.height = height;
     return texture;
@@ -159,11 +159,11 @@ TEST_F(SpriteVerticesTest, ColourKeepsTheLowByteOfAlphaAndTheLowThreeOfRgb) {
                          {64, 0x7F123456, 0x40123456u},
                          {0x1AB, 0x000080, 0xAB000080u}};
   for (const Case& c : kCases) {
-    app::gfx::SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.width = quad.height = quad.srcWidth = quad.srcHeight = 8;
     quad.alpha = c.alpha;
     quad.rgb = c.rgb;
-    app::gfx::BuildSpriteVertices(tables, picture, quad, v);
+    gfx::BuildSpriteVertices(tables, picture, quad, v);
     for (const core::SpriteVertex& corner : v) EXPECT_EQ(corner.diffuse, c.diffuse);
   }
 }
@@ -175,7 +175,7 @@ namespace {
 class SpriteDeviceTest : public SceneDeviceTest {};
 
 TEST_F(SpriteDeviceTest, BaseStatesAreIssuedInTheirOrderEndingWithAlphaBlending) {
-  app::gfx::ApplyBaseRenderStates(*device_);
+  gfx::ApplyBaseRenderStates(*device_);
   const std::vector<std::string> kExpected = {
       "SetTextureStageState 0 COLOROP 4",   "SetTextureStageState 0 COLORARG1 2",
       "SetTextureStageState 0 COLORARG2 0", "SetTextureStageState 0 ALPHAOP 4",
@@ -193,25 +193,25 @@ TEST_F(SpriteDeviceTest, BaseStatesAreIssuedInTheirOrderEndingWithAlphaBlending)
 
 TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
   struct Case {
-    app::gfx::BlendMode mode;
+    gfx::BlendMode mode;
     std::vector<std::string> lines;
   };
   const Case kCases[] = {
-      {app::gfx::BlendOpaque,
+      {gfx::BlendOpaque,
        {"SetRenderState ALPHABLENDENABLE 0", "SetRenderState SRCBLEND 2", "SetRenderState DESTBLEND 1"}},
-      {app::gfx::BlendAlpha,
+      {gfx::BlendAlpha,
        {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 6"}},
-      {app::gfx::BlendAdditive,
+      {gfx::BlendAdditive,
        {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 2"}},
-      {static_cast<app::gfx::BlendMode>(3), {}},
-      {static_cast<app::gfx::BlendMode>(-1), {}},
+      {static_cast<gfx::BlendMode>(3), {}},
+      {static_cast<gfx::BlendMode>(-1), {}},
   };
   for (const Case& c : kCases) {
-    app::gfx::SetBlendMode(*device_, c.mode);
+    gfx::SetBlendMode(*device_, c.mode);
     EXPECT_EQ(TakeTrace(), c.lines) << "mode " << c.mode;
   }
-  app::gfx::SetTextureFiltering(*device_, app::gfx::TextureFilter::Linear);
-  app::gfx::SetTextureFiltering(*device_, app::gfx::TextureFilter::Point);
+  gfx::SetTextureFiltering(*device_, gfx::TextureFilter::Linear);
+  gfx::SetTextureFiltering(*device_, gfx::TextureFilter::Point);
   const std::vector<std::string> kFilters = {
       "SetTextureStageState 0 MAGFILTER 2", "SetTextureStageState 0 MINFILTER 2",
       "SetTextureStageState 0 MAGFILTER 1", "SetTextureStageState 0 MINFILTER 1"};
@@ -219,11 +219,11 @@ TEST_F(SpriteDeviceTest, BlendModesAndFilteringSetTheirStatesInOrder) {
 }
 
 TEST_F(SpriteDeviceTest, DrawSpriteSetsTheFormatThenDrawsOneStrip) {
-  const app::gfx::ImageTexture& picture = SolidPicture(8, 8, 0xFFFFFFFFu);
-  app::gfx::SpriteQuad quad;
+  const gfx::ImageTexture& picture = SolidPicture(8, 8, 0xFFFFFFFFu);
+  gfx::SpriteQuad quad;
   quad.x = quad.y = 10.0f;
   quad.width = quad.height = quad.srcWidth = quad.srcHeight = 8;
-  app::gfx::DrawSprite(Context(), picture, quad);
+  gfx::DrawSprite(Context(), picture, quad);
   const std::vector<std::string> lines = TakeTrace();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "SetVertexShader 0x142");
@@ -246,13 +246,13 @@ TEST_F(SpriteDeviceTest, CoverageAndCullingOfPlainAndMirroredQuads) {
       {"mirrored down", 10, -6, 0, -6, false},
       {"mirrored both", -10, -6, -10, -6, true},
   };
-  const app::gfx::ImageTexture& picture = SolidPicture(4, 4, 0xFFFFFFFFu);
-  app::gfx::ApplyBaseRenderStates(*device_);
-  app::gfx::SetTextureFiltering(*device_, app::gfx::TextureFilter::Point);
+  const gfx::ImageTexture& picture = SolidPicture(4, 4, 0xFFFFFFFFu);
+  gfx::ApplyBaseRenderStates(*device_);
+  gfx::SetTextureFiltering(*device_, gfx::TextureFilter::Point);
   device_->SetTexture(0, picture.texture);
   for (const Case& c : kCases) {
     device_->Clear(0, nullptr, dx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    app::gfx::SpriteQuad quad;
+    gfx::SpriteQuad quad;
     quad.x = 100.0f;
     quad.y = 200.0f;
     quad.width = c.width;
@@ -260,7 +260,7 @@ TEST_F(SpriteDeviceTest, CoverageAndCullingOfPlainAndMirroredQuads) {
     quad.pivotX = c.pivotX;
     quad.pivotY = c.pivotY;
     quad.srcWidth = quad.srcHeight = 4;
-    app::gfx::DrawSprite(Context(), picture, quad);
+    gfx::DrawSprite(Context(), picture, quad);
     int lit = 0;
     for (int y = 190; y < 215; ++y) lit += CountRowPixelsNot(y, 80, 125, 0xFF000000u);
     if (!c.drawn) {

@@ -23,12 +23,6 @@ class StarfieldTest : public ::testing::Test {
   std::unique_ptr<scene::Starfield> field;
 };
 
-TEST(LcgRandom, ReproducesTheRuntimeSequenceFromSeedOne) {
-  core::LcgRandom random;
-  const int kExpected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-  for (int value : kExpected) EXPECT_EQ(random.Next(), value);
-}
-
 TEST_F(StarfieldTest, SeedDrawsFourValuesAStar) {
   EXPECT_EQ(field->count, 128);
   EXPECT_EQ(field->centreX, 320);
@@ -144,7 +138,7 @@ TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
   field->stars[0] = scene::Star{0.0f, 0.0f, 4.0f, 0, 3};    // depth 5 after the update: size 50 >> 3
   field->stars[1] = scene::Star{0.0f, 0.0f, 3.0f, 1, 0};    // depth 4: not drawn
   field->stars[2] = scene::Star{0.0f, 0.0f, 249.0f, 3, 0};  // depth 250: size 1, pivot 0, alpha 4
-  const app::gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  const gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
   field->Draw(Context(), balls);
   const std::vector<std::string> lines = TakeTrace();
   ASSERT_EQ(lines.size(), 19u + 2u + 1u + 2u * 2u);
@@ -168,7 +162,7 @@ TEST_F(StarfieldLayerTest, DrawsStarsDeeperThanFourAfterTheBaseStates) {
 // The picture changes after the stars have moved, so a star respawned on the 701st frame
 // still takes the old picture and the first new ones are born on frame 702.
 TEST_F(StarfieldLayerTest, PictureChangeOnThe701stFrameReachesStarsBornAfterIt) {
-  const app::gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
+  const gfx::ImageTexture& balls = SolidPicture(256, 64, 0xFFFFFFFFu);
   field->ballPictureTimer = 700;
   field->stars[0].z = 255.0f;
   field->Draw(Context(), balls);

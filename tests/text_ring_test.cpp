@@ -23,20 +23,20 @@ class TextRingTest : public SceneDeviceTest {
 
   // The quad DrawGlyph16 makes for `c` centred at (x, y) with `angle`.
   void ExpectGlyph(const std::vector<TracedVertex>& quad, int x, int y, char c, int angle) {
-    app::gfx::SpriteQuad glyph;
+    gfx::SpriteQuad glyph;
     glyph.x = static_cast<float>(x);
     glyph.y = static_cast<float>(y);
     glyph.width = 8;
     glyph.height = 24;
     glyph.pivotX = 4;
     glyph.pivotY = 12;
-    glyph.srcX = app::gfx::FindGlyphCell(app::gfx::Font16Charset, c) * 16;
+    glyph.srcX = gfx::FindGlyphCell(gfx::Font16Charset, c) * 16;
     glyph.srcWidth = 15;
     glyph.srcHeight = 16;
     glyph.angle = angle;
     glyph.alpha = 24;
     core::SpriteVertex expected[4];
-    app::gfx::BuildSpriteVertices(tables_, *font16, glyph, expected);
+    gfx::BuildSpriteVertices(tables_, *font16, glyph, expected);
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(quad[k].x, expected[k].x) << c << " corner " << k;
       EXPECT_EQ(quad[k].y, expected[k].y) << c << " corner " << k;
@@ -45,7 +45,7 @@ class TextRingTest : public SceneDeviceTest {
     }
   }
 
-  const app::gfx::ImageTexture* font16 = nullptr;
+  const gfx::ImageTexture* font16 = nullptr;
   scene::TextRing ring;
 };
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-namespace app::gfx {
+namespace gfx {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size
   return true;
 }
 
-}  // namespace app::gfx
+}  // namespace gfx

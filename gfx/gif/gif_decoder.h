@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace app::gfx {
+namespace gfx {
 
 // One decoder can serve the whole program; its string tables are allocated once, at construction,
 // and reused for every picture. Not re-entrant: all decoding state lives in the object.
@@ -69,4 +69,4 @@ class GifDecoder {
   bool NextStreamByte();
 };
 
-}  // namespace app::gfx
+}  // namespace gfx

@@ -166,12 +166,13 @@ class SdlSoundSystemImpl final : public dx::SoundSystem {
     *device = new SdlSoundDevice();
     return dx::DS_OK;
   }
-  bool RaiseFeedingThreadPriority() override { return dx::RaiseCurrentThreadPriority(); }
+  bool RaiseFeedingThreadPriority() override { return threads::RaiseCurrentThreadPriority(); }
 };
 
 }  // namespace
 
 dx::SoundSystem* SdlSoundSystem() {
+  // Holds nothing of any one show: a single factory serves every show of the process.
   static SdlSoundSystemImpl system;
   return &system;
 }

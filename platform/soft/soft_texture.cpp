@@ -8,6 +8,9 @@
 namespace soft {
 namespace {
 
+// One counter for the whole process: a texture's version must differ from that of every other
+// texture, even one a later device makes at the same address, or a kept triangle could be taken
+// for one drawn from it.
 uint64_t NextVersion() {
   static std::atomic<uint64_t> versions{0};
   return ++versions;

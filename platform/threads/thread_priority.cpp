@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace dx {
+namespace threads {
 
 bool RaiseCurrentThreadPriority() {
 #ifdef _WIN32
@@ -34,4 +34,4 @@ bool RaiseCurrentThreadPriority() {
 #endif
 }
 
-}  // namespace dx
+}  // namespace threads

@@ -92,6 +92,8 @@ class PrimaryBuffer final : public dx::SoundBuffer {
   uint32_t Release() override { return 0; }
 };
 
+// The buffer the page's one audio node pulls from: the page has a single sound output, and the
+// exports that feed it (PullSound) have no other way to reach the show playing now.
 WebSoundBuffer* liveBuffer = nullptr;
 
 class WebSoundDevice final : public dx::SoundDevice {

@@ -131,12 +131,13 @@ class DirectSoundFactory final : public dx::SoundSystem {
     *device = (SUCCEEDED(result) && created) ? new DirectSoundDevice(created) : nullptr;
     return result;
   }
-  bool RaiseFeedingThreadPriority() override { return dx::RaiseCurrentThreadPriority(); }
+  bool RaiseFeedingThreadPriority() override { return threads::RaiseCurrentThreadPriority(); }
 };
 
 }  // namespace
 
 dx::SoundSystem* DirectSoundSystem() {
+  // Holds nothing of any one show: a single factory serves every show of the process.
   static DirectSoundFactory factory;
   return &factory;
 }

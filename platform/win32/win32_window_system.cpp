@@ -11,7 +11,8 @@
 namespace win32 {
 namespace {
 
-// The portable procedure behind the one window class (there is one class per program).
+// The portable procedure behind the one window class (there is one class per program). Win32
+// calls a class's procedure with no context of ours, so the trampoline finds it here.
 dx::WindowProcedure classProcedure = nullptr;
 void* classContext = nullptr;
 

@@ -29,16 +29,16 @@ bool WriteBytes(const std::string& path, const unsigned char* data, std::size_t 
 }
 
 // DIR/NAME.gif as embedded and DIR/NAME.png as the show's texture of it.
-bool ExportPicture(app::gfx::GifDecoder& decoder, const app::gfx::EmbeddedPicture& picture,
+bool ExportPicture(gfx::GifDecoder& decoder, const gfx::EmbeddedPicture& picture,
                    const std::string& dir) {
   const std::string base = dir + "/" + picture.name;
   if (!WriteBytes(base + ".gif", picture.data, *picture.size)) return false;
-  app::gfx::ImageTexture texture;
+  gfx::ImageTexture texture;
   std::vector<uint32_t> texels;
-  const app::gfx::PictureError error =
+  const gfx::PictureError error =
       texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode, &texels);
-  if (error != app::gfx::PictureError::None) {
-    Fail(kPrefix, "the embedded %s.gif: %s", picture.name, app::gfx::PictureErrorText(error));
+  if (error != gfx::PictureError::None) {
+    Fail(kPrefix, "the embedded %s.gif: %s", picture.name, gfx::PictureErrorText(error));
     return false;
   }
   if (!WritePng(base + ".png", texture.width, texture.height, texels.data(), texture.width, true)) {
@@ -53,8 +53,8 @@ int RunAssets(const std::string& dir) {
   if (!MakeOutputFolder(dir, &error)) return Fail(kPrefix, "%s", error.c_str());
 
   bool ok = true;
-  app::gfx::GifDecoder decoder;
-  for (const app::gfx::EmbeddedPicture& picture : app::gfx::kEmbeddedPictures) {
+  gfx::GifDecoder decoder;
+  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
     if (*picture.size == 0) {
       Warn(kPrefix, "no %s picture is embedded; skipped", picture.name);
       continue;

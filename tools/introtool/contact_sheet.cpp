@@ -77,16 +77,16 @@ struct FontSheet {
   const char* charset;
   int pitch, glyphWidth, glyphHeight;
   const char* caption;
-  app::gfx::ImageTexture texture;
+  gfx::ImageTexture texture;
   std::vector<uint32_t> texels;
 };
 
 bool LoadFont(FontSheet* font) {
-  for (const app::gfx::EmbeddedPicture& picture : app::gfx::kEmbeddedPictures) {
+  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
     if (std::strcmp(picture.name, font->picture) == 0) {
-      app::gfx::GifDecoder decoder;
+      gfx::GifDecoder decoder;
       return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
-                                      &font->texels) == app::gfx::PictureError::None;
+                                      &font->texels) == gfx::PictureError::None;
     }
   }
   return false;
@@ -118,11 +118,11 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
               const std::string& text, int x, int y, int scale) {
   for (char c : text) {
     // The 8-px '@' is a heart: the key itself is shown in the 12-px font.
-    const int cell8 = c == '@' ? -1 : app::gfx::FindGlyphCell(font8.charset, c);
+    const int cell8 = c == '@' ? -1 : gfx::FindGlyphCell(font8.charset, c);
     if (cell8 > 0) {
       DrawFontCell(sheet, sheetWidth, font8, cell8, x, y + 2 * scale, scale);
-    } else if (app::gfx::FindGlyphCell(font12.charset, c) > 0) {
-      DrawFontCell(sheet, sheetWidth, font12, app::gfx::FindGlyphCell(font12.charset, c), x, y, scale);
+    } else if (gfx::FindGlyphCell(font12.charset, c) > 0) {
+      DrawFontCell(sheet, sheetWidth, font12, gfx::FindGlyphCell(font12.charset, c), x, y, scale);
     }
     x += 9 * scale;
   }
@@ -133,9 +133,9 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
 
 int ReleaseFonts(const std::string& out) {
   FontSheet fonts[] = {
-      {"font16", app::gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
-      {"font12", app::gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
-      {"font8", app::gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
+      {"font16", gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
+      {"font12", gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
+      {"font8", gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
   };
   for (FontSheet& font : fonts) {
     if (!LoadFont(&font))

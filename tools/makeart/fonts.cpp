@@ -15,9 +15,9 @@
 
 namespace tools {
 
-const FontLayout kFont8Layout = {app::gfx::Font8Charset, 512, 8, 8, 8, 0x04045C};
-const FontLayout kFont12Layout = {app::gfx::Font12Charset, 512, 12, 9, 8, 0xA06C6C};
-const FontLayout kFont16Layout = {app::gfx::Font16Charset, 640, 16, 16, 16, 0x000000};
+const FontLayout kFont8Layout = {gfx::Font8Charset, 512, 8, 8, 8, 0x04045C};
+const FontLayout kFont12Layout = {gfx::Font12Charset, 512, 12, 9, 8, 0xA06C6C};
+const FontLayout kFont16Layout = {gfx::Font16Charset, 640, 16, 16, 16, 0x000000};
 
 namespace {
 

@@ -2,6 +2,7 @@
 // them as GIF87a files (and, on request, PNG previews); `makeart import` takes a maker's own PNG
 // as the logo or the signature instead.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,22 @@ struct ImportOptions {
   std::string png;
   std::string as;
   std::string out;
-  std::string manifest = "data/art/manifest.txt";
+  // Empty: recorded only when the picture replaces one of a project's data/assets (below).
+  std::string manifest;
 };
+
+// The manifest of the project whose data/assets folder `out` is in: DIR/data/art/manifest.txt
+// when `out` is DIR/data/assets/NAME and DIR/data/art exists; empty anywhere else, so that an
+// import outside a project writes the picture and nothing more.
+std::string ProjectManifestFor(const std::string& out) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::path assets = fs::absolute(fs::path(out), ignored).parent_path();
+  if (assets.filename() != "assets" || assets.parent_path().filename() != "data") return "";
+  const fs::path art = assets.parent_path() / "art";
+  if (!fs::is_directory(art, ignored)) return "";
+  return (art / "manifest.txt").string();
+}
 
 int RunImport(const ImportOptions& options) {
   const tools::ImportTarget* target = tools::FindImportTarget(options.as);
@@ -42,7 +57,8 @@ int RunImport(const ImportOptions& options) {
     return tools::Fail("makeart import", "cannot write '%s'", options.out.c_str());
   const std::size_t slash = options.png.find_last_of("/\\");
   const std::string source = slash == std::string::npos ? options.png : options.png.substr(slash + 1);
-  if (!tools::RecordImport(options.manifest, target->name, source, gif, &error)) {
+  const std::string manifest = options.manifest.empty() ? ProjectManifestFor(options.out) : options.manifest;
+  if (!manifest.empty() && !tools::RecordImport(manifest, target->name, source, gif, &error)) {
     return tools::Fail("makeart import", "%s", error.c_str());
   }
   return tools::kExitSuccess;
@@ -61,7 +77,8 @@ int ImportMain(int argc, char** argv) {
       ->check(CLI::IsMember({"logo", "signature"}));
   app.add_option("--out", options.out, "The GIF file to write")->required()->type_name("FILE");
   app.add_option("--manifest", options.manifest,
-                 "Where the import is recorded (default data/art/manifest.txt)")
+                 "Where the import is recorded (default: data/art/manifest.txt of the project when --out "
+                 "is in its data/assets; nowhere otherwise)")
       ->type_name("FILE");
   app.footer("Example:\n  makeart import my-logo.png --as logo --out data/assets/logo.gif");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
@@ -118,12 +135,15 @@ int main(int argc, char** argv) {
   app.add_option("--preview", options.preview, "Also writes PNG previews of how each picture shows")
       ->type_name("DIR")
       ->check(tools::CheckOutputFolder);
-  app.add_option("--word", options.word, "The name the logo spells instead of the design's word (A-Z, 0-9)")
+  app.add_option("--word", options.word,
+                 "The name the logo spells instead of the design's word: A-Z, 0-9 and spaces (lower case "
+                 "is set in capitals)")
       ->type_name("NAME");
   app.footer(
       "Example:\n"
       "  makeart --out data/assets --preview /tmp/preview\n"
       "  makeart --out data/assets --word SKYBOUND\n"
+      "  makeart --out data/assets --word \"SKY RACER\"\n"
       "  makeart import my-logo.png --as logo --out data/assets/logo.gif   ('makeart import --help')\n"
       "Re-run the CMake configure step afterwards so the build embeds the new files.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);

@@ -1,6 +1,7 @@
 // picture_set.cpp -- builds the six pictures from data/art and writes them and their previews.
 #include "tools/makeart/picture_set.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -22,7 +23,8 @@ namespace {
 
 bool ReadSource(const std::string& dir, const char* name, std::string* text, std::string* error) {
   if (ReadTextFile(dir + "/" + name, text)) return true;
-  *error = std::string("cannot read ") + dir + "/" + name;
+  *error = std::string("cannot read ") + dir + "/" + name +
+           " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
   return false;
 }
 
@@ -43,7 +45,7 @@ bool BuildFontFromFile(const std::string& dir, const char* file, const FontLayou
 
 // The mode the show loads the picture with, from its own table.
 int ShowAlphaMode(const char* name) {
-  for (const app::gfx::EmbeddedPicture& picture : app::gfx::kEmbeddedPictures) {
+  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
     if (std::strcmp(picture.name, name) == 0) return picture.alphaMode;
   }
   return -1;
@@ -66,13 +68,26 @@ bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPictur
     *error = "logo.txt: " + *error;
     return false;
   }
-  for (char c : word) {
+  // A space between words is a gap as wide as a letter I, unless the design draws one itself.
+  if (!design.letters.count(' ')) {
+    LetterShape space;
+    space.width = design.letters.count('I') ? design.letters.at('I').width : 2.0f;
+    design.letters[' '] = space;
+  }
+  std::string spelled;
+  for (char c : word) spelled += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : spelled) {
     if (!design.letters.count(c)) {
-      *error = std::string("logo.txt has no letter '") + c + "' (it has A-Z and 0-9)";
+      *error = std::string("the logo cannot spell '") + c +
+               "': logo.txt draws A-Z and 0-9, and a space stands between words";
       return false;
     }
   }
-  if (!word.empty()) design.word = word;
+  if (spelled.find_first_not_of(' ') == std::string::npos && !word.empty()) {
+    *error = "the logo's word has no letter in it";
+    return false;
+  }
+  if (!word.empty()) design.word = spelled;
   pictures->push_back(Generated("logo", BuildLogo(design)));
   pictures->push_back(Generated("balls", BuildBalls()));
 
@@ -166,7 +181,7 @@ ArgbImage ShowMockup(const std::vector<GeneratedPicture>& pictures) {
   const char* ring = "KESTRAN - INTRO - DIVISION";
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; ring[i]; ++i) {
-      const int cell = app::gfx::FindGlyphCell(app::gfx::Font16Charset, ring[i]);
+      const int cell = gfx::FindGlyphCell(gfx::Font16Charset, ring[i]);
       if (cell > 0) {
         DrawScaled(frame, font16, cell * 16, 0, 15, 16, 400 + i * 8, 130 + pass * 30, 8, 24, 0xFFFFFF,
                    pass ? 255 : 60, false);
@@ -180,7 +195,7 @@ ArgbImage ShowMockup(const std::vector<GeneratedPicture>& pictures) {
   const uint32_t colours[] = {0xF0E030, 0xFFFFFF, 0xFFFFFF, 0xFF00C0, 0x00FFC0};
   for (int row = 0; row < 5; ++row) {
     for (int i = 0; lines[row][i]; ++i) {
-      const int cell = app::gfx::FindGlyphCell(app::gfx::Font12Charset, lines[row][i]);
+      const int cell = gfx::FindGlyphCell(gfx::Font12Charset, lines[row][i]);
       if (cell > 0) {
         DrawScaled(frame, font12, cell * 9, 0, 8, 12, 380 + i * 8 - 124, 200 + row * 26, 8, 24, colours[row],
                    255, true);
@@ -197,7 +212,7 @@ ArgbImage ShowMockup(const std::vector<GeneratedPicture>& pictures) {
   scene::BuildRainbowPalette(rainbow);
   const char* scroll = "HELLO WORLD FROM KESTRAN... 0123456789 <>*/\\,.'&-:+@";
   for (int i = 0; scroll[i]; ++i) {
-    const int cell = app::gfx::FindGlyphCell(app::gfx::Font8Charset, scroll[i]);
+    const int cell = gfx::FindGlyphCell(gfx::Font8Charset, scroll[i]);
     const int cx = 8 + (i % 26) * 24, cy = 410 + (i / 26) * 30;
     if (cell > 0)
       DrawScaled(frame, font8, cell * 8, 0, 8, 8, cx, cy, 16, 16, rainbow[((cx + 24) >> 2) & 255] & 0xFFFFFF,

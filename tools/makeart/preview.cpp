@@ -26,11 +26,11 @@ ArgbImage OpaqueColours(const IndexedPicture& picture) {
 }
 
 ArgbImage LoadAsShow(const std::vector<uint8_t>& gif, int mode) {
-  app::gfx::GifDecoder decoder;
-  app::gfx::ImageTexture texture;
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture texture;
   ArgbImage image;
-  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<app::gfx::AlphaMode>(mode),
-                         &image.pixels) != app::gfx::PictureError::None)
+  if (texture.LoadPixels(decoder, gif.data(), gif.size(), static_cast<gfx::AlphaMode>(mode), &image.pixels) !=
+      gfx::PictureError::None)
     return ArgbImage();
   image.width = texture.width;
   image.height = texture.height;

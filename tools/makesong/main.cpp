@@ -26,7 +26,7 @@ int Run(const std::string& sourcePath, const std::string& outPath) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return tools::kExitFailure;
   }
-  for (const std::string& w : song.warnings) std::fprintf(stderr, "%s: warning: %s\n", source, w.c_str());
+  for (const std::string& w : song.warnings) std::fprintf(stderr, "%s\n", w.c_str());
   const std::vector<uint8_t> module = tools::BuildModule(song.contents, &error);
   if (module.empty()) return tools::Fail(kPrefix, "%s", error.c_str());
   std::ofstream file(out, std::ios::binary);

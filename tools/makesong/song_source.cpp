@@ -26,7 +26,14 @@ struct Row {
   bool blank = true;
 };
 
-ModuleBlock CompilePattern(const Block& block, const Definitions& defs) {
+// Where each part of the module came from in the text, for the warnings.
+struct SourceLines {
+  std::vector<int> entryLines;                    // the line of each sequence entry
+  std::vector<std::vector<int>> patternRowLines;  // the line of each row of each pattern
+  std::vector<std::string> patternNames;
+};
+
+ModuleBlock CompilePattern(const Block& block, const Definitions& defs, std::vector<int>* rowLinesOut) {
   std::vector<Row> rows;
   std::vector<int> rowLines;
   for (const Line& line : block.body) {
@@ -76,6 +83,7 @@ ModuleBlock CompilePattern(const Block& block, const Definitions& defs) {
     out[2 * r] = rows[r].note;
     out[2 * r + 1] = rows[r].info;
   }
+  *rowLinesOut = rowLines;
   return out;
 }
 
@@ -130,7 +138,9 @@ void CollectTransposes(const std::vector<ModuleBlock>& freqs, int index, std::se
   }
 }
 
-void CheckNotes(const ModuleContents& m, std::vector<std::string>* warnings) {
+// Each warning names the sequence entry's line and the pattern row's line, where the note is.
+void CheckNotes(const ModuleContents& m, const SourceLines& lines, const std::string& sourceName,
+                std::vector<std::string>* warnings) {
   const int instruments = static_cast<int>(m.volumeSequences.size());
   for (size_t e = 0; e < m.sequence.size(); ++e) {
     for (int v = 0; v < 4; ++v) {
@@ -142,7 +152,9 @@ void CheckNotes(const ModuleContents& m, std::vector<std::string>* warnings) {
         const int note = m.patterns[pattern][2 * r] & 0x7F;
         if (note == 0) continue;
         const std::string where =
-            "entry " + std::to_string(e) + " voice " + std::to_string(v) + " row " + std::to_string(r) + ": ";
+            sourceName + ":" + std::to_string(lines.entryLines[e]) + ": warning: entry " + std::to_string(e) +
+            " voice " + std::to_string(v) + " plays pattern '" + lines.patternNames[pattern] + "', row " +
+            std::to_string(r) + " (line " + std::to_string(lines.patternRowLines[pattern][r]) + "): ";
         const int instrument = static_cast<int8_t>((m.patterns[pattern][2 * r + 1] & 0x3F) + soundTranspose);
         if (instrument < 0 || instrument >= instruments) {
           warnings->push_back(where + "instrument " + std::to_string(instrument) + " does not exist");
@@ -214,12 +226,19 @@ Definitions CollectDefinitions(const std::vector<Line>& lines, ModuleContents* m
 }
 
 // Both passes over the text, into *m; the first mistake stops them with a CompileError.
-void CompilePasses(const std::string& text, ModuleContents* m) {
+void CompilePasses(const std::string& text, ModuleContents* m, SourceLines* lines) {
   const Definitions defs = CollectDefinitions(SplitLines(text), m);
   for (const Block& b : defs.freqs) m->frequencySequences.push_back(CompileFrequencyProgram(b, defs));
   for (const Block& b : defs.instruments) m->volumeSequences.push_back(CompileInstrument(b, defs));
-  for (const Block& b : defs.patterns) m->patterns.push_back(CompilePattern(b, defs));
-  for (const Line& line : defs.sequence) m->sequence.push_back(CompileEntry(line, defs));
+  for (const Block& b : defs.patterns) {
+    lines->patternNames.push_back(b.name);
+    lines->patternRowLines.emplace_back();
+    m->patterns.push_back(CompilePattern(b, defs, &lines->patternRowLines.back()));
+  }
+  for (const Line& line : defs.sequence) {
+    lines->entryLines.push_back(line.number);
+    m->sequence.push_back(CompileEntry(line, defs));
+  }
   if (m->sequence.empty()) Fail(0, "the song has no sequence entries");
 }
 
@@ -242,13 +261,14 @@ int NotePosition(const std::string& name) {
 bool CompileSong(const std::string& text, const std::string& sourceName, CompiledSong* song,
                  std::string* error) {
   *song = CompiledSong{};
+  makesong::SourceLines lines;
   try {
-    makesong::CompilePasses(text, &song->contents);
+    makesong::CompilePasses(text, &song->contents, &lines);
   } catch (const makesong::CompileError& e) {
     *error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
     return false;
   }
-  makesong::CheckNotes(song->contents, &song->warnings);
+  makesong::CheckNotes(song->contents, lines, sourceName, &song->warnings);
   return true;
 }
 

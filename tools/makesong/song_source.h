@@ -12,7 +12,7 @@ namespace tools {
 struct CompiledSong {
   ModuleContents contents;
   // Things the module allows but that rarely sound as meant, such as a note whose period
-  // leaves the table's playable range.
+  // leaves the table's playable range: "NAME:LINE: warning: ...", at the sequence entry's line.
   std::vector<std::string> warnings;
 };
 

@@ -17,8 +17,8 @@ namespace tools {
 namespace {
 
 const ImportTarget kTargets[] = {
-    {"logo", 448, 88, app::gfx::AlphaSoftEdge5x5},
-    {"signature", 40, 8, app::gfx::AlphaSoftEdge3x3},
+    {"logo", 448, 88, gfx::AlphaSoftEdge5x5},
+    {"signature", 40, 8, gfx::AlphaSoftEdge3x3},
 };
 
 // Below this alpha a pixel of the maker's picture counts as background.

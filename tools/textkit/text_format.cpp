@@ -106,8 +106,8 @@ enum class Font { kMenu, kScroller, kRing };
 // What a font makes of the characters of one field: a warning per character it lacks.
 void CheckGlyphs(const Field& field, const std::string& what, Font font, std::vector<Problem>* problems) {
   const bool menuFont = font == Font::kMenu;
-  const char* charset = menuFont ? app::gfx::Font12Charset
-                                 : font == Font::kScroller ? app::gfx::Font8Charset : app::gfx::Font16Charset;
+  const char* charset = menuFont ? gfx::Font12Charset
+                                 : font == Font::kScroller ? gfx::Font8Charset : gfx::Font16Charset;
   const char* fontName = menuFont ? "the 12-px menu font"
                                   : font == Font::kScroller ? "the 8-px scroller font" : "the 16-px ring font";
   std::vector<std::string> seen;
@@ -119,7 +119,7 @@ void CheckGlyphs(const Field& field, const std::string& what, Font font, std::ve
     if (c == ' ' || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
     seen.push_back(name);
     if (c == '\0' || (font == Font::kScroller && c == kScrollerMarker)) continue;  // errors of their own
-    if (length == 1 && app::gfx::FindGlyphCell(charset, c) >= 0) {
+    if (length == 1 && gfx::FindGlyphCell(charset, c) >= 0) {
       if (font == Font::kScroller && c == '@') {
         Add(problems, field.line, false, "'@' in " + what + " draws as a heart in " + std::string(fontName));
       }
@@ -445,8 +445,8 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   }
 
   std::string font12, font8;
-  for (const char* c = app::gfx::Font12Charset + 1; *c; ++c) font12 += *c;
-  for (const char* c = app::gfx::Font8Charset + 1; *c; ++c) font8 += *c;
+  for (const char* c = gfx::Font12Charset + 1; *c; ++c) font12 += *c;
+  for (const char* c = gfx::Font8Charset + 1; *c; ++c) font8 += *c;
   out += "# The text block of the trainer intro. Edit it, then: introtool text check FILE,\n";
   out += "# introtool text preview FILE --out sheet.png, introtool text patch PROGRAM FILE --out NEW.\n";
   out += "# A quoted value keeps its spaces and takes the escapes \\\" \\\\ \\xNN.\n";
