@@ -57,13 +57,12 @@ void CheckPicture(const Field& field, const char* slot, const ReleaseFiles& file
             "become clear and the rest opaque (it softens the edges itself)");
   }
   if (report.meanChange > kVisibleMeanChange) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "reducing %s to 256 colours changes it visibly: its colours move by %.1f on average and "
-                  "by up to %d of 255 (over %.0f on average shows as banding or grain; fewer colours or "
-                  "flatter gradients keep it exact)",
-                  what.c_str(), report.meanChange, report.largestChange, kVisibleMeanChange);
-    Add(problems, field.line, false, text);
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1f on average and by up to %d of 255 (over %.0f",
+                  report.meanChange, report.largestChange, kVisibleMeanChange);
+    Add(problems, field.line, false,
+        "reducing " + what + " to 256 colours changes it visibly: its colours move by " + figures +
+            " on average shows as banding or grain; fewer colours or flatter gradients keep it exact)");
   }
 }
 
