@@ -485,7 +485,8 @@ fi
 # intro.exe is what the running program shows and plays: the title's place on the screen matches
 # the Linux show --release frame (the balls that pass behind it aside) and not the unpatched
 # program's title; the logo's place has the new logo's colours, none of the old one's warm ones;
-# and the sound it plays is found, sample for sample, in music --release and not in the old song.
+# and the sound it plays is found, sample for sample, in music --release (and far less in the old
+# song, which shares its drum parts).
 title_differs() { # pixels of the title's place that differ between pictures $1 and $2
   convert "$1" -crop 300x30+170+128 +repage "$work/title-a.png"
   convert "$2" -crop 300x30+170+128 +repage "$work/title-b.png"
@@ -546,7 +547,8 @@ print(len(stretches), sum(s in new for s in stretches), sum(s in old for s in st
 PY
 )
       read -r heard in_new in_old <<<"$found"
-      if ((heard > 0 && in_new * 2 > heard && in_old == 0)); then
+      # Where only the drums play (their parts are the same in both songs) a stretch is in both.
+      if ((heard > 0 && in_new * 2 > heard && in_new > 4 * in_old)); then
         pass "release: the patched intro.exe plays the new song ($in_new of $heard captured stretches are in music --release, $in_old in the old song)"
       else
         fail "release: the patched intro.exe does not play the new song ($in_new of $heard captured stretches in music --release, $in_old in the old song)"
