@@ -15,7 +15,7 @@ set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 p
 # What each layer may use besides itself: exactly what it uses today, nothing held in reserve.
 set(allow_core "")
 set(allow_platform core)
-set(allow_data "")
+set(allow_data core)
 set(allow_gfx platform core data)
 set(allow_scene gfx platform core)
 set(allow_menu gfx platform core)
@@ -29,18 +29,18 @@ set(allow_platform/threads "")
 set(allow_platform/sdl platform/soft platform/threads platform)
 set(allow_platform/win32 platform/threads platform)
 set(allow_platform/web platform/soft platform)
-set(allow_tools/common platform)
-set(allow_tools/textkit tools/common menu gfx)
+set(allow_tools/common platform core)
+set(allow_tools/textkit tools/common app scene menu music gfx platform core data)
 set(allow_tools/makesong tools/common music)
-set(allow_tools/reductioncheck tools/common)
-set(allow_tools/makeart tools/common scene gfx)
+set(allow_tools/reductioncheck tools/common core)
+set(allow_tools/makeart tools/common tools/textkit scene gfx core)
 set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform data
   platform/headless platform/soft platform/win32)
 set(allow_testing tools/common gfx music platform platform/soft core)
 set(allow_tests testing tools/common tools/textkit tools/introtool tools/makeart tools/makesong app scene menu
   music gfx platform platform/headless platform/soft core data)
 set(allow_bench testing app music gfx platform platform/headless platform/soft core data)
-set(allow_fuzz testing tools/textkit scene menu music gfx platform/soft core data)
+set(allow_fuzz testing tools/textkit app scene menu music gfx platform/soft core data)
 
 # Sets `out` to the layer of a folder path relative to the repository root ("" for none).
 function(intro_layer_of path out)

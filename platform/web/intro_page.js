@@ -46,6 +46,37 @@
     return bytes;
   }
 
+  // The maker's release pack, when the page carries one (element intro-release, base64 like
+  // the module's), or null.
+  function releasePack() {
+    const element = document.getElementById('intro-release');
+    if (!element) return null;
+    const binary = atob(element.textContent.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // Hands the release to a new instance before its show starts; a damaged pack is not used and
+  // its reason goes to the console and onto the page.
+  function handInRelease() {
+    const pack = releasePack();
+    if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
+  }
+  function reportRelease() {
+    const at = show.intro_release_message();
+    const bytes = new Uint8Array(memory.buffer, at, 1024);
+    const line = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+    if (!line || document.getElementById('release-note')) return;
+    console.warn('intro: ' + line);
+    const note = document.createElement('div');
+    note.id = 'release-note';
+    note.className = 'note';
+    note.style.top = '12px';
+    note.textContent = line;
+    document.body.appendChild(note);
+  }
+
   // The C library asks for the clock and for an exit; anything else it names is a no-op.
   function imports() {
     const wasi = {
@@ -153,7 +184,9 @@
     show = instance.exports;
     memory = show.memory;
     show._initialize();
+    handInRelease();
     if (show.intro_start() !== 0) throw new Error('the show could not start');
+    reportRelease();
     image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
                           WIDTH, HEIGHT);
     running = true;
