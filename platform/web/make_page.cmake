@@ -8,6 +8,10 @@ if(failed)
 endif()
 file(READ ${TEMPLATE} page)
 file(READ ${SCRIPT} script)
+# The page carries its script without the comment lines and the indentation (the source keeps
+# them): a few KB that the one-file page, at most 300 KB, needs for its module.
+string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "" script "${script}")
+string(REGEX REPLACE "\n[ \t]+" "\n" script "${script}")
 file(READ ${LICENSE} licence)
 file(READ ${NOTICES} notices)
 string(REPLACE "@INTRO_SCRIPT@" "${script}" page "${page}")
