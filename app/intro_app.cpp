@@ -25,6 +25,9 @@ IntroApp::IntroApp(gfx::GifDecoder& decoder, const ShowContent& showContent)
     : gifDecoder(decoder), content(showContent) {
   std::memcpy(textBytes, content.textBlock ? content.textBlock : menu::ProgramTextBlock(),
               menu::kTextBlockSize);
+  if (content.ringText.size == scene::kRingTextSize - 1) {
+    textRing.SetText(reinterpret_cast<const char*>(content.ringText.data));
+  }
 }
 
 IntroApp::~IntroApp() { ReleasePictures(); }

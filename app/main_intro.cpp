@@ -2,9 +2,13 @@
 // presenting into that window, SDL2 audio for the music.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
 #include "platform/sdl/sdl_frame_presenter.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window_system.h"
@@ -33,7 +37,16 @@ int main(int argc, char** argv) {
   platform.renderContext = &presenter;
   // Without an audio device the stream is simply not ready and the show runs silent.
   platform.sound = sdl::SdlSoundSystem();
+  // A release pack after the program's file brings the maker's pictures, song and ring text;
+  // a damaged one is named on standard error and the show goes on with its own.
+  std::vector<uint8_t> pack;
+  std::string why;
+  app::ShowContent content;
+  if (!dx::ReadProgramReleasePack(&pack, &why) ||
+      app::UseReleasePack(pack.data(), pack.size(), &content, &why) == app::ReleaseState::kDamaged) {
+    std::fprintf(stderr, "intro: %s\n", app::DamagedReleaseLine(why).c_str());
+  }
   // A failed start-up returns -1: the process ends with status 255.
-  app::Show show(platform);
+  app::Show show(platform, content);
   return show.Run(nullptr);
 }

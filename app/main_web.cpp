@@ -4,7 +4,10 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
@@ -30,9 +33,36 @@ dx::RenderSystem* CreateRenderSystem(void* presenter, uint32_t sdkVersion) {
   return soft::CreateSoftwareRenderSystem(static_cast<web::WebFramePresenter*>(presenter));
 }
 
+// --- The maker's release: the page hands in the pack it carries before each start; a damaged
+// one is not used, and the page shows the reason.
+std::vector<uint8_t> releasePack;
+std::string releaseMessage;
+
+app::ShowContent PageRelease() {
+  app::ShowContent content;
+  std::string why;
+  releaseMessage.clear();
+  if (app::UseReleasePack(releasePack.data(), releasePack.size(), &content, &why) ==
+      app::ReleaseState::kDamaged) {
+    releaseMessage = app::DamagedReleaseLine(why);
+  }
+  return content;
+}
+
 }  // namespace
 
 extern "C" {
+
+// Room for the page's release pack of `size` bytes; the page writes it there before
+// intro_start.
+EMSCRIPTEN_KEEPALIVE uint8_t* intro_release_buffer(int size) {
+  releasePack.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+  return releasePack.data();
+}
+
+// Why the page's release pack was not used (a NUL-terminated line), or an empty string.
+EMSCRIPTEN_KEEPALIVE const char* intro_release_message() { return releaseMessage.c_str(); }
+// --- end of the release block.
 
 // 0 once the show runs, -1 when it could not start. A show still running is ended first.
 EMSCRIPTEN_KEEPALIVE int intro_start() {
@@ -44,7 +74,7 @@ EMSCRIPTEN_KEEPALIVE int intro_start() {
   platform.createRenderSystem = &CreateRenderSystem;
   platform.renderContext = &host.framePresenter;
   platform.sound = web::WebSoundSystem();
-  host.show = std::make_unique<app::Show>(platform);
+  host.show = std::make_unique<app::Show>(platform, PageRelease());
   // The page has one thread: its audio node polls the stream after every pull.
   host.show->SetMusicPolledByHost();
   host.running = host.show->Start(nullptr) == 0;
@@ -78,5 +108,22 @@ EMSCRIPTEN_KEEPALIVE const int16_t* intro_audio_pull(int frames) {
 }
 
 EMSCRIPTEN_KEEPALIVE int intro_audio_max_frames() { return web::kMaxPullFrames; }
+
+// --- Pointer input: what the page asks to turn a tap or a click into the keys it stands for. ---
+
+// The list index of the option row under picture point (x, y) while the menu takes keys, or -1.
+EMSCRIPTEN_KEEPALIVE int intro_menu_row_at(int x, int y) {
+  return host.running ? host.show->OptionRowAt(x, y) : -1;
+}
+
+// The list index of the highlighted row while the menu takes keys, or -1.
+EMSCRIPTEN_KEEPALIVE int intro_menu_highlighted_row() {
+  return host.running ? host.show->HighlightedOptionRow() : -1;
+}
+
+// A key held (1) or let go (0) on the pointer's behalf, for whole passes, like a key script's.
+EMSCRIPTEN_KEEPALIVE void intro_hold_key(int virtualKey, int held) {
+  if (host.windowSystem) host.windowSystem->HoldKey(virtualKey, held != 0);
+}
 
 }  // extern "C"

@@ -2,8 +2,10 @@
 // DirectSound.
 // clang-format off
 // Our headers first: they name constants that the platform headers define as macros.
+#include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
 #include "platform/win32/d3d8_render_system.h"
 #include "platform/win32/dsound_system.h"
 #include "platform/win32/win32_window_system.h"
@@ -11,6 +13,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 // clang-format on
 
 namespace {
@@ -19,25 +23,31 @@ dx::RenderSystem* CreateRenderSystem(void*, uint32_t sdkVersion) {
   return win32::Direct3DCreate8(sdkVersion);
 }
 
-// A window program has no console of its own: "intro VERSION" goes to the standard output the
-// caller handed over (a pipe or a file), else to the console of the prompt it was started from
-// (which has shown its next prompt already), else into a message box.
-void ShowVersion() {
-  static const char kLine[] = "intro " INTRO_VERSION "\r\n";
+// A window program has no console of its own: a line goes to the handle the caller handed over
+// (a pipe or a file), else to the console of the prompt it was started from (which has shown its
+// next prompt already). False when there is neither.
+bool WriteWhereSeen(DWORD handle, const std::string& line) {
   DWORD written = 0;
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE out = GetStdHandle(handle);
   if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-      WriteFile(out, kLine, sizeof kLine - 1, &written, nullptr)) {
-    return;
+      WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+    return true;
   }
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool shown =
-        out != INVALID_HANDLE_VALUE && WriteFile(out, kLine, sizeof kLine - 1, &written, nullptr);
+    const bool shown = out != INVALID_HANDLE_VALUE &&
+                       WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (shown) return;
+    if (shown) return true;
   }
-  MessageBoxA(nullptr, "intro " INTRO_VERSION, "intro", MB_OK | MB_ICONINFORMATION);
+  return false;
+}
+
+// "intro VERSION" where it is seen, else in a message box.
+void ShowVersion() {
+  if (!WriteWhereSeen(STD_OUTPUT_HANDLE, "intro " INTRO_VERSION "\r\n")) {
+    MessageBoxA(nullptr, "intro " INTRO_VERSION, "intro", MB_OK | MB_ICONINFORMATION);
+  }
 }
 
 }  // namespace
@@ -52,7 +62,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   platform.window = &windowSystem;
   platform.createRenderSystem = &CreateRenderSystem;
   platform.sound = win32::DirectSoundSystem();
-  // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
-  app::Show show(platform);
-  return show.Run(instance);
+  // A release pack after the program's file brings the maker's pictures, song and ring text. A
+  // damaged one is named where the user sees it without the show being stopped: on the
+  // standard error or the console it was started from; with neither, in a message box once the
+  // show has ended (a box over the full-screen show would take the screen from it).
+  std::vector<uint8_t> pack;
+  std::string why;
+  app::ShowContent content;
+  std::string damage;
+  if (!dx::ReadProgramReleasePack(&pack, &why) ||
+      app::UseReleasePack(pack.data(), pack.size(), &content, &why) == app::ReleaseState::kDamaged) {
+    damage = "intro: " + app::DamagedReleaseLine(why);
+    if (WriteWhereSeen(STD_ERROR_HANDLE, damage + "\r\n")) damage.clear();
+  }
+  int result = 0;
+  {
+    // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
+    app::Show show(platform, content);
+    result = show.Run(instance);
+  }
+  if (!damage.empty()) MessageBoxA(nullptr, damage.c_str(), "intro", MB_OK | MB_ICONWARNING);
+  return result;
 }

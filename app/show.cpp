@@ -48,4 +48,11 @@ void Show::SetMusicPolledByHost() { app_->music.stream().SetPolledByHost(); }
 
 void Show::PollMusic() { app_->music.stream().Poll(); }
 
+int Show::OptionRowAt(int x, int y) const { return app_->pages.OptionRowAt(x, y); }
+
+int Show::HighlightedOptionRow() const {
+  const menu::OptionMenu& menu = app_->pages.optionMenu;
+  return menu.page == 0 ? menu.HighlightedRow() : -1;
+}
+
 }  // namespace app

@@ -14,13 +14,13 @@
 namespace gfx {
 class GifDecoder;
 }
-
 namespace app {
 
 class IntroApp;
 
 // What one show draws and plays. Every field left empty means the program's own: the text block
-// the release kit rewrites in the program file, the embedded pictures, the embedded song.
+// the release kit rewrites in the program file, the embedded pictures, the embedded song, the
+// ring's own text.
 struct ShowContent {
   // kTextBlockSize bytes of a text block; the show works on its own copy of them.
   const unsigned char* textBlock = nullptr;
@@ -28,6 +28,8 @@ struct ShowContent {
   core::ByteView pictures[gfx::kEmbeddedPictureCount];
   // A module of the format the player plays.
   core::ByteView song;
+  // The rotating ring's text: exactly 31 characters of the 16-px font.
+  core::ByteView ringText;
 };
 
 class Show {
@@ -50,6 +52,11 @@ class Show {
   // stream whenever its sound output has played on.
   void SetMusicPolledByHost();
   void PollMusic();
+
+  // For a host that maps a pointer onto the menu: the list index of the option row under
+  // picture point (x, y), and of the highlighted row, while the menu takes keys; otherwise -1.
+  int OptionRowAt(int x, int y) const;
+  int HighlightedOptionRow() const;
 
  private:
   dx::PlatformServices services_;

@@ -41,7 +41,7 @@ void OptionMenu::MoveDown() {
 }
 
 void OptionMenu::SelectRow() {
-  const int row = scrollTop + cursorRow;
+  const int row = HighlightedRow();
   if (row == optionCount) {
     NextPage();
   } else {

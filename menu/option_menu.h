@@ -39,6 +39,9 @@ struct OptionMenu {
   // its place.
   bool PollKeys(dx::WindowSystem& window);
 
+  // The list index of the highlighted row: an option, or optionCount for "START GAME".
+  int32_t HighlightedRow() const { return scrollTop + cursorRow; }
+
   int32_t optionCount = 0;        // 0..31, the text block's count masked at start-up
   int32_t longestNameLength = 0;  // 0..32, over all 32 names, shown or not
   uint8_t optionFlags[32] = {};   // 0 = NO, 1 = YES

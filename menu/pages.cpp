@@ -1,6 +1,8 @@
 // pages.cpp -- the menu and credits pages and their cross-fade.
 #include "menu/pages.h"
 
+#include <algorithm>
+
 #include "core/sine_tables.h"
 #include "gfx/glyphs.h"
 #include "gfx/render_presets.h"
@@ -22,9 +24,14 @@ constexpr float kCreditLineDrop = 6.0f;
 constexpr int kPromptRow = 13;
 constexpr int kPromptLine = 6;
 
+constexpr int kSwayPixels = 16;  // the highlighted row's furthest swing either way
 constexpr int kCursorPhaseStep = 72;
 constexpr int kPageFadeStep = 4;
 constexpr int kPromptShownCalls = 40;  // shown while the incremented counter is below this
+
+// The first column of the option names: centres a full row of longestNameLength + 12 columns
+// on the grid.
+int ListColumnBase(const OptionMenu& menu) { return (68 - menu.longestNameLength) >> 1; }
 
 }  // namespace
 
@@ -55,7 +62,7 @@ void Pages::DrawOptionRow(const PagePen& pen, const TextBlock& block, int colBas
   int angle = 0;
   if (isCursor) {
     const float s = pen.context.tables.SineTable[cursorPhase & core::kAngleMask];
-    dx = s * 16.0f;
+    dx = s * static_cast<float>(kSwayPixels);
     angle = static_cast<int>(s * 200.0f);
   }
   if (index < menu.optionCount) {
@@ -79,8 +86,7 @@ void Pages::DrawOptionRow(const PagePen& pen, const TextBlock& block, int colBas
 void Pages::DrawMenuPage(const PagePen& pen, const TextBlock& block) {
   const OptionMenu& menu = optionMenu;
   DrawCentredText(pen, kTitleRow, block.Title(), 0, 0xFF000000u | block.TitleColour());
-  // Centres a full row of longestNameLength + 12 columns on the grid.
-  const int colBase = (68 - menu.longestNameLength) >> 1;
+  const int colBase = ListColumnBase(menu);
   for (int i = 0; i < menu.visibleRows; ++i) {
     const int index = menu.scrollTop + i;
     DrawOptionRow(pen, block, colBase, kFirstListRow + i, index, menu.optionFlags[index],
@@ -119,6 +125,26 @@ void Pages::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font1
     // The cross-fade has run down to 0: the credits at full strength.
     DrawCreditsPage(PagePen{context, font12, 255 - pageFade}, block, optionMenu.exitRequested == 0);
   }
+}
+
+int Pages::OptionRowAt(int x, int y) const {
+  const OptionMenu& menu = optionMenu;
+  if (menu.page != 0) return -1;
+  // Glyphs are centred on their grid points; a list row's band is 24 pixels tall around its
+  // glyphs' centres. "START GAME" ends under the names' right edge, so with short names it starts
+  // left of them; YES/NO, when there are options, end two columns past colBase + longestNameLength + 9.
+  const int firstTop = kFirstListRow * kGridRowHeight + static_cast<int>(kListRowDrop) - kGridRowHeight / 2;
+  if (y < firstTop) return -1;
+  const int row = (y - firstTop) / kGridRowHeight;
+  if (row >= menu.visibleRows) return -1;
+  const int colBase = ListColumnBase(menu);
+  const int firstColumn = std::min(colBase, colBase + menu.longestNameLength - 9);
+  const int lastColumn = colBase + menu.longestNameLength + (menu.optionCount > 0 ? 11 : 0);
+  // A column's width either side of the outer glyphs' points, beyond the sway: room for a finger.
+  const int reach = kGridColumnWidth + kSwayPixels;
+  if (x < firstColumn * kGridColumnWidth - reach) return -1;
+  if (x >= lastColumn * kGridColumnWidth + reach) return -1;
+  return menu.scrollTop + row;
 }
 
 }  // namespace menu

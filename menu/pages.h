@@ -47,6 +47,11 @@ class Pages {
   void Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font12,
             const TextBlock& block, int32_t& pageFade);
 
+  // The list index of the option row drawn under screen point (x, y) while the menu page takes
+  // keys, or -1: a row is its 24-pixel band of the grid across the columns its widest row can
+  // use, widened by the highlighted row's sway, so a pointer finds the row the eye sees.
+  int OptionRowAt(int x, int y) const;
+
   OptionMenu optionMenu;
   // Phase of the highlighted row's sway, 0..4095; advances while the menu is drawn.
   int32_t cursorPhase = 0;

@@ -60,7 +60,16 @@ static_assert(sizeof(TB_DEFAULT_BYTES) == kTextBlockSize, "the default text bloc
 
 }  // namespace
 
-alignas(16) unsigned char textBlock[kTextBlockSize] = TB_DEFAULT_BYTES;
+// In WebAssembly the block is a data segment of its own whose name starts "__llvm": the module
+// optimiser leaves such segments whole (they are read by tools outside the program, as this one
+// is), where it would otherwise cut the runs of zeros out of it and split it at its zero gaps.
+#if defined(__EMSCRIPTEN__)
+#define TB_SECTION __attribute__((section("__llvm_intro_text_block")))
+#else
+#define TB_SECTION
+#endif
+
+alignas(16) TB_SECTION unsigned char textBlock[kTextBlockSize] = TB_DEFAULT_BYTES;
 
 std::string_view TextBlock::TextAt(int offset, int limit) const {
   const char* start = reinterpret_cast<const char*>(bytes_) + offset;

@@ -1,6 +1,8 @@
 // text_ring.cpp -- placing and turning the ring's glyphs.
 #include "scene/text_ring.h"
 
+#include <cstring>
+
 #include "core/screen.h"
 #include "core/sine_tables.h"
 #include "gfx/glyphs.h"
@@ -19,6 +21,13 @@ constexpr int kRingAlpha = 24;
 
 }  // namespace
 
+TextRing::TextRing() { std::memcpy(text, ringText, kRingTextSize); }
+
+void TextRing::SetText(const char* newText) {
+  std::memcpy(text, newText, kRingTextSize - 1);
+  text[kRingTextSize - 1] = '\0';
+}
+
 void TextRing::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& font16) {
   gfx::SetTextureFiltering(context.device, gfx::TextureFilter::Linear);
   // Only the angle's low 12 bits count anywhere; masking first keeps the sums below in range
@@ -29,7 +38,7 @@ void TextRing::Draw(const gfx::DrawContext& context, const gfx::ImageTexture& fo
     const int x = static_cast<int>(context.tables.CosineTable[a] * kRadius + core::kScreenCentreX);
     const int y = static_cast<int>(context.tables.SineTable[a] * kRadius + core::kScreenCentreY);
     // A quarter turn beyond the position angle stands the glyph with its top outwards.
-    gfx::DrawGlyph16(context, font16, x, y, ringText[i & (kRingTextSize - 1)],
+    gfx::DrawGlyph16(context, font16, x, y, text[i & (kRingTextSize - 1)],
                           turn + core::kQuarterTurn + kGlyphSpacing * i, kRingAlpha);
   }
   // Every use masks the angle: let it wrap as two's complement, without overflow.

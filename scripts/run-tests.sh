@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the Windows cross build (run
-# under Wine by the normal suite), the web page (opened in Chromium by the normal suite), the
-# normal build with the quality gate (formatting, clang-tidy), the AddressSanitizer +
-# UndefinedBehaviorSanitizer build, the ThreadSanitizer build, and a short run of every
-# libFuzzer target. Ends with one summary line.
+# Installs what is missing, checks that it is all the scripts and tests run, then builds and
+# runs every test: the Windows cross build (run under Wine by the normal suite), the web page
+# (opened in Chromium by the normal suite), the normal build with the quality gate (formatting,
+# clang-tidy), the AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer
+# build, and a short run of every libFuzzer target. Ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -11,6 +11,11 @@ bash scripts/setup.sh || exit 1
 passed=0
 failed=0
 log=$(mktemp)
+
+# Every program the scripts and tests run comes from a package setup.sh installs, so the next
+# machine without the one this machine has by chance does not stop half-way.
+echo "=== packages"
+if bash scripts/check-packages.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 # Runs one ctest suite and adds its counts to the totals. The CI builds treat warnings as errors.
 run_suite() {

@@ -8,19 +8,20 @@
 set -euo pipefail
 
 # Building the show (preset show): compiler, CMake, Ninja, SDL2 for the window and the sound,
-# libpng, zlib and CLI11 for introtool (configured with them). makeart's quantiser is built from
-# third_party/.
+# libpng, zlib and CLI11 for introtool (configured with them), stb_image (header only) for the
+# maker's pictures. makeart's quantiser is built from third_party/.
 show_packages=(
   g++ make cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libstb-dev
 )
-# The rest: the unit tests and benchmarks, clang for the fuzz targets and clang-format, the
-# X tools of the end-to-end tests, the MinGW-w64 cross build run under Wine, and Emscripten
-# with Chromium for the web page and its browser test.
+# The rest: the unit tests and benchmarks, clang for the fuzz targets, clang-format and
+# clang-tidy (run-clang-tidy) for the quality gate, the X tools of the end-to-end tests, the
+# MinGW-w64 cross build run under Wine, and Emscripten with Chromium for the web page and its
+# browser test.
 test_packages=(
   build-essential git libgif-dev
   googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick openbox sox
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 pulseaudio pulseaudio-utils
   emscripten chromium

@@ -16,7 +16,12 @@ namespace {
 
 using testsupport::ModuleBuilder;
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "music_introtool_" + name; }
+// Named after the running test too: ctest runs this file's tests side by side, each in its own
+// process, and one's standard error must not land in the other's file.
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "music_introtool_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

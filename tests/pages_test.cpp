@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -385,6 +386,74 @@ TEST_F(DrawnMenuTest, HighlightedRowSwaysAndRocks) {
     }
     EXPECT_EQ(rowGlyphs, 26) << "name less its spaces, dots and NO";
   }
+}
+
+// A pointer finds the row the eye sees: every glyph of a list row, wherever the sway carries it,
+// lies inside that row's band; the title, the space around the list and the credits page are in
+// no row.
+TEST_F(DrawnMenuTest, OptionRowAtFindsTheDrawnRow) {
+  struct Case {
+    const char* name;
+    int count;
+    void (*edit)(unsigned char* bytes);
+    int movesDown;
+  };
+  const Case kCases[] = {
+      {"the stored block, cursor on the third row", 5, [](unsigned char*) {}, 2},
+      {"a window scrolled over 31 options", 31, [](unsigned char*) {}, 29},
+      {"a hidden name of 32 widens the rows", 1,
+       [](unsigned char* b) { std::memset(b + menu::kOptionNamesOffset + 32 * 20, 'W', 32); }, 1},
+      {"no options and no names: START GAME left of colBase", 0,
+       [](unsigned char* b) {
+         for (int k = 0; k < 32; ++k) std::memset(b + menu::kOptionNamesOffset + 32 * k, ' ', 32);
+       },
+       0},
+  };
+  for (const Case& c : kCases) {
+    StartMenu(c.count, c.edit);
+    for (int i = 0; i < c.movesDown; ++i) pages.optionMenu.MoveDown();
+    const menu::OptionMenu& list = pages.optionMenu;
+    float left = 640.0f, right = 0.0f;  // the outermost glyph points of the unturned rows
+    for (int phase : {0, core::kQuarterTurn, 3 * core::kQuarterTurn}) {
+      device.Reset();
+      pages.cursorPhase = phase;
+      pages.DrawMenuPage(Pen(), block);
+      for (const RecordingDevice::Quad& quad : device.quads) {
+        const core::SpriteVertex* v = quad.sprite;
+        // Where the glyph's point is: the quad turns about it, half a pixel right of its centre.
+        const float x = (v[0].x + v[3].x) * 0.5f + 0.5f;
+        const float y = (v[0].y + v[3].y) * 0.5f + 0.5f;
+        const int found = pages.OptionRowAt(static_cast<int>(x), static_cast<int>(y));
+        if (y < 180.0f) {
+          EXPECT_EQ(found, -1) << c.name << ": the title at x " << x;
+          continue;
+        }
+        const int row = list.scrollTop + static_cast<int>((y - 196.0f) / 24.0f + 0.5f);
+        EXPECT_EQ(found, row) << c.name << ", phase " << phase << ": glyph at " << x << ", " << y;
+        if (phase == 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    // Each row's band is its 24 pixels of the grid, across every glyph's cell, and ends within a
+    // few columns of the outermost glyphs (a NO has room for a YES).
+    const int first = static_cast<int>(left) - 4, last = static_cast<int>(right) + 3;
+    for (int i = 0; i < list.visibleRows; ++i) {
+      const int centre = 196 + 24 * i;
+      for (int y : {centre - 12, centre, centre + 11}) {
+        for (int x : {first, (first + last) / 2, last}) {
+          EXPECT_EQ(pages.OptionRowAt(x, y), list.scrollTop + i) << c.name << " at " << x << ", " << y;
+        }
+      }
+      EXPECT_EQ(pages.OptionRowAt(first - 40, centre), -1) << c.name;
+      EXPECT_EQ(pages.OptionRowAt(last + 40, centre), -1) << c.name;
+    }
+    EXPECT_EQ(pages.OptionRowAt(320, 196 - 13), -1) << c.name << ": above the list";
+    EXPECT_EQ(pages.OptionRowAt(320, 196 + 24 * list.visibleRows - 12), -1) << c.name << ": below the list";
+  }
+  pages.optionMenu.NextPage();
+  EXPECT_EQ(pages.OptionRowAt(320, 196), -1) << "the credits page has no rows";
 }
 
 // >>credits page

@@ -27,7 +27,9 @@ class SceneShowTest : public ::testing::Test {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* trace = open_memstream(&buffer, &size);
-    EXPECT_EQ(tools::RunHeadlessShow(frames, keys, block, trace, nullptr), 0);
+    app::ShowContent content;
+    content.textBlock = block;
+    EXPECT_EQ(tools::RunHeadlessShow(frames, keys, content, trace, nullptr), 0);
     std::fclose(trace);
     std::istringstream text(std::string(buffer, size));
     std::free(buffer);

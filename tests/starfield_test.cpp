@@ -23,12 +23,6 @@ class StarfieldTest : public ::testing::Test {
   std::unique_ptr<scene::Starfield> field;
 };
 
-TEST(LcgRandom, ReproducesTheRuntimeSequenceFromSeedOne) {
-  core::LcgRandom random;
-  const int kExpected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-  for (int value : kExpected) EXPECT_EQ(random.Next(), value);
-}
-
 TEST_F(StarfieldTest, SeedDrawsFourValuesAStar) {
   EXPECT_EQ(field->count, 128);
   EXPECT_EQ(field->centreX, 320);

@@ -14,6 +14,7 @@
 #include "tools/common/web_page.h"
 #include "tools/introtool/commands.h"
 #include "tools/textkit/block_file.h"
+#include "tools/textkit/kit_files.h"
 #include "tools/textkit/text_format.h"
 
 namespace {
@@ -200,7 +201,7 @@ const Pitfall kPitfalls[] = {
      "byte)\n"},
     {"unknown key", 3, "titel \"X\"",
      "release.txt:3: error: unknown key 'titel' (colour, title, option, hidden, heading, credit, prompt, "
-     "scroller)\n"
+     "scroller, logo, signature, song, ring)\n"
      "release.txt:14: error: no title line\n"},
     {"unclosed quote", 7, "heading \">> CREDITS <<",
      "release.txt:7: error: heading: no closing quote\nrelease.txt:14: error: no heading line\n"},
@@ -315,7 +316,7 @@ TEST_F(TextPatchTest, PatchWritesANewProgramKeepingItsModeAndTheRestOfItsBytes) 
   ASSERT_TRUE(tools::WriteFile(exe, program));
   ::chmod(exe.c_str(), 0755);
   Write(Path("release.txt"), kRelease);
-  ASSERT_EQ(tools::TextPatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
+  ASSERT_EQ(tools::ReleasePatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
   const std::vector<uint8_t> patched = Read(Path("new-intro"));
   ASSERT_EQ(patched.size(), program.size());
   tools::TextDocument doc;
@@ -332,10 +333,10 @@ TEST_F(TextPatchTest, PatchWritesANewProgramKeepingItsModeAndTheRestOfItsBytes) 
   EXPECT_FALSE(fs::exists(Path("new-intro.partial")));
 
   // Dump of the patched program, patched back into the original, gives the original again.
-  ASSERT_EQ(tools::TextDump({Path("new-intro"), Path("dumped.txt")}), 0);
-  ASSERT_EQ(tools::TextPatch({exe, Path("dumped.txt"), Path("again"), false}), 0);
+  ASSERT_EQ(tools::ReleaseDump({Path("new-intro"), Path("dumped.txt"), ""}), 0);
+  ASSERT_EQ(tools::ReleasePatch({exe, Path("dumped.txt"), Path("again"), false}), 0);
   EXPECT_EQ(Read(Path("again")), patched);
-  ASSERT_EQ(tools::TextPatch({Path("again"), Path("release.txt"), "", true}), 0);
+  ASSERT_EQ(tools::ReleasePatch({Path("again"), Path("release.txt"), "", true}), 0);
   EXPECT_EQ(Read(Path("again")), patched);
 }
 
@@ -347,9 +348,9 @@ TEST_F(TextPatchTest, AnErrorWritesNothing) {
     SCOPED_TRACE(p.what);
     const std::string line = p.replacement ? p.replacement : "scroller \"" + std::string(512, 'A') + "\"";
     Write(Path("bad.txt"), ReplaceLine(kRelease, p.line, line));
-    EXPECT_EQ(tools::TextPatch({exe, Path("bad.txt"), Path("new-intro"), false}), 1);
+    EXPECT_EQ(tools::ReleasePatch({exe, Path("bad.txt"), Path("new-intro"), false}), 1);
     EXPECT_FALSE(fs::exists(Path("new-intro")));
-    EXPECT_EQ(tools::TextCheck({Path("bad.txt")}), 1);
+    EXPECT_EQ(tools::ReleaseCheck({Path("bad.txt")}), 1);
   }
   // A program with two blocks is refused too, and so is one with none.
   std::vector<uint8_t> twice = FakeProgram(DefaultBlock());
@@ -357,10 +358,10 @@ TEST_F(TextPatchTest, AnErrorWritesNothing) {
   twice.insert(twice.end(), block.begin(), block.end());
   ASSERT_TRUE(tools::WriteFile(Path("two"), twice));
   Write(Path("release.txt"), kRelease);
-  EXPECT_EQ(tools::TextPatch({Path("two"), Path("release.txt"), Path("new-intro"), false}), 1);
-  EXPECT_EQ(tools::TextPatch({Path("release.txt"), Path("release.txt"), Path("new-intro"), false}), 1);
+  EXPECT_EQ(tools::ReleasePatch({Path("two"), Path("release.txt"), Path("new-intro"), false}), 1);
+  EXPECT_EQ(tools::ReleasePatch({Path("release.txt"), Path("release.txt"), Path("new-intro"), false}), 1);
   EXPECT_FALSE(fs::exists(Path("new-intro")));
-  EXPECT_EQ(tools::TextCheck({Path("release.txt")}), 0);
+  EXPECT_EQ(tools::ReleaseCheck({Path("release.txt")}), 0);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ void WebWindowSystem::ReleaseAllKeys() {
   for (bool& held : keyHeld_) held = false;
 }
 
+void WebWindowSystem::HoldKey(int virtualKey, bool held) {
+  if (virtualKey < 0 || virtualKey >= kKeyCount) return;
+  keyHeldForPointer_[virtualKey] = held;
+}
+
 bool WebWindowSystem::RegisterWindowClass(const char*, dx::WindowProcedure procedure, void* context) {
   procedure_ = procedure;
   procedureContext_ = context;
@@ -40,7 +45,7 @@ void WebWindowSystem::PostQuitMessage(int) { quitPosted_ = true; }
 
 int16_t WebWindowSystem::GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey >= kKeyCount) return 0;
-  const bool down = keyHeld_[virtualKey] || keyPressed_[virtualKey];
+  const bool down = keyHeld_[virtualKey] || keyPressed_[virtualKey] || keyHeldForPointer_[virtualKey];
   keyPressed_[virtualKey] = false;
   return down ? static_cast<int16_t>(0x8000) : 0;
 }

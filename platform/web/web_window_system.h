@@ -14,6 +14,9 @@ class WebWindowSystem final : public dx::WindowSystem {
   void KeyEvent(int virtualKey, bool down);
   // The page lost the keyboard (another tab, another window): nothing stays held.
   void ReleaseAllKeys();
+  // A key the page holds for whole passes on the pointer's behalf: down exactly while held, with
+  // no press remembered, as a key of introtool's key script.
+  void HoldKey(int virtualKey, bool held);
 
   bool RegisterWindowClass(const char* className, dx::WindowProcedure procedure, void* context) override;
   core::WindowHandle CreateMainWindow(const char* className, const char* title) override;
@@ -37,6 +40,7 @@ class WebWindowSystem final : public dx::WindowSystem {
   bool quitTaken_ = false;
   bool keyHeld_[kKeyCount] = {};
   bool keyPressed_[kKeyCount] = {};  // a press not yet seen by a query
+  bool keyHeldForPointer_[kKeyCount] = {};
   int cursorCount_ = 0;
   char window_ = 0;  // its address is the window handle
 };

@@ -1,11 +1,14 @@
 // web_page_test.mjs -- the show's web page in a real browser (the system Chromium, headless,
-// driven by playwright-core): its canvas against introtool show's frames, the keys, the music
-// it hands Web Audio against introtool music, and its pacing on a 120 Hz display.
+// driven by playwright-core): its canvas against introtool show's frames, from file:// and from
+// a web server, the keys, the music it hands Web Audio against introtool music, its pacing on
+// 120, 144 and 30 Hz displays, and on a phone: the picture fitted, and taps walking the show
+// whose key script replays through introtool show to the same frames.
 //   node web_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
 // Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
 // missing (a build without the web preset).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
@@ -121,18 +124,24 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-// A fresh profile (playwright passes it as --user-data-dir); nothing is ever downloaded.
-const browser = await chromium.launchPersistentContext(userDataDir, {
-  executablePath: browserPath,
-  headless: true,
-  viewport: { width: 800, height: 600 },
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+// A fresh profile each (playwright passes it as --user-data-dir); nothing is ever downloaded.
+async function launch(name, options) {
+  return chromium.launchPersistentContext(fs.mkdtempSync(path.join(userDataDir, name)), {
+    executablePath: browserPath,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    ...options,
+  });
+}
+const browser = await launch('desktop-', { viewport: { width: 800, height: 600 } });
+// A phone held upright: a 390x844 touch viewport at three device pixels to the CSS pixel.
+const phone = await launch('phone-', { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+                                       deviceScaleFactor: 3 });
 const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
 
-async function openPage(query, { display } = {}) {
-  const page = await browser.newPage();
+async function openPage(query, { display, context = browser, url = pageUrl } = {}) {
+  const page = await context.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   if (display) {
     // The display's refresh, made deterministic: requestAnimationFrame fires on display time
@@ -152,7 +161,7 @@ async function openPage(query, { display } = {}) {
       };
     }, display);
   }
-  await page.goto(`${pageUrl}${query}`);
+  await page.goto(`${url}${query}`);
   await page.waitForFunction(() => window.introTest && (window.introTest.done || window.introTest.error), null,
                              { timeout: 120000, polling: 50 });
   const error = await page.evaluate(() => window.introTest.error);
@@ -160,31 +169,156 @@ async function openPage(query, { display } = {}) {
   return page;
 }
 
+// The picture in the page's canvas, R, G, B per pixel.
 async function canvasRgb(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
+  return Buffer.from(await page.evaluate(() => window.introTest.pixels()), 'base64');
 }
 
 function sameFrame(rgb, png) {
   return png.width === 640 && png.height === 480 && Buffer.compare(rgb, png.rgb) === 0;
 }
 
+// The screen y of list row i's glyphs (the menu's rows start at grid row 8, 4 pixels down).
+const rowY = (i) => 196 + 24 * i;
+
+// Where picture point (x, y) is in the page's CSS pixels.
+async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('screen').getBoundingClientRect();
+    return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+  });
+  return [box.left + ((x + 0.5) * box.width) / 640, box.top + ((y + 0.5) * box.height) / 480];
+}
+
+// Where the picture, the sound prompt and the controls are, and whether the page could scroll.
+async function pageLayout(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const rect = document.getElementById(id).getBoundingClientRect();
+      return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width,
+               height: rect.height };
+    };
+    const screen = document.getElementById('screen');
+    const note = document.getElementById('sound-note');
+    return {
+      width: innerWidth, height: innerHeight,
+      scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
+      screen: box('screen'), smooth: !['pixelated', 'crisp-edges'].includes(getComputedStyle(screen).imageRendering),
+      note: box('sound-note'), noteText: note.textContent, noteFont: parseFloat(getComputedStyle(note).fontSize),
+      quit: box('quit'), controlsShown: document.getElementById('controls').classList.contains('shown'),
+      touchAction: getComputedStyle(document.body).touchAction, userSelect: getComputedStyle(document.body).userSelect,
+    };
+  });
+}
+
+const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+  inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+// A phone: the picture fitted to the screen upright and on its side, taps walking the menu to
+// the end screen with the frames of introtool show given the page's key script, and the button
+// that does what ESC does.
+async function phoneChecks() {
+  const viewport = { left: 0, top: 0, right: 390, bottom: 844 };
+  const page = await openPage('?step=manual', { context: phone });
+  const upright = await pageLayout(page);
+  check(Math.abs(upright.screen.width - 390) < 0.5 && Math.abs(upright.screen.height - 292.5) < 0.5 &&
+        Math.abs(upright.screen.top + upright.screen.bottom - 844) < 1 && upright.smooth && !upright.scrolls,
+        'upright on a phone the picture fills the width, centred, smoothed, and the page cannot scroll: ' +
+        JSON.stringify(upright.screen));
+  check(upright.touchAction === 'none' && upright.userSelect === 'none',
+        'no double-tap zoom, no panning and no text selection on the page');
+  check(upright.noteText === 'tap here for sound' && upright.noteFont >= 14 && inside(upright.note, viewport) &&
+        upright.note.top >= upright.screen.bottom, `the sound prompt reads "${upright.noteText}" under the picture`);
+  check(upright.controlsShown && inside(upright.quit, viewport) && !overlaps(upright.quit, upright.screen) &&
+        upright.quit.width >= 44,
+        `the end button shows on a touch screen, outside the picture, big enough for a finger: ${JSON.stringify(upright.quit)}`);
+
+  // Menu visible from frame 17. Taps: the fourth row (OPTION03: three DOWN, RETURN), then at once
+  // the second (queued: two UP, RETURN); START GAME, to the credits; the black under the picture,
+  // SPACE, to the exit fade; then on to the end.
+  const tap = async (x, y) => page.touchscreen.tap(...(await pagePoint(page, x, y)));
+  const stepTo = (frame) => page.evaluate((last) => window.introTest.step(last - window.introTest.composed), frame);
+  const shots = {};
+  await stepTo(40);
+  await tap(300, rowY(3));
+  await tap(300, rowY(1));
+  await stepTo(70);
+  shots[70] = await canvasRgb(page);
+  await tap(272, rowY(5));
+  await stepTo(150);
+  shots[150] = await canvasRgb(page);
+  await page.touchscreen.tap(195, 800);
+  await stepTo(170);
+  shots[170] = await canvasRgb(page);
+  while (await page.evaluate(() => window.introTest.step(1))) {}
+  const [composed, endShown] = await page.evaluate(() => [
+    window.introTest.composed, getComputedStyle(document.getElementById('end')).display !== 'none']);
+  const script = await page.evaluate(() => window.introKeyScript());
+  const expectedScript = 'DOWN@41,DOWN@43,DOWN@45,RETURN@47,UP@49,UP@51,RETURN@53,' +
+                         'DOWN@71,DOWN@73,DOWN@75,DOWN@77,RETURN@79,SPACE@151';
+  check(script === expectedScript, `the taps made the key script ${script}`);
+  const replay = introtoolFrames('taps', 170, 10, script);
+  for (const frame of [70, 150, 170]) {
+    check(sameFrame(shots[frame], replay(frame)),
+          `after the taps, frame ${frame} equals introtool show --keys with the page's script`);
+  }
+  const renders = introtoolRenderCount(2000, script);
+  check(composed === renders + 1 && endShown,
+        `the taps end the show after ${renders} frames like introtool show, and the end screen shows`);
+  await page.close();
+
+  // The end button is ESC, in the pass after the tap.
+  const quitting = await openPage('?step=manual', { context: phone });
+  await quitting.evaluate(() => window.introTest.step(30));
+  await quitting.locator('#quit').tap();
+  await quitting.evaluate(() => window.introTest.step(5));
+  const quitScript = await quitting.evaluate(() => window.introKeyScript());
+  const quitState = await quitting.evaluate(() => [window.introTest.ended, window.introTest.composed]);
+  check(quitScript === 'ESC@31' && quitState[0] && quitState[1] === introtoolRenderCount(100, quitScript) + 1,
+        `the end button ends the show as ESC does: ${quitScript}`);
+  await quitting.close();
+
+  // On its side: 844x390, the picture as tall as the screen, centred.
+  const sideways = await openPage('?frames=700', { context: phone });
+  await sideways.setViewportSize({ width: 844, height: 390 });
+  const side = await pageLayout(sideways);
+  check(Math.abs(side.screen.height - 390) < 0.5 && Math.abs(side.screen.width - 520) < 0.5 &&
+        Math.abs(side.screen.left + side.screen.right - 844) < 1 && !side.scrolls,
+        `on its side the picture fills the height, centred: ${JSON.stringify(side.screen)}`);
+  if (screenshotPath) {
+    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-landscape.png') });
+    await sideways.setViewportSize({ width: 390, height: 844 });
+    await sideways.screenshot({ path: screenshotPath.replace(/(\.png)?$/, '-portrait.png') });
+  }
+  await sideways.close();
+}
+
 try {
-  // Frames 17 (the first drawn scene), 300 and 1000, stepped unpaced.
+  // Frames 17 (the first drawn scene), 300 and 1000, stepped unpaced; 17 from a web server as
+  // well as from file://.
   const first = introtoolFrames('first', 17, 17, null);
   const plain = introtoolFrames('plain', 1000, 100, null);
-  for (const frame of [17, 300, 1000]) {
-    const page = await openPage(`?frames=${frame}`);
-    const expected = frame === 17 ? first(17) : plain(frame);
-    check(sameFrame(await canvasRgb(page), expected), `canvas of frame ${frame} equals introtool show's PNG`);
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end(fs.readFileSync(pagePath));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const servedUrl = `http://127.0.0.1:${server.address().port}/intro.html`;
+  const frameCases = [
+    { query: '?frames=17', frame: 17 },
+    { query: '?frames=300', frame: 300 },
+    { query: '?frames=1000', frame: 1000 },
+    { query: '?frames=17', frame: 17, url: servedUrl },
+  ];
+  for (const c of frameCases) {
+    const page = await openPage(c.query, { url: c.url });
+    const expected = c.frame === 17 ? first(17) : plain(c.frame);
+    check(sameFrame(await canvasRgb(page), expected),
+          `canvas of frame ${c.frame}${c.url ? ' (from a web server)' : ''} equals introtool show's PNG`);
     await page.close();
   }
+  server.close();
 
   // Real key presses, composed frame by frame: DOWN held (repeating), RETURN tapped between two
   // frames, SPACE to the credits, SPACE again to the exit fade and the end.
@@ -215,6 +349,8 @@ try {
                                            getComputedStyle(document.getElementById('end')).display]);
   check(state[0] === renders + 1 && state[1] && state[2] !== 'none',
         `the show ends after ${renders} frames like introtool show, and the end screen shows (page: ${state[0] - 1})`);
+  const recordedScript = await page.evaluate(() => window.introKeyScript());
+  check(recordedScript === script, `the page's key script is the keys it was handed: ${recordedScript}`);
   await page.close();
 
   // The music the page hands Web Audio after a click: the lead-in the show's start-up renders
@@ -227,6 +363,8 @@ try {
   const musicPage = await openPage('?record=2.4');
   await musicPage.mouse.click(400, 300);
   await musicPage.waitForFunction(() => window.introTest.audio !== null, null, { timeout: 60000, polling: 50 });
+  check(await musicPage.evaluate(() => getComputedStyle(document.getElementById('sound-note')).display === 'none'),
+        'the sound prompt has gone once the music plays');
   const recorded = Buffer.from(await musicPage.evaluate(() => {
     const bytes = new Uint8Array(window.introTest.audio.buffer);
     let text = '';
@@ -250,6 +388,26 @@ try {
     await paced.close();
   }
 
+  // A mouse click on an option row: the highlight moves there one pass in two, then RETURN.
+  const clicked = await openPage('?step=manual');
+  await clicked.evaluate(() => window.introTest.step(40));
+  await clicked.mouse.click(...(await pagePoint(clicked, 320, rowY(2))));
+  await clicked.evaluate(() => window.introTest.step(10));
+  const clickScript = await clicked.evaluate(() => window.introKeyScript());
+  check(clickScript === 'DOWN@41,DOWN@43,RETURN@45', `a click on the third row: ${clickScript}`);
+  await clicked.close();
+
+  // A 1280x960 window: twice the picture, sharp, filling it; the mouse's buttons wait for the mouse.
+  const large = await openPage('?frames=700');
+  await large.setViewportSize({ width: 1280, height: 960 });
+  const desk = await pageLayout(large);
+  check(desk.screen.width === 1280 && desk.screen.height === 960 && !desk.smooth && !desk.scrolls &&
+        !desk.controlsShown,
+        `a 1280x960 window shows the picture at twice its size, sharp: ${JSON.stringify(desk.screen)}`);
+  await large.close();
+
+  await phoneChecks();
+
   if (screenshotPath) {
     const shot = await openPage('?frames=700');
     await shot.screenshot({ path: screenshotPath });
@@ -257,6 +415,7 @@ try {
   }
 } finally {
   await browser.close();
+  await phone.close();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }
 

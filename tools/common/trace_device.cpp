@@ -1,10 +1,10 @@
 // trace_device.cpp -- the tracing decorator of the render device.
 #include "tools/common/trace_device.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <utility>
+
+#include "core/crc32.h"
 
 namespace tools {
 namespace {
@@ -232,10 +232,10 @@ dx::HResult TracingTexture::LockRect(uint32_t level, dx::LockedRect* locked, con
 dx::HResult TracingTexture::UnlockRect(uint32_t level) {
   // The CRC covers the texels row by row, W pixels a row (no pitch padding), each pixel
   // as its bytes in memory order B, G, R, A.
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = 0;
   if (locked_.pBits) {
-    const auto* row = static_cast<const Bytef*>(locked_.pBits);
-    for (uint32_t y = 0; y < height_; ++y, row += locked_.Pitch) crc = crc32(crc, row, width_ * 4);
+    const auto* row = static_cast<const uint8_t*>(locked_.pBits);
+    for (uint32_t y = 0; y < height_; ++y, row += locked_.Pitch) crc = core::Crc32(crc, row, width_ * 4);
   }
   std::fprintf(device_->Line(), "UnlockRect tex%d crc32=%08lx\n", number_, static_cast<unsigned long>(crc));
   locked_ = dx::LockedRect{0, nullptr};

@@ -8,31 +8,33 @@ namespace tools {
 namespace {
 
 constexpr char kOpenTag[] = "<script id=\"intro-wasm\" type=\"application/octet-stream\">";
+constexpr char kReleaseOpenTag[] = "<script id=\"intro-release\" type=\"application/octet-stream\">";
 constexpr char kCloseTag[] = "</script>";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint8_t kWasmMagic[] = {0x00, 0x61, 0x73, 0x6D};
 
 // The span of the element's contents: [begin, end). False unless exactly one element is there.
-bool FindContents(const std::vector<uint8_t>& page, size_t* begin, size_t* end, std::string* error) {
+bool FindContents(const std::vector<uint8_t>& page, size_t* begin, size_t* end, std::string* error,
+                  const char* openTag = kOpenTag, const char* what = "WebAssembly module") {
   const auto find = [&page](const char* text, size_t from) {
     const size_t length = std::strlen(text);
     const auto at =
         std::search(page.begin() + static_cast<std::ptrdiff_t>(from), page.end(), text, text + length);
     return at == page.end() ? std::string::npos : static_cast<size_t>(at - page.begin());
   };
-  const size_t open = find(kOpenTag, 0);
+  const size_t open = find(openTag, 0);
   if (open == std::string::npos) {
-    *error = "no WebAssembly module element (id intro-wasm) in the page";
+    *error = std::string("no ") + what + " element in the page";
     return false;
   }
-  const size_t start = open + std::strlen(kOpenTag);
-  if (find(kOpenTag, start) != std::string::npos) {
-    *error = "more than one WebAssembly module element in the page";
+  const size_t start = open + std::strlen(openTag);
+  if (find(openTag, start) != std::string::npos) {
+    *error = std::string("more than one ") + what + " element in the page";
     return false;
   }
   const size_t close = find(kCloseTag, start);
   if (close == std::string::npos) {
-    *error = "the WebAssembly module element is not closed";
+    *error = std::string("the ") + what + " element is not closed";
     return false;
   }
   *begin = start;
@@ -79,6 +81,10 @@ void EncodeBase64(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* out) 
   }
 }
 
+bool Contains(const std::vector<uint8_t>& page, const char* text) {
+  return std::search(page.begin(), page.end(), text, text + std::strlen(text)) != page.end();
+}
+
 }  // namespace
 
 bool IsWebPage(const std::vector<uint8_t>& file) {
@@ -110,6 +116,41 @@ bool ReplacePageModule(const std::vector<uint8_t>& page, const std::vector<uint8
   out.insert(out.end(), page.begin() + static_cast<std::ptrdiff_t>(end), page.end());
   *result = std::move(out);
   return true;
+}
+
+bool ExtractPageRelease(const std::vector<uint8_t>& page, std::vector<uint8_t>* pack, std::string* error) {
+  pack->clear();
+  if (!Contains(page, kReleaseOpenTag)) return true;
+  size_t begin = 0, end = 0;
+  if (!FindContents(page, &begin, &end, error, kReleaseOpenTag, "release pack")) return false;
+  if (!DecodeBase64(page.data() + begin, end - begin, pack)) {
+    *error = "the page's release pack element does not hold base64";
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> WithPageRelease(const std::vector<uint8_t>& page, const std::vector<uint8_t>& pack) {
+  std::vector<uint8_t> out = page;
+  size_t begin = 0, end = 0;
+  std::string error;
+  if (Contains(page, kReleaseOpenTag) && FindContents(page, &begin, &end, &error, kReleaseOpenTag, "release pack")) {
+    // The element and the line end the kit wrote after it go.
+    size_t from = begin - std::strlen(kReleaseOpenTag);
+    size_t to = end + std::strlen(kCloseTag);
+    if (to < out.size() && out[to] == '\n') ++to;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(from), out.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  if (pack.empty() || !FindContents(out, &begin, &end, &error)) return out;
+  // Right after the module's element, on a line of its own.
+  std::vector<uint8_t> element(kReleaseOpenTag, kReleaseOpenTag + std::strlen(kReleaseOpenTag));
+  EncodeBase64(pack, &element);
+  element.insert(element.end(), kCloseTag, kCloseTag + std::strlen(kCloseTag));
+  element.push_back('\n');
+  size_t at = end + std::strlen(kCloseTag);
+  if (at < out.size() && out[at] == '\n') ++at;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), element.begin(), element.end());
+  return out;
 }
 
 }  // namespace tools

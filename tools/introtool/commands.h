@@ -11,37 +11,38 @@ namespace tools {
 Command AddShowCommand(CLI::App& root);
 Command AddMusicCommand(CLI::App& root);
 Command AddAssetsCommand(CLI::App& root);
-// introtool text dump|check|patch|preview|fonts
-Command AddTextCommand(CLI::App& root);
+// introtool release dump|check|patch|preview|fonts ("introtool text" is another name for it)
+Command AddReleaseCommand(CLI::App& root);
 
-// The text commands on already-parsed options: 0 success, 1 failure (problems as FILE:LINE
+// The release commands on already-parsed options: 0 success, 1 failure (problems as FILE:LINE
 // lines on standard error, nothing written).
-struct TextDumpOptions {
-  std::string input;  // a program of ours, the web page or a raw block
-  std::string out;    // empty: standard output
+struct ReleaseDumpOptions {
+  std::string input;   // a program of ours, the web page or a raw block
+  std::string out;     // empty: standard output
+  std::string assets;  // a folder for the pictures and the song, named by the release file; empty: none
 };
-int TextDump(const TextDumpOptions& options);
+int ReleaseDump(const ReleaseDumpOptions& options);
 
-struct TextCheckOptions {
-  std::string file;
+struct ReleaseCheckOptions {
+  std::string file;  // a release file, or a program whose block and pack are checked
 };
-int TextCheck(const TextCheckOptions& options);
+int ReleaseCheck(const ReleaseCheckOptions& options);
 
-struct TextPatchOptions {
+struct ReleasePatchOptions {
   std::string program;
-  std::string textFile;
+  std::string releaseFile;
   std::string out;
   bool inPlace = false;
 };
-int TextPatch(const TextPatchOptions& options);
+int ReleasePatch(const ReleasePatchOptions& options);
 
-struct TextPreviewOptions {
-  std::string file;  // the text format or a raw block
+struct ReleasePreviewOptions {
+  std::string file;  // the release format or a raw block
   std::string out;   // the contact sheet, PNG
 };
-int TextPreview(const TextPreviewOptions& options);
+int ReleasePreview(const ReleasePreviewOptions& options);
 
 // A picture of the three fonts' characters, each with the key that types it.
-int TextFonts(const std::string& out);
+int ReleaseFonts(const std::string& out);
 
 }  // namespace tools

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   CLI::App app{
       "introtool: the intro's own code, headless. Frames to PNG, a device trace, the music to WAV,\n"
-      "the embedded pictures, module and text block to files.",
+      "the embedded pictures, module and text block to files, and the maker's release kit.",
       "introtool"};
   tools::UseToolHelpFormat(app);
   app.footer(
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       "  introtool show --frames 400 --keys SPACE@30,SPACE@120 --trace trace.txt\n"
       "  introtool music --seconds 60 --out song.wav\n"
       "  introtool assets --out assets\n"
-      "  introtool text dump intro --out release.txt\n"
+      "  introtool release dump intro --out release.txt --assets parts\n"
       "\n"
       "'introtool COMMAND --help' describes each command.");
   app.require_subcommand(1);
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       tools::AddShowCommand(app),
       tools::AddMusicCommand(app),
       tools::AddAssetsCommand(app),
-      tools::AddTextCommand(app),
+      tools::AddReleaseCommand(app),
   };
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;

@@ -13,6 +13,7 @@
 #include "music/music_context.h"
 #include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
+#include "tools/introtool/release_source.h"
 
 namespace tools {
 
@@ -83,6 +84,7 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>* bytes, std::s
 
 struct MusicOptions {
   std::string modulePath;
+  std::string releaseFile;
   std::string outPath;
   std::string ticks;
   std::string seconds;
@@ -112,6 +114,17 @@ int RunMusic(const MusicOptions& options) {
   std::vector<uint8_t> file;
   const uint8_t* module = data::kAsset_song_fc14;
   size_t moduleSize = data::kAsset_song_fc14_size;
+  // The song of --release FILE, else of this program's own release, else the embedded one.
+  ReleaseSource source;
+  if (options.modulePath.empty()) {
+    if (!ChooseRelease(options.releaseFile, kPrefix, &source)) {
+      return Fail(kPrefix, "cannot use '%s' as the release", options.releaseFile.c_str());
+    }
+    if (!source.content.song.empty()) {
+      module = source.content.song.data;
+      moduleSize = source.content.song.size;
+    }
+  }
   if (!options.modulePath.empty()) {
     std::string error;
     if (!ReadModuleFile(options.modulePath, &file, &error)) return Fail(kPrefix, "%s", error.c_str());
@@ -150,8 +163,16 @@ Command AddMusicCommand(CLI::App& root) {
   auto options = std::make_shared<MusicOptions>();
   CLI::App* app =
       root.add_subcommand("music", "Renders the music offline to a WAV file (44 100 Hz, 16-bit, stereo).");
-  app->add_option("--module", options->modulePath, "Plays this module file instead of the embedded song")
-      ->type_name("FILE");
+  CLI::Option* moduleOption =
+      app->add_option("--module", options->modulePath, "Plays this module file instead of the program's song")
+          ->type_name("FILE");
+  CLI::Option* releaseOption =
+      app->add_option("--release", options->releaseFile,
+                      "Plays the song of this release file, as the show with it does (none named: the "
+                      "program's own)")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile);
+  moduleOption->excludes(releaseOption);
   CLI::Option* ticks =
       app->add_option("--ticks", options->ticks, "Length in ticks of the player (50 a second)")
           ->type_name("N");
@@ -166,7 +187,8 @@ Command AddMusicCommand(CLI::App& root) {
       "\n"
       "Examples:\n"
       "  introtool music --seconds 60 --out song.wav\n"
-      "  introtool music --module mysong.fc14 --ticks 500 --out first-ten-seconds.wav");
+      "  introtool music --module mysong.fc14 --ticks 500 --out first-ten-seconds.wav\n"
+      "  introtool music --release release.txt --seconds 30 --out first.wav");
   return Command{app, [options] { return RunMusic(*options); }};
 }
 

@@ -18,8 +18,8 @@
 #include "tools/common/trace_device.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/key_script.h"
+#include "tools/introtool/release_source.h"
 #include "tools/introtool/show_run.h"
-#include "tools/textkit/block_file.h"
 
 #ifdef _WIN32
 #include "platform/win32/d3d8_render_system.h"
@@ -113,7 +113,7 @@ dx::RenderSystem* CreateHeadlessRenderSystem(void* context, uint32_t sdkVersion)
 
 }  // namespace
 
-int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const unsigned char* block,
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const app::ShowContent& content,
                     std::FILE* trace, ShowFrameSink* sink) {
 #ifdef _WIN32
   // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
@@ -136,8 +136,6 @@ int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, 
   platform.createRenderSystem = &CreateHeadlessRenderSystem;
   platform.renderContext = &run;
 
-  app::ShowContent content;
-  content.textBlock = block;
   // A failed start-up has already said why on the standard error stream.
   app::Show show(platform, content);
   return show.Run(nullptr);
@@ -151,7 +149,7 @@ struct ShowOptions {
   std::string keys;
   std::string tracePath;
   std::string pngDir;
-  std::string textFile;  // the text format or a raw block, in place of the embedded one
+  std::string releaseFile;  // the release format or a raw block, in place of the program's own
 };
 
 constexpr char kPrefix[] = "introtool show";
@@ -174,12 +172,9 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
   if (!options.pngDir.empty() && !MakeOutputFolder(options.pngDir, &error))
     return Fail(kPrefix, "%s", error.c_str());
 
-  tools::Block block{};
-  if (!options.textFile.empty()) {
-    std::string report;
-    const bool ok = tools::LoadBlockSource(options.textFile, &block, &report);
-    std::fputs(report.c_str(), stderr);
-    if (!ok) return Fail(kPrefix, "cannot use '%s' as the text block", options.textFile.c_str());
+  ReleaseSource source;
+  if (!ChooseRelease(options.releaseFile, kPrefix, &source)) {
+    return Fail(kPrefix, "cannot use '%s' as the release", options.releaseFile.c_str());
   }
   std::FILE* trace = nullptr;
   if (!options.tracePath.empty()) {
@@ -189,8 +184,7 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
   PngDirSink sink(options.pngDir, options.every);
-  const int result =
-      RunHeadlessShow(options.frames, keys, options.textFile.empty() ? nullptr : block.data(), trace, &sink);
+  const int result = RunHeadlessShow(options.frames, keys, source.content, trace, &sink);
   if (trace && std::fclose(trace) != 0) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
   if (result != 0)
     return Fail(kPrefix, "the show could not start (the render device or a picture could not be made)");
@@ -216,9 +210,9 @@ Command AddShowCommand(CLI::App& root) {
                   "Writes frames as DIR/frame-NNNNNN.png (the folder is created)")
       ->type_name("DIR")
       ->check(CheckOutputFolder);
-  app->add_option("--text", options->textFile,
-                  "Runs the show with FILE's text block in place of the embedded one: the text format "
-                  "of 'introtool text' or a raw 2616-byte block")
+  app->add_option("--release,--text", options->releaseFile,
+                  "Runs the show with FILE's release (texts, logo, signature, song, ring) in place of the "
+                  "program's own: the release format of 'introtool release' or a raw 2616-byte block")
       ->type_name("FILE")
       ->check(CLI::ExistingFile);
   app->add_option("--png-every", options->every, "With --png-dir: writes every K-th frame only (default 1)")
@@ -234,7 +228,8 @@ Command AddShowCommand(CLI::App& root) {
       "Examples:\n"
       "  introtool show --frames 600 --png-dir out --png-every 60\n"
       "  introtool show --frames 400 --keys SPACE@30,SPACE@120 --trace trace.txt\n"
-      "  introtool show --frames 300 --keys DOWN@40-60,RETURN@80 --png-dir menu --png-every 100");
+      "  introtool show --frames 300 --keys DOWN@40-60,RETURN@80 --png-dir menu --png-every 100\n"
+      "  introtool show --release release.txt --frames 600 --png-dir out --png-every 100");
   return Command{app, [options, app] { return RunShow(*options, *app); }};
 }
 

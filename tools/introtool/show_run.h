@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/show.h"
 #include "platform/headless/headless_window.h"
 
 namespace tools {
@@ -18,10 +19,10 @@ class ShowFrameSink {
   virtual void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) = 0;
 };
 
-// Runs a show for `frames` passes under `keys`, with `block` (2616 bytes) in place of the
-// program's own text block when it is given, the device trace into `trace` when it is given.
-// The show's result: 0 or -1.
-int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const unsigned char* block,
+// Runs a show for `frames` passes under `keys`, with `content` (texts, pictures, song, ring; each
+// left empty: the program's own), the device trace into `trace` when it is given. The show's
+// result: 0 or -1.
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const app::ShowContent& content,
                     std::FILE* trace, ShowFrameSink* sink);
 
 }  // namespace tools

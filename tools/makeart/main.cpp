@@ -10,6 +10,7 @@
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/import.h"
 #include "tools/makeart/picture_set.h"
+#include "tools/textkit/kit_files.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ std::string ProjectManifestFor(const std::string& out) {
 
 int RunImport(const ImportOptions& options) {
   const tools::ImportTarget* target = tools::FindImportTarget(options.as);
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba, gif;
+  std::vector<uint8_t> bytes, gif;
   std::string error;
-  if (!tools::ReadPngRgba(options.png, &width, &height, &rgba, &error) ||
-      !tools::ImportRgba(*target, width, height, rgba, &gif, &error)) {
+  tools::ImportReport report;
+  if (!tools::ReadFileBytes(options.png, &bytes, &error)) return tools::Fail("makeart import", "%s", error.c_str());
+  if (!tools::ImportPicture(bytes.data(), bytes.size(), *target, &gif, &report, &error)) {
     return tools::Fail("makeart import", "%s: %s", options.png.c_str(), error.c_str());
   }
   if (!tools::WriteFile(options.out, gif))
@@ -65,12 +66,12 @@ int RunImport(const ImportOptions& options) {
 
 int ImportMain(int argc, char** argv) {
   CLI::App app{
-      "makeart import: a PNG of your own as the logo (448 x 88) or the signature (40 x 8), quantised to\n"
+      "makeart import: a PNG or GIF of your own as the logo (448 x 88) or the signature (40 x 8), quantised to\n"
       "256 colours, its transparent part on the colour key, written as the GIF87a layout the show reads.",
       "makeart import"};
   tools::UseToolHelpFormat(app);
   ImportOptions options;
-  app.add_option("PICTURE", options.png, "The PNG")->required()->check(CLI::ExistingFile);
+  app.add_option("PICTURE", options.png, "The PNG or GIF")->required()->check(CLI::ExistingFile);
   app.add_option("--as", options.as, "Which picture it becomes")
       ->required()
       ->check(CLI::IsMember({"logo", "signature"}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crc32.h"
 #include "tools/common/palette_reduction.h"
 
 namespace {
@@ -91,12 +92,7 @@ const Case kCases[] = {
 };
 
 uint32_t Crc32(uint32_t crc, const std::vector<uint8_t>& bytes) {
-  crc = ~crc;
-  for (uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
+  return core::Crc32(crc, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
-// block_file.cpp -- finding the text block in our files by its separators, swapping it, and
-// writing files through a temporary file and a rename.
+// block_file.cpp -- finding the text block in our files by its separators, and swapping it.
 #include "tools/textkit/block_file.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "tools/common/web_page.h"
 
@@ -91,68 +87,6 @@ std::vector<uint8_t> WithBlock(const BlockFile& file, const Block& block) {
   // The page was read through the same element, so it has exactly one to replace.
   tools::ReplacePageModule(file.bytes, module, &page, &error);
   return page;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  bytes->clear();
-  uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
-}
-
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                        const std::string& modeFrom, std::string* error) {
-  namespace fs = std::filesystem;
-  const std::string temp = path + ".partial";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  std::error_code code;
-  if (ok) {
-    const fs::perms mode = fs::status(modeFrom, code).permissions();
-    if (!code) fs::permissions(temp, mode, fs::perm_options::replace, code);
-    ok = !code;
-  }
-  if (ok) {
-    fs::rename(temp, path, code);
-    ok = !code;
-  }
-  if (!ok) {
-    fs::remove(temp, code);
-    *error = "cannot write " + path;
-  }
-  return ok;
-}
-
-bool LoadBlockSource(const std::string& path, Block* block, std::string* report) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!ReadFileBytes(path, &bytes, &error)) {
-    *report = error + "\n";
-    return false;
-  }
-  if (bytes.size() == static_cast<std::size_t>(menu::kTextBlockSize) && HasSeparators(bytes.data())) {
-    std::copy(bytes.begin(), bytes.end(), block->begin());
-    return true;
-  }
-  TextDocument doc;
-  std::vector<Problem> problems;
-  const bool ok = ParseAndCheck(std::string(bytes.begin(), bytes.end()), &doc, &problems);
-  *report = FormatProblems(path, problems);
-  if (ok) *block = BuildBlock(doc);
-  return ok;
 }
 
 }  // namespace tools

@@ -1,6 +1,6 @@
 // block_file.h -- where the text block sits in a file of ours (a program for Linux or Windows,
 // the web page with its module inside, or a raw 2616-byte block), how to read it out, put a
-// new one in, and write the result without ever leaving a half-written program behind.
+// new one in (tools/textkit/kit_files.h reads and writes the files).
 #pragma once
 
 #include <cstddef>
@@ -31,16 +31,5 @@ bool LocateBlock(std::vector<uint8_t> bytes, BlockFile* file, std::string* error
 Block BlockOf(const BlockFile& file);
 // The file's bytes with `block` in place of its block (the page's module re-encoded).
 std::vector<uint8_t> WithBlock(const BlockFile& file, const Block& block);
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-// Writes `bytes` to `path` through a temporary file beside it and a rename, with the
-// permissions of `modeFrom` (the executable bit kept). On failure nothing is left at `path`
-// that was not there before.
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                        const std::string& modeFrom, std::string* error);
-
-// The block of a file given to show --text or preview: a raw block, or the text format
-// (parsed and checked; problems as FILE:LINE lines in `report`).
-bool LoadBlockSource(const std::string& path, Block* block, std::string* report);
 
 }  // namespace tools

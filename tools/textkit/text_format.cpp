@@ -7,23 +7,13 @@
 #include <cstring>
 
 #include "gfx/glyphs.h"
+#include "tools/textkit/text_encoding.h"
 
 namespace tools {
 namespace {
 
 constexpr char kSeparatorByte = 'X';
 constexpr char kScrollerMarker = 'r';
-
-// A character as a message shows it: 'c', or \xNN when it does not print.
-std::string ShowChar(unsigned char c) {
-  char text[8];
-  if (c >= 0x20 && c < 0x7F) {
-    std::snprintf(text, sizeof text, "'%c'", c);
-  } else {
-    std::snprintf(text, sizeof text, "\\x%02X", c);
-  }
-  return text;
-}
 
 std::string Quote(const std::string& text) {
   std::string out = "\"";
@@ -111,26 +101,36 @@ void Add(std::vector<Problem>* problems, int line, bool error, const std::string
   problems->push_back({line, error, message});
 }
 
+enum class Font { kMenu, kScroller, kRing };
+
 // What a font makes of the characters of one field: a warning per character it lacks.
-void CheckGlyphs(const Field& field, const std::string& what, bool menuFont, std::vector<Problem>* problems) {
-  const char* charset = menuFont ? gfx::Font12Charset : gfx::Font8Charset;
-  const char* font = menuFont ? "the 12-px menu font" : "the 8-px scroller font";
-  std::string seen;
-  for (char c : field.text) {
-    if (c == ' ' || seen.find(c) != std::string::npos) continue;
-    seen += c;
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\0' || (!menuFont && c == kScrollerMarker)) continue;  // errors of their own
-    if (gfx::FindGlyphCell(charset, c) >= 0) {
-      if (!menuFont && c == '@') {
-        Add(problems, field.line, false, "'@' in " + what + " draws as a heart in " + std::string(font));
+void CheckGlyphs(const Field& field, const std::string& what, Font font, std::vector<Problem>* problems) {
+  const bool menuFont = font == Font::kMenu;
+  const char* charset = menuFont ? gfx::Font12Charset
+                                 : font == Font::kScroller ? gfx::Font8Charset : gfx::Font16Charset;
+  const char* fontName = menuFont ? "the 12-px menu font"
+                                  : font == Font::kScroller ? "the 8-px scroller font" : "the 16-px ring font";
+  std::vector<std::string> seen;
+  for (std::size_t at = 0; at < field.text.size();) {
+    const char c = field.text[at];
+    int length = 1;
+    const std::string name = NameCharacter(field.text, at, &length);
+    at += static_cast<std::size_t>(length);
+    if (c == ' ' || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+    if (c == '\0' || (font == Font::kScroller && c == kScrollerMarker)) continue;  // errors of their own
+    if (length == 1 && gfx::FindGlyphCell(charset, c) >= 0) {
+      if (font == Font::kScroller && c == '@') {
+        Add(problems, field.line, false, "'@' in " + what + " draws as a heart in " + std::string(fontName));
       }
       continue;
     }
-    std::string message = ShowChar(u) + " in " + what + " is not in " + font + " and draws as an empty cell";
+    std::string message = name + " in " + what + " is not in " + fontName;
+    message += length > 1 ? " and draws as " + std::to_string(length) + " empty cells (one a byte)"
+                          : " and draws as an empty cell";
     if (c >= 'a' && c <= 'z') {
       message += menuFont ? " (menu text is typed in capitals and drawn in the font's lower-case forms)"
-                          : " (the scroller is typed in capitals)";
+                          : font == Font::kScroller ? " (the scroller is typed in capitals)" : " (type capitals)";
     }
     Add(problems, field.line, false, message);
   }
@@ -175,9 +175,15 @@ bool HasSeparators(const uint8_t* block) {
   return true;
 }
 
-bool ParseText(const std::string& content, TextDocument* doc, std::vector<Problem>* problems) {
+bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>* problems) {
   *doc = TextDocument();
   const std::size_t before = problems->size();
+  std::string content, why;
+  int badLine = 0;
+  if (!DecodeReleaseText(bytes, &content, &why, &badLine)) {
+    Add(problems, badLine, true, why);
+    return false;
+  }
   int line = 0;
   bool sawHidden = false;
   int names = 0;
@@ -258,9 +264,19 @@ bool ParseText(const std::string& content, TextDocument* doc, std::vector<Proble
     } else if (key == "scroller") {
       if (doc->scroller.line == 0) doc->scroller.line = line;
       doc->scroller.text += value;
+    } else if (key == "logo" || key == "signature" || key == "song") {
+      Field* file = key == "logo" ? &doc->logo : key == "signature" ? &doc->signature : &doc->song;
+      if (value.empty()) {
+        Add(problems, line, true, key + ": no file named (leave the line out to keep the program's own)");
+        continue;
+      }
+      once(file, key.c_str());
+    } else if (key == "ring") {
+      once(&doc->ring, "ring");
     } else {
       Add(problems, line, true,
-          "unknown key '" + key + "' (colour, title, option, hidden, heading, credit, prompt, scroller)");
+          "unknown key '" + key +
+              "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, ring)");
     }
   }
   // What is missing is reported at the end of the file.
@@ -286,7 +302,7 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
   const char* kEndsIt = "; the show stops the text there";
   CheckLength(doc.title, "the title", kMaxTitleLength, " (a NUL must end it within its 72 bytes)", &found);
   CheckNoNul(doc.title, "the title", kEndsIt, &found);
-  CheckGlyphs(doc.title, "the title", true, &found);
+  CheckGlyphs(doc.title, "the title", Font::kMenu, &found);
 
   std::size_t longestShown = 0;
   for (std::size_t k = 0; k < doc.options.size() + doc.hidden.size(); ++k) {
@@ -296,7 +312,7 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
     CheckLength(name, what, kMaxNameLength, " (a longer name runs into the next one)", &found);
     CheckNoNul(name, what,
                "; names are padded with spaces, and a NUL widens the dotted leaders of every option", &found);
-    CheckGlyphs(name, what, true, &found);
+    CheckGlyphs(name, what, Font::kMenu, &found);
     std::size_t length = name.text.size();
     while (length > 0 && name.text[length - 1] == ' ') --length;
     if (shown) {
@@ -316,7 +332,7 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
     const std::string what = k == 0 ? "the heading" : k == 6 ? "the prompt" : "credit " + std::to_string(k);
     CheckLength(*lines[k], what, kMaxCreditLength, " (a NUL must end it within its 44 bytes)", &found);
     CheckNoNul(*lines[k], what, kEndsIt, &found);
-    CheckGlyphs(*lines[k], what, true, &found);
+    CheckGlyphs(*lines[k], what, Font::kMenu, &found);
   }
 
   if (doc.scroller.line != 0) {
@@ -329,7 +345,12 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
                        "lower-case 'r' at character " + std::to_string(r + 1) +
                            " of the scroller ends the text there; type capitals"});
     }
-    CheckGlyphs(doc.scroller, "the scroller", false, &found);
+    CheckGlyphs(doc.scroller, "the scroller", Font::kScroller, &found);
+  }
+  if (doc.ring.line != 0) {
+    CheckLength(doc.ring, "the ring text", kRingLength, " (the ring shows it twice round, padded with spaces)",
+                &found);
+    CheckGlyphs(doc.ring, "the ring text", Font::kRing, &found);
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
@@ -351,8 +372,8 @@ bool ParseAndCheck(const std::string& content, TextDocument* doc, std::vector<Pr
 std::string FormatProblems(const std::string& file, const std::vector<Problem>& problems) {
   std::string out;
   for (const Problem& p : problems) {
-    out +=
-        file + ":" + std::to_string(p.line) + ": " + (p.error ? "error: " : "warning: ") + p.message + "\n";
+    out += file + ":" + std::to_string(p.line) + ": " + (p.error ? "error: " : p.note ? "note: " : "warning: ") +
+           p.message + "\n";
   }
   return out;
 }

@@ -9,6 +9,9 @@
 //   hidden   "OPTION05"           names kept in the block but not shown
 //   heading  / credit (x5) / prompt   the seven lines of the credits page
 //   scroller "TEXT..."            several scroller lines are joined
+//   logo / signature / song FILE  the release's own pictures and song (left out: the program's)
+//   ring     "TEXT"               the rotating ring's text (left out: the program's)
+// The file is UTF-8 (a byte-order mark is skipped, CRLF line ends are accepted).
 // A value in double quotes keeps its spaces and takes the escapes \" \\ \xNN; an unquoted value
 // is the rest of the line after the key, its trailing spaces dropped.
 #pragma once
@@ -35,7 +38,11 @@ struct Problem {
   int line;  // 1-based; 0 for the file as a whole
   bool error;
   std::string message;
+  bool note = false;  // neither error nor warning: something worth knowing (a song's length)
 };
+
+// The ring's text: at most this many characters of the 16-px font, padded with spaces.
+constexpr int kRingLength = 31;
 
 // A text value and the line it came from.
 struct Field {
@@ -53,6 +60,12 @@ struct TextDocument {
   std::vector<Field> credits;
   Field prompt;
   Field scroller;  // joined from every scroller line; line is the first one's
+  // The release's files, as written (relative to the release file's folder), and the ring's
+  // text; line 0: left out, the program's own.
+  Field logo;
+  Field signature;
+  Field song;
+  Field ring;
 };
 
 // Parses `content`; syntax problems (unknown key, bad quoting, bad colour, a field given twice

@@ -1,10 +1,9 @@
-// text_command.cpp -- introtool text dump|check|patch|preview: the text block of a built
-// program as a readable file, checked against the block's sizes and the fonts, written back
-// in place, and previewed by the show's own code before anything is patched.
+// contact_sheet.cpp -- introtool release preview and fonts: a release drawn by the show's own
+// code on one contact sheet (menu, scrolled menu, credits, scroller, with the release's logo,
+// signature and ring), and the three fonts with the key that types each character.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,33 +14,17 @@
 #include "menu/text_block.h"
 #include "platform/dx_types.h"
 #include "scene/scene_layout.h"
-#include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/show_run.h"
-#include "tools/textkit/block_file.h"
-#include "tools/textkit/text_format.h"
+#include "tools/textkit/kit_files.h"
 
 namespace tools {
 namespace {
 
 int Failure(const std::string& message) {
-  std::fprintf(stderr, "introtool text: %s\n", message.c_str());
+  std::fprintf(stderr, "introtool release: %s\n", message.c_str());
   return 1;
-}
-
-// Reads and checks a text file; its problems go to standard error as FILE:LINE lines.
-bool ReadChecked(const std::string& path, tools::TextDocument* doc) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!tools::ReadFileBytes(path, &bytes, &error)) {
-    std::fprintf(stderr, "introtool text: %s\n", error.c_str());
-    return false;
-  }
-  std::vector<tools::Problem> problems;
-  const bool ok = tools::ParseAndCheck(std::string(bytes.begin(), bytes.end()), doc, &problems);
-  std::fputs(tools::FormatProblems(path, problems).c_str(), stderr);
-  return ok;
 }
 
 // The frames of the preview run, kept in memory.
@@ -148,7 +131,7 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
 
 }  // namespace
 
-int TextFonts(const std::string& out) {
+int ReleaseFonts(const std::string& out) {
   FontSheet fonts[] = {
       {"font16", gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
       {"font12", gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
@@ -188,56 +171,13 @@ int TextFonts(const std::string& out) {
   return 0;
 }
 
-int TextDump(const TextDumpOptions& options) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  tools::BlockFile file;
-  if (!tools::ReadFileBytes(options.input, &bytes, &error) ||
-      !tools::LocateBlock(std::move(bytes), &file, &error)) {
-    return Failure(options.input + ": " + error);
-  }
-  std::vector<std::string> notes;
-  const std::string text = tools::DumpText(tools::BlockOf(file), &notes);
-  for (const std::string& note : notes)
-    std::fprintf(stderr, "introtool text: %s: note: %s\n", options.input.c_str(), note.c_str());
-  if (options.out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Failure("cannot write standard output");
-  }
-  std::FILE* f = std::fopen(options.out.c_str(), "wb");
-  if (!f) return Failure("cannot write " + options.out);
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok) return Failure("cannot write " + options.out);
-  return 0;
-}
-
-int TextCheck(const TextCheckOptions& options) {
-  tools::TextDocument doc;
-  return ReadChecked(options.file, &doc) ? 0 : 1;
-}
-
-int TextPatch(const TextPatchOptions& options) {
-  tools::TextDocument doc;
-  if (!ReadChecked(options.textFile, &doc)) return 1;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  tools::BlockFile file;
-  if (!tools::ReadFileBytes(options.program, &bytes, &error) ||
-      !tools::LocateBlock(std::move(bytes), &file, &error)) {
-    return Failure(options.program + ": " + error);
-  }
-  const std::string out = options.inPlace ? options.program : options.out;
-  const std::vector<uint8_t> patched = tools::WithBlock(file, tools::BuildBlock(doc));
-  if (!tools::WriteFileReplacing(out, patched, options.program, &error)) return Failure(error);
-  return 0;
-}
-
-int TextPreview(const TextPreviewOptions& options) {
-  tools::Block block;
+int ReleasePreview(const ReleasePreviewOptions& options) {
+  Release release;
   std::string report;
-  const bool ok = tools::LoadBlockSource(options.file, &block, &report);
+  const bool ok = LoadRelease(options.file, &release, &report);
   std::fputs(report.c_str(), stderr);
   if (!ok) return 1;
+  const tools::Block& block = release.block;
 
   // One scripted run: the menu page, the list scrolled to its end when it has more rows than
   // fit, the credits page once its cross-fade is over (and its prompt lit), and three views of
@@ -266,7 +206,7 @@ int TextPreview(const TextPreviewOptions& options) {
   const int64_t frames = std::max(creditsPass, passes.back());
 
   CaptureSink sink(passes);
-  if (RunHeadlessShow(frames, keys, block.data(), nullptr, &sink) != 0 || !sink.Complete()) {
+  if (RunHeadlessShow(frames, keys, ShowContentOf(release), nullptr, &sink) != 0 || !sink.Complete()) {
     return Failure("the show could not run the preview");
   }
   const int w = sink.width(), h = sink.height();
@@ -292,65 +232,6 @@ int TextPreview(const TextPreviewOptions& options) {
     return Failure("cannot write " + options.out);
   }
   return 0;
-}
-
-Command AddTextCommand(CLI::App& root) {
-  CLI::App* text = root.add_subcommand(
-      "text",
-      "The text block (title, options, credits, scroller) as a readable file, and back into a program.");
-  text->require_subcommand(1);
-  auto dump = std::make_shared<TextDumpOptions>();
-  CLI::App* dumpApp =
-      text->add_subcommand("dump", "Writes the text block of a program, the web page or a raw block");
-  dumpApp
-      ->add_option("PROGRAM", dump->input,
-                   "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
-      ->required()
-      ->check(CLI::ExistingFile);
-  dumpApp->add_option("--out", dump->out, "The text file (standard output without it)")->type_name("FILE");
-  auto check = std::make_shared<TextCheckOptions>();
-  CLI::App* checkApp =
-      text->add_subcommand("check", "Reports every problem of a text file as FILE:LINE: message");
-  checkApp->add_option("FILE", check->file, "The text file")->required()->check(CLI::ExistingFile);
-  auto patch = std::make_shared<TextPatchOptions>();
-  CLI::App* patchApp = text->add_subcommand("patch", "Writes a program with the text file's block in place");
-  patchApp->add_option("PROGRAM", patch->program, "The program or page to start from")
-      ->required()
-      ->check(CLI::ExistingFile);
-  patchApp->add_option("FILE", patch->textFile, "The text file")->required()->check(CLI::ExistingFile);
-  CLI::Option* out = patchApp->add_option("--out", patch->out, "The new program")->type_name("NEW");
-  CLI::Option* inPlace = patchApp->add_flag("--in-place", patch->inPlace, "Rewrites PROGRAM itself");
-  out->excludes(inPlace);
-  auto preview = std::make_shared<TextPreviewOptions>();
-  CLI::App* previewApp =
-      text->add_subcommand("preview", "Draws the menu, scrolled menu, credits and scroller of a text file");
-  previewApp->add_option("FILE", preview->file, "The text file or a raw block")
-      ->required()
-      ->check(CLI::ExistingFile);
-  previewApp->add_option("--out", preview->out, "The contact sheet")->required()->type_name("SHEET.png");
-  auto fontsOut = std::make_shared<std::string>();
-  CLI::App* fontsApp = text->add_subcommand("fonts", "Draws every character of the three fonts");
-  fontsApp->add_option("--out", *fontsOut, "The picture")->required()->type_name("FONTS.png");
-  text->footer(
-      "Examples:\n"
-      "  introtool text dump intro.exe --out release.txt\n"
-      "  introtool text check release.txt\n"
-      "  introtool text preview release.txt --out sheet.png\n"
-      "  introtool text patch intro.exe release.txt --out new-intro.exe");
-  return Command{text, [=] {
-                   if (dumpApp->parsed()) return TextDump(*dump);
-                   if (checkApp->parsed()) return TextCheck(*check);
-                   if (patchApp->parsed()) {
-                     if (patch->out.empty() && !patch->inPlace) {
-                       return Usage("introtool text patch",
-                                    "give --out NEW, or --in-place to rewrite PROGRAM");
-                     }
-                     return TextPatch(*patch);
-                   }
-                   if (previewApp->parsed()) return TextPreview(*preview);
-                   if (fontsApp->parsed()) return TextFonts(*fontsOut);
-                   return static_cast<int>(kExitUsage);
-                 }};
 }
 
 }  // namespace tools

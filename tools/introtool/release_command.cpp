@@ -1,0 +1,246 @@
+// release_command.cpp -- introtool release dump|check|patch|preview|fonts: a built program's
+// release (texts, logo, signature, song, ring text) as a readable file and files beside it,
+// checked, previewed by the show's own code, and written into any of our programs.
+// "introtool text" is the same command under its first name.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/common/cli.h"
+#include "tools/common/gif_writer.h"
+#include "tools/introtool/commands.h"
+#include "tools/textkit/kit_files.h"
+#include "tools/textkit/release_program.h"
+
+namespace tools {
+namespace {
+
+constexpr char kPrefix[] = "introtool release";
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kPrefix, message.c_str());
+  return 1;
+}
+
+// Reads one of our programs; false after saying why.
+bool ReadProgram(const std::string& path, ProgramFile* program) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadFileBytes(path, &bytes, &error) || !OpenProgram(std::move(bytes), program, &error)) {
+    Failure(path + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0;
+  }
+  return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The pictures and the song into `dir`, and the lines of the release file that name them.
+bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, std::string* lines) {
+  std::string error;
+  if (!MakeOutputFolder(options.assets, &error)) return Failure(error) == 0;
+  const ReleaseAssets assets = ProgramAssets(program);
+  const std::string folder = options.out.empty() ? std::string() : [&] {
+    const std::size_t slash = options.out.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : options.out.substr(0, slash + 1);
+  }();
+  *lines +=
+      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
+      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
+  const struct {
+    const char* key;
+    const char* file;
+    const std::vector<uint8_t>& bytes;
+  } files[] = {{"logo", "logo.gif", assets.logo},
+               {"signature", "signature.gif", assets.signature},
+               {"song", "song.fc14", assets.song}};
+  for (const auto& file : files) {
+    if (file.bytes.empty()) {
+      std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n", kPrefix,
+                   options.input.c_str(), file.key);
+      continue;
+    }
+    const std::string path = options.assets + "/" + file.file;
+    if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
+    *lines += std::string(file.key) + " " + Quoted(NameFrom(folder, path)) + "\n";
+  }
+  *lines += "ring " + Quoted(assets.ring) + "\n";
+  return true;
+}
+
+}  // namespace
+
+int ReleaseDump(const ReleaseDumpOptions& options) {
+  ProgramFile program;
+  if (!ReadProgram(options.input, &program)) return 1;
+  std::vector<std::string> notes;
+  std::string text = DumpText(BlockOf(program.body), &notes);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "%s: %s: note: %s\n", kPrefix, options.input.c_str(), note.c_str());
+  if (!program.packDamage.empty()) {
+    std::fprintf(stderr, "%s: %s: note: %s; the program shows its own pictures, song and ring text\n", kPrefix,
+                 options.input.c_str(), program.packDamage.c_str());
+  }
+  if (!options.assets.empty()) {
+    if (!DumpAssets(program, options, &text)) return 1;
+  } else if (!program.entries.empty()) {
+    std::fprintf(stderr,
+                 "%s: %s: note: the program carries a release pack; without --assets DIR the release file "
+                 "leaves its pictures and song out, and a patch with it goes back to the built-in ones\n",
+                 kPrefix, options.input.c_str());
+    const core::ByteView ring = program.entries.entries[data::kPackRing];
+    if (!ring.empty()) {
+      text += "\n# The ring's text (at most 31 characters of the 16-px font).\nring " +
+              Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
+    }
+  }
+  if (!WriteText(options.out, text)) return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));
+  return 0;
+}
+
+int ReleaseCheck(const ReleaseCheckOptions& options) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadFileBytes(options.file, &bytes, &error)) return Failure(error);
+  // One of our programs: its block as the show reads it, and its pack.
+  ProgramFile program;
+  if (OpenProgram(bytes, &program, &error)) {
+    std::vector<std::string> notes;
+    DumpText(BlockOf(program.body), &notes);
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "%s: %s: note: %s\n", kPrefix, options.file.c_str(), note.c_str());
+    if (!program.packDamage.empty()) return Failure(options.file + ": " + program.packDamage);
+    return 0;
+  }
+  std::string text;
+  ReleaseFiles files;
+  if (!ReadReleaseFiles(options.file, &text, &files, &error)) return Failure(error);
+  Release release;
+  std::vector<Problem> problems;
+  const bool ok = CheckRelease(text, files, &release, &problems);
+  std::fputs(FormatProblems(options.file, problems).c_str(), stderr);
+  return ok ? 0 : 1;
+}
+
+int ReleasePatch(const ReleasePatchOptions& options) {
+  std::string text, error;
+  ReleaseFiles files;
+  if (!ReadReleaseFiles(options.releaseFile, &text, &files, &error)) return Failure(error);
+  Release release;
+  std::vector<Problem> problems;
+  const bool ok = CheckRelease(text, files, &release, &problems);
+  std::fputs(FormatProblems(options.releaseFile, problems).c_str(), stderr);
+  if (!ok) return 1;
+  // In place, a symbolic link's target is what changes; the link stays.
+  const std::string program = options.inPlace ? InPlaceTarget(options.program) : options.program;
+  ProgramFile file;
+  if (!ReadProgram(program, &file)) return 1;
+  if (!file.packDamage.empty()) {
+    std::fprintf(stderr, "%s: %s: note: its damaged release pack is replaced (%s)\n", kPrefix,
+                 options.program.c_str(), file.packDamage.c_str());
+  }
+  const std::string out = options.inPlace ? program : options.out;
+  if (!WriteFileReplacing(out, PatchProgram(file, release), program, &error)) return Failure(error);
+  return 0;
+}
+
+Command AddReleaseCommand(CLI::App& root) {
+  CLI::App* release = root.add_subcommand(
+      "release",
+      "A program's release (texts, logo, signature, song, ring text) as a readable file, and back into a "
+      "program.");
+  release->alias("text");
+  release->require_subcommand(1);
+  auto dump = std::make_shared<ReleaseDumpOptions>();
+  CLI::App* dumpApp = release->add_subcommand(
+      "dump", "Writes the release of a program, the web page or a raw block as a release file");
+  dumpApp
+      ->add_option("PROGRAM", dump->input, "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
+      ->required()
+      ->check(CLI::ExistingFile);
+  dumpApp->add_option("--out", dump->out, "The release file (standard output without it)")->type_name("FILE");
+  dumpApp
+      ->add_option("--assets", dump->assets,
+                   "Also writes the program's logo, signature and song into DIR, named by the release file")
+      ->type_name("DIR")
+      ->check(CheckOutputFolder);
+  dumpApp->footer(
+      "Example:\n"
+      "  introtool release dump intro.exe --out release.txt --assets parts");
+  auto check = std::make_shared<ReleaseCheckOptions>();
+  CLI::App* checkApp = release->add_subcommand(
+      "check", "Reports every problem of a release file (texts, pictures, song) as FILE:LINE: message");
+  checkApp->add_option("FILE", check->file, "The release file, or a program whose release pack is checked")
+      ->required()
+      ->check(CLI::ExistingFile);
+  checkApp->footer(
+      "Example:\n"
+      "  introtool release check release.txt");
+  auto patch = std::make_shared<ReleasePatchOptions>();
+  CLI::App* patchApp = release->add_subcommand("patch", "Writes a program with the release in it");
+  patchApp->add_option("PROGRAM", patch->program, "The program or page to start from")
+      ->required()
+      ->check(CLI::ExistingFile);
+  patchApp->add_option("FILE", patch->releaseFile, "The release file")->required()->check(CLI::ExistingFile);
+  CLI::Option* out = patchApp->add_option("--out", patch->out, "The new program")->type_name("NEW");
+  CLI::Option* inPlace =
+      patchApp->add_flag("--in-place", patch->inPlace, "Rewrites PROGRAM itself (a link's target)");
+  out->excludes(inPlace);
+  patchApp->footer(
+      "Example:\n"
+      "  introtool release patch intro.exe release.txt --out my-intro.exe");
+  auto preview = std::make_shared<ReleasePreviewOptions>();
+  CLI::App* previewApp = release->add_subcommand(
+      "preview", "Draws the menu, scrolled menu, credits and scroller of a release, with its logo and signature");
+  previewApp->add_option("FILE", preview->file, "The release file or a raw block")
+      ->required()
+      ->check(CLI::ExistingFile);
+  previewApp->add_option("--out", preview->out, "The contact sheet")->required()->type_name("SHEET.png");
+  previewApp->footer(
+      "Example:\n"
+      "  introtool release preview release.txt --out sheet.png");
+  auto fontsOut = std::make_shared<std::string>();
+  CLI::App* fontsApp = release->add_subcommand("fonts", "Draws every character of the three fonts");
+  fontsApp->add_option("--out", *fontsOut, "The picture")->required()->type_name("FONTS.png");
+  fontsApp->footer(
+      "Example:\n"
+      "  introtool release fonts --out fonts.png");
+  release->footer(
+      "Examples:\n"
+      "  introtool release dump intro.exe --out release.txt --assets parts\n"
+      "  introtool release check release.txt\n"
+      "  introtool release preview release.txt --out sheet.png\n"
+      "  introtool music --release release.txt --seconds 30 --out first.wav\n"
+      "  introtool release patch intro.exe release.txt --out my-intro.exe");
+  return Command{release, [=] {
+                   if (dumpApp->parsed()) return ReleaseDump(*dump);
+                   if (checkApp->parsed()) return ReleaseCheck(*check);
+                   if (patchApp->parsed()) {
+                     if (patch->out.empty() && !patch->inPlace) {
+                       return Usage("introtool release patch", "give --out NEW, or --in-place to rewrite PROGRAM");
+                     }
+                     return ReleasePatch(*patch);
+                   }
+                   if (previewApp->parsed()) return ReleasePreview(*preview);
+                   if (fontsApp->parsed()) return ReleaseFonts(*fontsOut);
+                   return static_cast<int>(kExitUsage);
+                 }};
+}
+
+}  // namespace tools

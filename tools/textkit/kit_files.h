@@ -1,0 +1,40 @@
+// kit_files.h -- the release kit's file layer: reading a release file and the files it names
+// (relative to its folder), reading programs, and writing a patched program without ever
+// leaving a half-written one behind. Everything below it works on bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/textkit/release.h"
+
+namespace tools {
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+
+// Writes `bytes` to `path` through a temporary file beside it and a rename, with the
+// permissions of `modeFrom` (the executable bit kept). On failure nothing is left at `path`
+// that was not there before.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                        const std::string& modeFrom, std::string* error);
+
+// The file that rewriting `path` in place must change: the end of its chain of symbolic links
+// (the link itself stays a link), or `path` itself.
+std::string InPlaceTarget(const std::string& path);
+
+// The release file's bytes in `text` and each file it names, read relative to its folder, in
+// `files` (one that cannot be read is left out: the check names it). False when the release
+// file itself cannot be read.
+bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error);
+
+// A release for show, music and preview: the release format (read with its files and checked)
+// or a raw 2616-byte block (texts only). Problems go into `report` as FILE:LINE lines; false
+// when the release cannot be used.
+bool LoadRelease(const std::string& path, Release* release, std::string* report);
+
+// `name` as a release file that lives in `folder` names it: relative to that folder when it can
+// be, with forward slashes.
+std::string NameFrom(const std::string& folder, const std::string& name);
+
+}  // namespace tools

@@ -1,0 +1,49 @@
+// release.h -- a whole release as the kit checks it: the release file's texts with the pictures,
+// the song and the ring text it names, all over bytes in memory (the commands read the files;
+// a page may hand them in). What it brings beside the texts is ready to go into a release pack.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/show.h"
+#include "tools/textkit/text_format.h"
+
+namespace tools {
+
+// The files a release file names, by the names it uses (its FILE values), with their bytes.
+using ReleaseFiles = std::map<std::string, std::vector<uint8_t>>;
+
+// What a release brings beside its texts; empty: the program's own.
+struct ReleaseAssets {
+  std::vector<uint8_t> logo;       // the show's GIF layout, 448 x 88
+  std::vector<uint8_t> signature;  // the show's GIF layout, 40 x 8
+  std::vector<uint8_t> song;       // a module the player takes
+  std::string ring;                // kRingLength characters, padded with spaces
+};
+
+struct Release {
+  TextDocument doc;
+  Block block{};
+  ReleaseAssets assets;
+};
+
+// The names of the files a release text names (its logo, signature and song lines), for the
+// file layer to read; a text that does not parse names what it can.
+std::vector<std::string> NamedFiles(const std::string& text);
+
+// Reads and checks a release: its encoding and texts (ParseAndCheck), each picture (readable,
+// the slot's exact size, the colour-key rule, partial transparency, how far the reduction to
+// 256 colours moves its colours), the song (the loader's checks, a play-through of its sequence:
+// clipping, a silent start, its length as a note). Problems in line order; false when any is an
+// error. On success `release` holds the block and the assets.
+bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* release,
+                  std::vector<Problem>* problems);
+
+// The show content of a checked release: its block, pictures, song and ring; views into
+// `release`, which must outlive the show.
+app::ShowContent ShowContentOf(const Release& release);
+
+}  // namespace tools

@@ -1,0 +1,47 @@
+// release_program.h -- one of our programs (intro, introtool, intro.exe, introtool.exe, the web
+// page) as the release kit sees it: its text block, the pictures and the song built into it,
+// and the release pack it carries; and the program with a new release in place of the old one.
+// All over bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/plain_types.h"
+#include "data/release_pack.h"
+#include "tools/textkit/block_file.h"
+#include "tools/textkit/release.h"
+
+namespace tools {
+
+struct ProgramFile {
+  // The program without its release pack (the page: without its release element), its block
+  // located in it.
+  BlockFile body;
+  // The pack it carries (the file's tail, or the page's element), empty when none.
+  std::vector<uint8_t> pack;
+  // When the pack is damaged: what is wrong with it, in one line (the program would say so and
+  // use its own pictures, song and ring).
+  std::string packDamage;
+  // The pack's entries (views into `pack`) when it is whole.
+  data::ReleasePack entries;
+  // The pictures and the song built into the program, found in its bytes (the page: in its
+  // module); empty where none was found. Views into `body`.
+  core::ByteView ownLogo, ownSignature, ownSong;
+};
+
+// Recognises the file, finds its block, its pack and its own pictures and song. False with a
+// one-line reason when it is not one of our programs (no block, or more than one). A damaged
+// pack is not a failure: `packDamage` names it.
+bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* error);
+
+// What the program shows today beside its texts: the pack's pictures, song and ring where it has
+// a whole pack with them, its own otherwise (a picture or song not found stays empty).
+ReleaseAssets ProgramAssets(const ProgramFile& program);
+
+// The program with the release in it: its block, and a pack of what differs from the program's
+// own (none at all when nothing does), in place of any pack it had.
+std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release);
+
+}  // namespace tools
