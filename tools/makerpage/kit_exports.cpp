@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/web_page.h"
 #include "tools/textkit/release.h"
 #include "tools/textkit/release_program.h"
 #include "tools/textkit/song_check.h"
@@ -52,6 +51,28 @@ std::string ProblemsJson(const std::vector<tools::Problem>& problems) {
            ",\"note\":" + (problem.note ? "true" : "false") + ",\"message\":" + Json(problem.message) + "}";
   }
   return out + "]";
+}
+
+// The release file's lines that name the program's pictures and song (written beside it as
+// logo.gif, signature.gif and song.fc14, as `introtool release dump --assets .` names them),
+// and its ring text.
+std::string AssetLines(const tools::ReleaseAssets& assets) {
+  std::string lines =
+      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
+      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
+  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+      {"logo \"logo.gif\"\n", &assets.logo},
+      {"signature \"signature.gif\"\n", &assets.signature},
+      {"song \"song.fc14\"\n", &assets.song}};
+  for (const auto& [line, bytes] : files) {
+    if (!bytes->empty()) lines += line;
+  }
+  std::string ring = "ring \"";
+  for (const char c : assets.ring) {
+    if (c == '"' || c == '\\') ring += '\\';
+    ring += c;
+  }
+  return lines + ring + "\"\n";
 }
 
 std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }
@@ -111,10 +132,12 @@ EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
   Output(ProblemsJson(problems));
   std::string named = "{";
   const tools::TextDocument& doc = release.doc;
-  for (const auto& [key, field] : {std::pair{"logo", &doc.logo}, {"signature", &doc.signature}, {"song", &doc.song}}) {
+  for (const auto& [key, field] :
+       {std::pair{"logo", &doc.logo}, {"signature", &doc.signature}, {"song", &doc.song}}) {
     if (field->line == 0) continue;
     if (named.size() > 1) named += ',';
-    named += std::string("\"") + key + "\":{\"name\":" + Json(field->text) + ",\"line\":" + std::to_string(field->line) + "}";
+    named += std::string("\"") + key + "\":{\"name\":" + Json(field->text) +
+             ",\"line\":" + std::to_string(field->line) + "}";
   }
   Output(named + "}");
   return ok ? 1 : 0;
@@ -138,7 +161,8 @@ EMSCRIPTEN_KEEPALIVE int kit_show(const char* text, int length, const uint8_t* p
   if (!Patch(text, length, page, size, &patched)) return 0;
   tools::ProgramFile file;
   std::string error;
-  if (!tools::OpenProgram(std::move(patched), &file, &error) || file.body.kind != tools::BlockFile::kWebPage) {
+  if (!tools::OpenProgram(std::move(patched), &file, &error) ||
+      file.body.kind != tools::BlockFile::kWebPage) {
     Output("the patched page cannot be read back: " + error);
     return 0;
   }
@@ -160,9 +184,10 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
     return 0;
   }
   std::vector<std::string> notes;
-  if (!file.packDamage.empty()) notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
+  if (!file.packDamage.empty())
+    notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
-  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) + tools::AssetLines(assets);
+  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) + AssetLines(assets);
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");

@@ -162,6 +162,14 @@
   });
   test.step = (count) => show.step(count);
   test.composed = () => show.composed;
+  // The canvas as R, G, B per pixel, base64.
+  test.pixels = () => {
+    const rgba = $('screen').getContext('2d').getImageData(0, 0, MakerShow.WIDTH, MakerShow.HEIGHT).data;
+    let binary = '';
+    for (let i = 0; i < rgba.length; i += 4) binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(binary);
+  };
+  test.files = () => new Map(files);
 
   async function startShow(load) {
     const message = await load();
@@ -223,8 +231,16 @@
   }
 
   // A file for a slot: tried with the release first, and taken only when the kit finds no error
-  // at its line; otherwise one message and nothing changes.
-  async function useAsset(key, name, bytes) {
+  // at its line; otherwise one message and nothing changes. One at a time, each on the text the
+  // one before left.
+  let assetQueue = Promise.resolve();
+  function useAsset(key, name, bytes) {
+    const run = assetQueue.then(() => tryAsset(key, name, bytes));
+    assetQueue = run.catch(() => {});
+    return run;
+  }
+
+  async function tryAsset(key, name, bytes) {
     const candidate = withAssetLine(editor.text, key, name);
     const tried = new Map(files).set(name, bytes);
     say(`Checking ${name}…`);
