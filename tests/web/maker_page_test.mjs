@@ -225,6 +225,10 @@ try {
                            '--png-every', String(frame)], { stdio: 'pipe' });
   const expected = decodeFrame(path.join(frames, `frame-${String(frame).padStart(6, '0')}.png`));
   check(Buffer.compare(pixels, expected) === 0, `the live show's frame ${frame} equals introtool show --release's`);
+  if (screenshotPath) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: screenshotPath });
+  }
 
   // Each download against introtool release patch of the page's own pristine program.
   for (const target of ['intro.exe', 'intro', 'intro.html']) {
@@ -276,7 +280,6 @@ try {
   });
   check(Buffer.from(rebuilt, 'base64').equals(fs.readFileSync(path.join(workDir, 'downloaded-intro.exe'))),
         'what was taken apart builds the same intro.exe again');
-  if (screenshotPath) await page.screenshot({ path: screenshotPath });
 
   // Hostile files: each gives one message, and the page goes on checking what is typed.
   const hugePng = pngOf(4000, 4000, () => [0, 0, 0, 255]);

@@ -81,8 +81,9 @@
 
   const quote = (name) => '"' + name.replace(/[\\"]/g, (c) => '\\' + c) + '"';
 
-  // The text with `key NAME` on the key's line, or on a new line after the last of the release's
-  // asset lines (at the end when there is none); and that line's number.
+  // The text with `key NAME` on the key's line, or on a new line in the order logo, signature,
+  // song, ring among the release's lines of those (at the end when there is none); and that
+  // line's number.
   function withAssetLine(text, key, name) {
     const eol = text.includes('\r\n') ? '\r\n' : '\n';
     const lines = text.split(eol);
@@ -92,8 +93,12 @@
     if (at >= 0) {
       lines[at] = line;
     } else {
-      const last = Math.max(...['logo', 'signature', 'song', 'ring'].map(lineOf));
-      at = last >= 0 ? last + 1 : lines[lines.length - 1] === '' ? lines.length - 1 : lines.length;
+      const order = ['logo', 'signature', 'song', 'ring'];
+      const before = Math.max(...order.slice(0, order.indexOf(key)).map(lineOf));
+      const after = order.slice(order.indexOf(key) + 1).map(lineOf).filter((n) => n >= 0);
+      if (before >= 0) at = before + 1;
+      else if (after.length) at = Math.min(...after);
+      else at = lines[lines.length - 1] === '' ? lines.length - 1 : lines.length;
       lines.splice(at, 0, line);
     }
     return { text: lines.join(eol), line: at + 1 };
@@ -248,13 +253,16 @@
     const errors = answer.problems.filter((problem) => problem.error && problem.line === candidate.line);
     if (errors.length) {
       say(errors[0].message, 'error');
+      const slotMessage = document.querySelector(`.asset[data-key="${key}"] .asset-message`);
+      slotMessage.textContent = `${errors[0].message} (the release keeps what it had)`;
+      slotMessage.className = 'asset-message error';
       return false;
     }
     files = tried;
     ++filesVersion;
     editor.setText(candidate.text, { edit: true });
     const note = answer.problems.find((problem) => problem.line === candidate.line && !problem.error);
-    say(`The ${key} is now ${name}.` + (note ? ' ' + note.message : ''), 'info');
+    say(`The ${key} is now ${name}` + (note ? `: ${note.message}.` : '.'), 'info');
     return true;
   }
 
