@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release from this checkout into dist/: the Windows zip, the Linux tarball, the
-# Debian package, the web page(s) and SHA256SUMS over them. Everything is built afresh (presets
+# Debian package, the web page(s), the source tarball of the commit and SHA256SUMS over them. Everything is built afresh (presets
 # release, release-windows, release-web) and made so that the same commit gives the same bytes
 # in any folder at any hour: times from the last commit (SOURCE_DATE_EPOCH), no build paths, no
 # link time, archives in a fixed order with fixed owners and modes. scripts/check-reproducible.sh
@@ -140,6 +140,13 @@ echo "=== package: web pages"
 for page in "${web_pages[@]}"; do
   [ -f "$web/$page" ] && cp "$web/$page" "$dist/"
 done
+
+# The complete source of the commit, for the programs that link a GPL library (introtool,
+# introtool.exe, makeart): git archive's tree, retarred with the same fixed order, owner and time.
+echo "=== package: source"
+source_name=kestran-intro-$version-source
+git archive --format=tar --prefix="$source_name/" HEAD | tar -C "$work" -xf -
+tarball "$work/$source_name" "$dist/$source_name.tar.gz"
 settle "$dist"
 
 (cd "$dist" && find . -maxdepth 1 -type f -printf '%f\n' | sort | xargs sha256sum) >"$work/SHA256SUMS"

@@ -30,7 +30,8 @@ std::string Size(int width, int height) { return std::to_string(width) + "x" + s
 void CompareColours(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& gif, int count,
                     ImportReport* report) {
   int width = 0, height = 0, channels = 0;
-  stbi_uc* shown = stbi_load_from_memory(gif.data(), static_cast<int>(gif.size()), &width, &height, &channels, 4);
+  stbi_uc* shown =
+      stbi_load_from_memory(gif.data(), static_cast<int>(gif.size()), &width, &height, &channels, 4);
   if (!shown) return;
   double sum = 0;
   int opaque = 0;
@@ -63,11 +64,12 @@ bool DecodePicture(const uint8_t* bytes, size_t size, int maxWidth, int maxHeigh
   const int length = static_cast<int>(std::min<size_t>(size, 0x7FFFFFFF));
   if (!stbi_info_from_memory(bytes, length, width, height, &channels)) {
     const char* reason = stbi_failure_reason();
-    *error = std::string("not a PNG or GIF picture stb_image reads") + (reason ? std::string(" (") + reason + ")" : "");
+    *error = std::string("not a PNG or GIF picture") + (reason ? std::string(" (") + reason + ")" : "");
     return false;
   }
   if (*width > maxWidth || *height > maxHeight) {
-    *error = "the picture is " + Size(*width, *height) + "; at most " + Size(maxWidth, maxHeight) + " is read";
+    *error =
+        "the picture is " + Size(*width, *height) + "; at most " + Size(maxWidth, maxHeight) + " is read";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, length, width, height, &channels, 4);

@@ -40,7 +40,8 @@ void CheckPicture(const Field& field, const char* slot, const ReleaseFiles& file
   const std::string what = std::string("the ") + slot + " '" + field.text + "'";
   std::string reason;
   // A picture already in the show's layout (as `dump --assets` writes them) goes in unchanged.
-  if (app::IsShowPicture(core::ByteView{bytes->data(), bytes->size()}, target.width, target.height, &reason)) {
+  if (app::IsShowPicture(core::ByteView{bytes->data(), bytes->size()}, target.width, target.height,
+                         &reason)) {
     *gif = *bytes;
     return;
   }
@@ -57,13 +58,12 @@ void CheckPicture(const Field& field, const char* slot, const ReleaseFiles& file
             "become clear and the rest opaque (it softens the edges itself)");
   }
   if (report.meanChange > kVisibleMeanChange) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "reducing %s to 256 colours changes it visibly: its colours move by %.1f on average and "
-                  "by up to %d of 255 (over %.0f on average shows as banding or grain; fewer colours or "
-                  "flatter gradients keep it exact)",
-                  what.c_str(), report.meanChange, report.largestChange, kVisibleMeanChange);
-    Add(problems, field.line, false, text);
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1f on average and by up to %d of 255 (over %.0f",
+                  report.meanChange, report.largestChange, kVisibleMeanChange);
+    Add(problems, field.line, false,
+        "reducing " + what + " to 256 colours changes it visibly: its colours move by " + figures +
+            " on average shows as banding or grain; fewer colours or flatter gradients keep it exact)");
   }
 }
 
@@ -87,8 +87,9 @@ void CheckSongFile(const Field& field, const ReleaseFiles& files, std::vector<ui
   }
   if (report.clippedSamples > 0) {
     Add(problems, field.line, false,
-        what + " clips: " + std::to_string(report.clippedSamples) + " samples reach full scale, the first at " +
-            TicksAsTime(report.firstClipTick) + " (lower its volumes)");
+        what + " clips: " + std::to_string(report.clippedSamples) +
+            " samples reach full scale, the first at " + TicksAsTime(report.firstClipTick) +
+            " (lower its volumes)");
   }
   if (report.lengthTicks > 0) {
     Note(problems, field.line, what + " plays " + TicksAsTime(report.lengthTicks) + ", then repeats");
@@ -124,7 +125,8 @@ bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* r
     release->assets.ring = doc.ring.text;
     release->assets.ring.resize(kRingLength, ' ');
   }
-  std::stable_sort(found.begin(), found.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
   const bool ok = std::none_of(found.begin(), found.end(), [](const Problem& p) { return p.error; });
   problems->insert(problems->end(), found.begin(), found.end());
   if (ok) release->block = BuildBlock(doc);

@@ -1,0 +1,266 @@
+// release_kit_test.cpp -- a whole release as the kit checks it: the example release passes, and
+// every picture, song, ring and encoding problem a maker can bring is named at its FILE:LINE.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/common/gif_writer.h"
+#include "tools/common/png_writer.h"
+#include "tools/makesong/song_source.h"
+#include "tools/textkit/kit_files.h"
+#include "tools/textkit/release.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const std::string kExample = std::string(INTRO_SOURCE_DIR) + "/examples/skybound/";
+
+Bytes ReadBytes(const std::string& path) {
+  Bytes bytes;
+  std::string error;
+  EXPECT_TRUE(tools::ReadFileBytes(path, &bytes, &error)) << error;
+  return bytes;
+}
+
+// A PNG of A8R8G8B8 pixels, through the project's own writer.
+Bytes Png(int width, int height, const std::vector<uint32_t>& pixels) {
+  const fs::path path = fs::temp_directory_path() / "release_kit_test.png";
+  EXPECT_TRUE(tools::WritePng(path.string(), width, height, pixels.data(), width, true));
+  Bytes bytes = ReadBytes(path.string());
+  fs::remove(path);
+  return bytes;
+}
+
+// A 448x88 logo: clear around an opaque block of `colour`, with `change` applied to its pixels.
+Bytes Logo(uint32_t colour, void (*change)(std::vector<uint32_t>*) = nullptr) {
+  std::vector<uint32_t> pixels(448 * 88, 0);
+  for (int y = 20; y < 60; ++y) {
+    for (int x = 40; x < 400; ++x) pixels[y * 448 + x] = colour;
+  }
+  if (change) change(&pixels);
+  return Png(448, 88, pixels);
+}
+
+// The example song with `sequence` in place of its own.
+Bytes Song(const std::string& sequence) {
+  std::string text;
+  const Bytes source = ReadBytes(kExample + "song.txt");
+  text.assign(source.begin(), source.end());
+  text = text.substr(0, text.rfind("\nsequence\n")) + "\nsequence\n" + sequence;
+  tools::CompiledSong song;
+  std::string error;
+  EXPECT_TRUE(tools::CompileSong(text, "song.txt", &song, &error)) << error;
+  return tools::BuildModule(song.contents, &error);
+}
+
+std::string ExampleText() {
+  const Bytes bytes = ReadBytes(kExample + "release.txt");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Lines of the example release file, as the cases below name them.
+constexpr int kLogoLine = 21, kSignatureLine = 22, kSongLine = 23, kRingLine = 24;
+
+tools::ReleaseFiles ExampleFiles() {
+  tools::ReleaseFiles files;
+  for (const char* name : {"logo.png", "signature.gif", "song.fc14"})
+    files[name] = ReadBytes(kExample + name);
+  return files;
+}
+
+std::string ReplaceLine(const std::string& text, int line, const std::string& with) {
+  std::size_t start = 0;
+  for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
+  return text.substr(0, start) + with + text.substr(text.find('\n', start));
+}
+
+std::string Check(const std::string& text, const tools::ReleaseFiles& files, bool* ok = nullptr) {
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  const bool passed = tools::CheckRelease(text, files, &release, &problems);
+  if (ok) *ok = passed;
+  return tools::FormatProblems("release.txt", problems);
+}
+
+const char kSongNote[] = "release.txt:23: note: the song 'song.fc14' plays 0:23, then repeats\n";
+
+TEST(ReleaseKitTest, TheExampleReleaseIsWholeAndItsAssetsAreReady) {
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::CheckRelease(ExampleText(), ExampleFiles(), &release, &problems));
+  EXPECT_EQ(tools::FormatProblems("release.txt", problems), kSongNote);
+  EXPECT_EQ(release.assets.ring, "NIGHTGLASS - SKYBOUND RACER -  ");
+  EXPECT_EQ(release.assets.song, ReadBytes(kExample + "song.fc14"));
+  // The pictures are in the show's GIF layout; one already in it goes in unchanged.
+  ASSERT_GT(release.assets.logo.size(), 800u);
+  EXPECT_EQ(std::string(release.assets.logo.begin(), release.assets.logo.begin() + 6), "GIF87a");
+  tools::ReleaseFiles files = ExampleFiles();
+  files["logo.png"] = release.assets.logo;
+  tools::Release again;
+  ASSERT_TRUE(tools::CheckRelease(ExampleText(), files, &again, &problems));
+  EXPECT_EQ(again.assets.logo, release.assets.logo);
+  EXPECT_EQ(tools::NamedFiles(ExampleText()),
+            (std::vector<std::string>{"logo.png", "signature.gif", "song.fc14"}));
+}
+
+// One case a way a maker's release goes wrong: the line it changes, the file it brings, and the
+// whole report.
+struct BadRelease {
+  const char* what;
+  int line;
+  const char* replacement;
+  Bytes (*file)();  // under the name "new", when the case brings one
+  const char* report;
+};
+
+const BadRelease kBadReleases[] = {
+    {"a logo file that is not there", kLogoLine, "logo missing.png", nullptr,
+     "release.txt:21: error: cannot read the logo file 'missing.png'\n"},
+    {"a logo of the wrong size", kLogoLine, "logo new",
+     [] { return Png(440, 88, std::vector<uint32_t>(440 * 88)); },
+     "release.txt:21: error: the logo 'new': the picture is 440x88; the logo must be 448x88\n"},
+    {"a logo larger than the slot", kLogoLine, "logo new",
+     [] { return Png(4480, 880, std::vector<uint32_t>(4480 * 880)); },
+     "release.txt:21: error: the logo 'new': the picture is 4480x880; the logo must be 448x88\n"},
+    {"a file that is no picture", kLogoLine, "logo new", [] { return Bytes(100, 'x'); },
+     "release.txt:21: error: the logo 'new': not a PNG or GIF picture (unknown image type)\n"},
+    {"an opaque top-left pixel with clear pixels elsewhere", kLogoLine, "logo new",
+     [] { return Logo(0xFF2080FF, [](std::vector<uint32_t>* p) { (*p)[0] = 0xFF000000; }); },
+     "release.txt:21: error: the logo 'new': the top-left pixel is opaque; the show takes its colour as the "
+     "transparent key, so leave it clear\n"},
+    {"partly transparent pixels", kLogoLine, "logo new",
+     [] { return Logo(0xFF2080FF, [](std::vector<uint32_t>* p) { (*p)[30 * 448 + 50] = 0x802080FF; }); },
+     "release.txt:21: warning: the logo 'new' has 1 partly transparent pixels: the show has no partial "
+     "transparency, so those below half become clear and the rest opaque (it softens the edges itself)\n"},
+    {"more colours than 256 can keep", kLogoLine, "logo new",
+     [] {
+       return Logo(0xFF000000, [](std::vector<uint32_t>* p) {
+         for (std::size_t i = 1; i < p->size(); ++i)
+           (*p)[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+       });
+     },
+     nullptr},  // the figures depend on the quantiser: the message's start is checked
+    {"a signature of the logo's size", kSignatureLine, "signature logo.png", nullptr,
+     "release.txt:22: error: the signature 'logo.png': the picture is 448x88; the signature must be 40x8\n"},
+    {"a GIF signature one row short", kSignatureLine, "signature new",
+     [] {
+       uint8_t palette[768] = {};
+       return tools::EncodeGif87a(40, 7, palette, Bytes(280, 0).data());
+     },
+     "release.txt:22: error: the signature 'new': the picture is 40x7; the signature must be 40x8\n"},
+    {"a song that is no module", kSongLine, "song logo.png", nullptr,
+     "release.txt:23: error: the song 'logo.png' is not a module the player can play: not a module: no FC14 "
+     "magic\n"},
+    {"a song cut short", kSongLine, "song new",
+     [] {
+       Bytes song = ReadBytes(kExample + "song.fc14");
+       song.resize(song.size() / 2);
+       return song;
+     },
+     nullptr},  // the loader's own reason: the message's start is checked
+    {"a song silent for its first seconds", kSongLine, "song new",
+     [] {
+       return Song(
+           "  empty | empty | empty | empty | speed 3\n  empty | empty | empty | empty\n"
+           "  lead_a1 2 | bass_drive 11 | chords_offbeat 11 1 | drums_a\n");
+     },
+     "release.txt:23: warning: the song 'new' is silent for its first 3.8 seconds (the show starts with it)\n"
+     "release.txt:23: note: the song 'new' plays 0:06, then repeats\n"},
+    {"a ring text of 32 characters", kRingLine, "ring \"NIGHTGLASS - SKYBOUND RACER -- X\"", nullptr,
+     "release.txt:24: error: the ring text is 32 characters; at most 31 fit (the ring shows it twice round, "
+     "padded with spaces)\n"},
+    {"ring characters its font lacks", kRingLine, "ring \"GO! \xC3\x89\"", nullptr,
+     "release.txt:24: warning: '!' in the ring text is not in the 16-px ring font and draws as an empty "
+     "cell\n"
+     "release.txt:24: warning: '\xC3\x89' in the ring text is not in the 16-px ring font and draws as 2 "
+     "empty "
+     "cells (one a byte)\n"},
+};
+
+TEST(ReleaseKitTest, EveryProblemIsNamedAtItsLine) {
+  for (const BadRelease& bad : kBadReleases) {
+    SCOPED_TRACE(bad.what);
+    tools::ReleaseFiles files = ExampleFiles();
+    if (bad.file) files["new"] = bad.file();
+    const std::string report = Check(ReplaceLine(ExampleText(), bad.line, bad.replacement), files);
+    // The song's note stays, in line order.
+    std::string expected = bad.report ? bad.report : "";
+    if (bad.line < kSongLine) expected += kSongNote;
+    if (bad.line > kSongLine) expected = kSongNote + expected;
+    if (bad.report) {
+      EXPECT_EQ(report, expected);
+    } else {
+      const std::string start = "release.txt:" + std::to_string(bad.line) + ": ";
+      EXPECT_EQ(report.substr(0, start.size()), start) << report;
+      EXPECT_NE(report.find(bad.line == kLogoLine
+                                ? "warning: reducing the logo 'new' to 256 colours changes it visibly"
+                                : "error: the song 'new' is not a module the player can play: "),
+                std::string::npos)
+          << report;
+    }
+  }
+}
+
+// The same release saved in other encodings: one error that names it, or none for the forms
+// of UTF-8 that editors write.
+struct Encoding {
+  const char* what;
+  std::string (*save)(const std::string& text);
+  const char* report;
+};
+
+std::string Utf16(const std::string& text, bool littleEndian, bool mark) {
+  std::string out = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  return out;
+}
+
+const Encoding kEncodings[] = {
+    {"UTF-16 with its mark", [](const std::string& t) { return Utf16(t, true, true); },
+     "release.txt:1: error: the file is UTF-16 little-endian (it starts with a UTF-16 byte-order mark), as "
+     "some editors save \"Unicode\"; save it as UTF-8\n"},
+    {"UTF-16 big-endian without a mark", [](const std::string& t) { return Utf16(t, false, false); },
+     "release.txt:1: error: the file is UTF-16 big-endian (every other byte is NUL), as some editors save "
+     "\"Unicode\"; save it as UTF-8\n"},
+    {"Latin-1",
+     [](const std::string& t) {
+       return ReplaceLine(t, 10,
+                          "heading \">> CR\xC9"
+                          "DITS <<\"");
+     },
+     "release.txt:10: error: the file is not UTF-8: byte 0xC9 ('\xC3\x89' in Latin-1) is no UTF-8 character; "
+     "it "
+     "looks like Latin-1 or Windows-1252: save the file as UTF-8\n"},
+    {"UTF-8 with a byte-order mark and CRLF line ends",
+     [](const std::string& t) {
+       std::string out = "\xEF\xBB\xBF";
+       for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+       return out;
+     },
+     kSongNote},
+    {"UTF-8 with a character the menu font lacks",
+     [](const std::string& t) {
+       return ReplaceLine(t, 10,
+                          "heading \">> CR\xC3\x89"
+                          "DITS <<\"");
+     },
+     "release.txt:10: warning: '\xC3\x89' in the heading is not in the 12-px menu font and draws as 2 empty "
+     "cells (one a byte)\n"
+     "release.txt:23: note: the song 'song.fc14' plays 0:23, then repeats\n"},
+};
+
+TEST(ReleaseKitTest, AnotherEncodingIsNamedOnce) {
+  for (const Encoding& encoding : kEncodings) {
+    SCOPED_TRACE(encoding.what);
+    bool ok = false;
+    const std::string report = Check(encoding.save(ExampleText()), ExampleFiles(), &ok);
+    EXPECT_EQ(report, encoding.report);
+    EXPECT_EQ(ok, report.find(": error: ") == std::string::npos);
+  }
+}
+
+}  // namespace
