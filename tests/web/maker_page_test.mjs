@@ -280,6 +280,14 @@ try {
   });
   check(Buffer.from(rebuilt, 'base64').equals(fs.readFileSync(path.join(workDir, 'downloaded-intro.exe'))),
         'what was taken apart builds the same intro.exe again');
+  // The zip dropped back: the release file and its files as they were.
+  await dropFiles('release.zip', fs.readFileSync(zipPath));
+  await page.waitForFunction(() => /^logo "my logo.png"$/m.test(document.getElementById('source').value), null,
+                             { timeout: 30000, polling: 50 });
+  await settle(true);
+  const fromZip = await page.evaluate(() => [...window.makerTest.files().keys()].sort().join());
+  check((await editorText()) === text && fromZip === 'my logo.png,sign.png,tune.fc14',
+        `a dropped release.zip loads the release file and its files again (${fromZip})`);
 
   // Hostile files: each gives one message, and the page goes on checking what is typed.
   const hugePng = pngOf(4000, 4000, () => [0, 0, 0, 255]);
@@ -303,7 +311,7 @@ try {
     check(said.length === 1 && (await editorText()) === textBefore,
           `${what}: one message, the release unchanged ("${said.map((m) => m.text).join(' | ')}")`);
   }
-  await page.fill('#source', release.join('\n'));
+  await page.fill('#source', text.replace('UNLIMITED ENERGY', 'UNLIMITED LIVES'));
   await settle(true);
   check((await page.evaluate(() => document.querySelectorAll('#problems li.error').length)) === 0 &&
         consoleErrors.length === 0, `after them the page still checks and shows the release (${consoleErrors.join('; ')})`);

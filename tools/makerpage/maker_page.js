@@ -377,7 +377,7 @@
     if ((await MakerKit.request('songSize', { program: bytes })).ok) return useAsset('song', name, bytes);
     const answer = await MakerKit.request('dump', { program: bytes });
     if (answer.ok) return loadProgram(name, answer);
-    throw new Error(`${name} is neither a release file, a picture, a song nor one of our programs (${answer.reason})`);
+    throw new Error(`${name} is neither a release file, a picture, a song nor one of our programs: ${answer.reason}`);
   }
 
   // Runs a user's action: any failure is one message, and the page goes on.
