@@ -451,10 +451,11 @@
   // --- Start ----------------------------------------------------------------------------------
 
   async function main() {
-    // The release of the pristine web page, with its own pictures and song, to start from.
-    const answer = await busy(MakerKit.request('dump', { program: await MakerKit.program('intro.html') }));
-    if (!answer.ok) throw new Error('the page’s own intro.html cannot be read: ' + answer.reason);
-    await loadProgram('intro.html', answer);
+    // The release of the pristine intro.exe, with its own pictures and song, to start from (the
+    // kit finds all three in an executable; in the web page's module it finds the logo only).
+    const answer = await busy(MakerKit.request('dump', { program: await MakerKit.program('intro.exe') }));
+    if (!answer.ok) throw new Error('the page’s own intro.exe cannot be read: ' + answer.reason);
+    await loadProgram('intro.exe', answer);
     say('');
     await runCheck();
     await runShow();
