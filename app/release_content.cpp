@@ -70,12 +70,14 @@ ReleaseState UseReleasePack(const uint8_t* bytes, size_t size, ShowContent* cont
   if (!song.empty()) {
     const music::ModuleVerdict verdict = music::CheckModule(song.data, song.size);
     if (!verdict.accepted) {
-      *why = std::string("the song in the release pack is not a module the player can play: ") + verdict.reason;
+      *why =
+          std::string("the song in the release pack is not a module the player can play: ") + verdict.reason;
       return ReleaseState::kDamaged;
     }
   }
   for (const ReleasePictureSlot& slot : kReleasePictureSlots) {
-    if (!pack.entries[slot.packEntry].empty()) content->pictures[slot.pictureIndex] = pack.entries[slot.packEntry];
+    if (!pack.entries[slot.packEntry].empty())
+      content->pictures[slot.pictureIndex] = pack.entries[slot.packEntry];
   }
   if (!song.empty()) content->song = song;
   if (!pack.entries[data::kPackRing].empty()) content->ringText = pack.entries[data::kPackRing];

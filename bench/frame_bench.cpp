@@ -1,6 +1,7 @@
 // frame_bench.cpp -- what the show's own frames cost the software device: the device calls of
 // three real frames (menu page, credits page, exit fade) recorded from a headless run, replayed
-// whole and layer by layer; and what start-up costs (device, the six pictures).
+// whole and layer by layer; and what start-up costs (device, the six pictures, the look for a
+// release pack).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,15 +9,18 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/release_content.h"
 #include "app/show.h"
 #include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
 #include "platform/soft/pixel_scale.h"
 #include "platform/soft/soft_device.h"
 
@@ -445,5 +449,20 @@ void BM_StartupPictures(benchmark::State& state) {
   system->Release();
 }
 BENCHMARK(BM_StartupPictures)->Unit(benchmark::kMicrosecond);
+
+// Start-up without a release: the look at the end of the program's own file that finds no
+// release pack there (this benchmark's file has none), and the show content left as it is.
+void BM_StartupNoReleasePack(benchmark::State& state) {
+  std::vector<uint8_t> pack;
+  std::string why;
+  for (auto _ : state) {
+    app::ShowContent content;
+    const bool read = dx::ReadProgramReleasePack(&pack, &why);
+    const app::ReleaseState used = app::UseReleasePack(pack.data(), pack.size(), &content, &why);
+    if (!read || used != app::ReleaseState::kNone) state.SkipWithError("a release pack where none should be");
+    benchmark::DoNotOptimize(content);
+  }
+}
+BENCHMARK(BM_StartupNoReleasePack)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -63,8 +63,8 @@ PackState ReadReleasePack(const uint8_t* bytes, size_t size, ReleasePack* pack, 
                             "; this program reads version " + std::to_string(core::kReleasePackVersion));
   }
   if (trailer.length > core::kMaxReleasePackBytes) {
-    return Damaged(why, "the release pack claims " + std::to_string(trailer.length) +
-                            " bytes; at most 16 MiB are read");
+    return Damaged(
+        why, "the release pack claims " + std::to_string(trailer.length) + " bytes; at most 16 MiB are read");
   }
   const size_t room = size - core::kReleaseTrailerSize;
   if (trailer.length > room) {
@@ -103,7 +103,8 @@ PackState ReadReleasePack(const uint8_t* bytes, size_t size, ReleasePack* pack, 
       return Damaged(why, std::string("the release pack's ") + kPackEntryNames[kind] + " entry is " +
                               std::to_string(length) + " bytes" +
                               (kind == kPackRing ? "; it must be 31"
-                                                 : length == 0 ? "" : "; at most 1 MiB is accepted"));
+                               : length == 0     ? ""
+                                                 : "; at most 1 MiB is accepted"));
     }
     pack->entries[kind] = core::ByteView{header + kEntryHeaderSize, length};
     at += kEntryHeaderSize + length;

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 # make_seeds.py -- writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/:
 # small pictures at the edges of the decoder's layout, and text blocks at the edges of the
-# menu, the pages and the scroller. The show's own pictures are copied in beside them.
+# menu, the pages and the scroller; release packs after a program, and makers' pictures (PNG of
+# each colour type, GIF89a). The show's own pictures are copied in beside them.
 # Usage: python3 fuzz/make_seeds.py   (from anywhere; rewrites the files it owns)
+import base64
 import os
 import shutil
 import struct
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
@@ -176,6 +179,74 @@ def text_blocks():
     return out
 
 
+# --- release packs and the maker's pictures ---------------------------------------------------
+
+def release_pack(entries, program=b"\x90" * 64, version=1, count=None):
+    """A program's bytes followed by a release pack of (tag, bytes) entries and its trailer."""
+    body = b"".join(tag + struct.pack("<I", len(data)) + data for tag, data in entries)
+    count = len(entries) if count is None else count
+    trailer = struct.pack("<IIII", version, count, len(body), zlib.crc32(body)) + b"KRELPACK"
+    return program + body + trailer
+
+
+def release_packs():
+    def asset(path):
+        with open(os.path.join(ROOT, path), "rb") as f:
+            return f.read()
+    logo, sign = asset("data/assets/logo.gif"), asset("data/assets/signature.gif")
+    song, ring = asset("examples/skybound/song.fc14"), b"NIGHTGLASS - SKYBOUND RACER -  "
+    out = {
+        "whole": release_pack([(b"LOGO", logo), (b"SIGN", sign), (b"SONG", song), (b"RING", ring)]),
+        "ring_only": release_pack([(b"RING", ring)]),
+        "signature_and_song": release_pack([(b"SIGN", sign), (b"SONG", song)]),
+        "out_of_order": release_pack([(b"RING", ring), (b"LOGO", logo)]),
+        "wrong_count": release_pack([(b"RING", ring)], count=2),
+        "other_version": release_pack([(b"RING", ring)], version=2),
+        "trailer_only": release_pack([]),
+        "logo_of_signature_size": release_pack([(b"LOGO", sign)]),
+    }
+    cut = bytearray(out["ring_only"])
+    out["cut_short"] = bytes(cut[70:])
+    claims = bytearray(release_pack([(b"SONG", song[:200])]))
+    claims[64 + 4:64 + 8] = struct.pack("<I", 0xFFFFFFF0)
+    out["entry_claims_too_much"] = bytes(claims)
+    return out
+
+
+def png(width, height, colour_type, rows, depth=8, palette=None, transparency=None):
+    """A PNG of raw (unfiltered) rows."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+    if palette:
+        data += chunk(b"PLTE", palette)
+    if transparency:
+        data += chunk(b"tRNS", transparency)
+    raw = b"".join(b"\x00" + row for row in rows)
+    return data + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def maker_pictures():
+    out = {}
+    for name in ("logo.png", "signature.gif"):
+        with open(os.path.join(ROOT, "examples", "skybound", name), "rb") as f:
+            out["skybound_" + name.replace(".", "_")] = f.read()
+    sign_rows = [bytes([0, 0, 0, 0] + [255, 200, 40, 255] * 39) for _ in range(8)]
+    out["signature_rgba"] = png(40, 8, 6, sign_rows)
+    out["signature_rgb_keyed"] = png(40, 8, 2, [bytes([0, 0, 0] + [90, 200, 255] * 39)] * 8)
+    out["signature_gray_alpha_16bit"] = png(40, 8, 4, [bytes([0, 0, 0, 0] + [200, 0, 255, 255] * 39)] * 8, depth=16)
+    palette = bytes([0, 0, 0, 255, 0, 0, 0, 255, 0])
+    out["signature_palette_trns"] = png(40, 8, 3, [bytes([0] + [1, 2] * 19 + [1])] * 8, palette=palette,
+                                        transparency=b"\x00")
+    out["signature_gray_2bit"] = png(40, 8, 0, [bytes([0x1B] * 10)] * 8, depth=2)
+    out["logo_too_large_claim"] = png(60000, 60000, 6, [b""])
+    out["logo_wrong_size"] = png(440, 88, 2, [bytes(440 * 3)] * 88)
+    # Found by the fuzzer: a chunk of length 0 where the decoder has no buffer yet.
+    out["zero_length_chunk"] = base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAACgAAAAIEAQAAAAAAAAAAAAAAElEQVR4nGNgAIITDP//D1bMMOrAUQeOOgDUgbTFAI7PYX7+8umYAAAAAElFTkSuQmCC")
+    return out
+
+
 def write(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -189,6 +260,8 @@ def main():
     for name in ("logo", "balls", "font8", "font12", "font16", "signature"):
         shutil.copyfile(os.path.join(ROOT, "data", "assets", name + ".gif"), os.path.join(gif_dir, name + ".gif"))
     write(os.path.join(CORPUS, "text_block"), text_blocks())
+    write(os.path.join(CORPUS, "release_pack"), release_packs())
+    write(os.path.join(CORPUS, "picture_import"), maker_pictures())
 
 
 if __name__ == "__main__":

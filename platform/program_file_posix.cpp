@@ -41,8 +41,8 @@ bool ReadProgramReleasePack(std::vector<uint8_t>* pack, std::string* why) {
   if (ok && fileSize >= sizeof trailer) {
     ok = ReadAt(fd, trailer, sizeof trailer, static_cast<off_t>(fileSize - sizeof trailer));
     if (ok && core::ReadReleaseTrailer(trailer, &fields)) {
-      const size_t entries = std::min({static_cast<size_t>(fields.length), fileSize - sizeof trailer,
-                                       core::kMaxReleasePackBytes});
+      const size_t entries = std::min(
+          {static_cast<size_t>(fields.length), fileSize - sizeof trailer, core::kMaxReleasePackBytes});
       pack->resize(entries + sizeof trailer);
       ok = ReadAt(fd, pack->data(), pack->size(), static_cast<off_t>(fileSize - pack->size()));
     }

@@ -6,7 +6,8 @@
 # introtool.exe's, is repeated 20 times and must end cleanly (status 0 within 3 s, everything
 # released); on a 1280x1024 desktop intro.exe draws the show twice the size, centred;
 # introtool.exe draws through the real Direct3D 8 device, and its frames and device trace are
-# compared with the Linux software device's.
+# compared with the Linux software device's; a whole release patched into intro.exe shows its
+# title and logo and plays its song.
 # Usage: bash e2e_windows_wine.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 #   LINUX_BUILD_DIR holds the Linux introtool; WINDOWS_BUILD_DIR defaults to build/windows of
 #   this checkout. Exit 77 = skipped: the Windows build, Wine or another tool is missing.
@@ -99,6 +100,15 @@ fi
 with_sound="unix:$work/pulse/socket"
 without_sound="unix:$work/no-such-socket"
 
+# Three seconds of what the null sink plays, as a WAV file $1.
+record_sink() {
+  PULSE_SERVER=$with_sound parecord -d introsink.monitor --file-format=wav "$1" 2>/dev/null &
+  local recorder=$!
+  sleep 3
+  kill "$recorder" 2>/dev/null
+  wait "$recorder" 2>/dev/null
+}
+
 # --- What a screenshot of the running show must contain.
 row_non_black() { # fraction of non-black pixels in row $2 of picture $1
   convert "$1" -crop "640x1+0+$2" +repage -fill white +opaque black -colorspace gray -format "%[fx:mean]" info:
@@ -176,11 +186,7 @@ if start_intro "$server"; then
     fail "intro.exe: no screenshot within 60 s shows the scene"
   fi
   if [ "$sound" -eq 1 ]; then
-    PULSE_SERVER=$with_sound parecord -d introsink.monitor --file-format=wav "$work/music.wav" 2>/dev/null &
-    recorder=$!
-    sleep 3
-    kill "$recorder" 2>/dev/null
-    wait "$recorder" 2>/dev/null
+    record_sink "$work/music.wav"
     rms=$(sox "$work/music.wav" -n stats 2>&1 | awk '/RMS lev dB/ { print $4 }')
     if awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -50) }'; then
       pass "intro.exe plays its music through DirectSound (RMS $rms dB in the null sink)"
@@ -475,43 +481,85 @@ else
   fail "text: introtool.exe could not patch itself into a new file"
 fi
 
-# A release patched into intro.exe is what the running program shows: the title's place on
-# the screen matches the Linux show --text frame (the balls that pass behind it aside) and not
-# the unpatched program's title.
+# A whole release (examples/skybound: PNG logo, GIF signature, song, ring, texts) patched into
+# intro.exe is what the running program shows and plays: the title's place on the screen matches
+# the Linux show --release frame (the balls that pass behind it aside) and not the unpatched
+# program's title; the logo's place has the new logo's colours, none of the old one's warm ones;
+# and the sound it plays is found, sample for sample, in music --release and not in the old song.
 title_differs() { # pixels of the title's place that differ between pictures $1 and $2
   convert "$1" -crop 300x30+170+128 +repage "$work/title-a.png"
   convert "$2" -crop 300x30+170+128 +repage "$work/title-b.png"
   compare -fuzz 20% -metric AE "$work/title-a.png" "$work/title-b.png" null: 2>&1
 }
-if wine "$introtool_exe" text patch "$intro_exe" "$work/release.txt" --out "$work/text/intro.exe" \
+logo_colours() { # fractions of the logo's band that are warm (the old logo) and sky blue (the new)
+  convert "$1" -crop 640x80+0+20 +repage -fx "(r > 0.5 && b < 0.45) ? 1 : 0" -colorspace gray -format "%[fx:mean] " info:
+  convert "$1" -crop 640x80+0+20 +repage -fx "(b > 0.8 && r < 0.6 && g > 0.3) ? 1 : 0" -colorspace gray \
+    -format "%[fx:mean]" info:
+}
+whole=$source_dir/examples/skybound/release.txt
+if wine "$introtool_exe" release patch "$intro_exe" "$whole" --out "$work/text/intro.exe" \
     >/dev/null 2>&1; then
-  "$introtool" show --text "$work/release.txt" --frames 200 --png-every 200 --png-dir "$work/text/soft" >/dev/null ||
-    fail "text: the Linux show --text failed"
+  "$introtool" show --release "$whole" --frames 200 --png-every 200 --png-dir "$work/text/soft" 2>/dev/null ||
+    fail "release: the Linux show --release failed"
   reference=$work/text/soft/frame-000200.png
   # The title matches the reference but for the balls that pass behind it (under 600 of 9000
   # pixels; the unpatched title differs in about 2000).
   shows_release() { shows_scene "$1" && (($(title_differs "$1" "$reference") < 600)); }
-  if start_intro "$without_sound" "$work/text/intro.exe"; then
+  server=$without_sound
+  [ "$sound" -eq 1 ] && server=$with_sound
+  if start_intro "$server" "$work/text/intro.exe"; then
     tries=60
     while ((tries-- > 0)); do
       import -window root "$work/release.png" 2>/dev/null && shows_release "$work/release.png" && break
       sleep 1
     done
+    [ "$sound" -eq 1 ] && record_sink "$work/release-music.wav"
     patched=$(title_differs "$work/release.png" "$reference")
     unpatched=$(title_differs "$work/menu.png" "$reference")
     if ((tries >= 0 && unpatched >= 1000)); then
-      pass "text: the patched intro.exe shows the release's title ($patched of 9000 pixels differ from show --text, $unpatched for the unpatched program)"
+      pass "release: the patched intro.exe shows the release's title ($patched of 9000 pixels differ from show --release, $unpatched for the unpatched program)"
     else
-      fail "text: no screenshot of the patched intro.exe within 60 s shows the release's title ($patched of 9000 pixels differ from show --text, $unpatched for the unpatched program)"
+      fail "release: no screenshot of the patched intro.exe within 60 s shows the release's title ($patched of 9000 pixels differ from show --release, $unpatched for the unpatched program)"
+    fi
+    read -r new_warm new_blue <<<"$(logo_colours "$work/release.png")"
+    read -r ref_warm ref_blue <<<"$(logo_colours "$reference")"
+    read -r old_warm old_blue <<<"$(logo_colours "$work/menu.png")"
+    if awk -v w="$new_warm" -v b="$new_blue" -v rb="$ref_blue" -v ow="$old_warm" \
+        'BEGIN { exit !(w < 0.002 && ow > 0.03 && b > rb / 2) }'; then
+      pass "release: the patched intro.exe draws the new logo (warm $new_warm, blue $new_blue; show --release blue $ref_blue; the old logo warm $old_warm)"
+    else
+      fail "release: the logo's place is not the new logo's (warm $new_warm, blue $new_blue; show --release blue $ref_blue; the old logo warm $old_warm)"
+    fi
+    if [ "$sound" -eq 1 ]; then
+      "$introtool" music --release "$whole" --seconds 90 --out "$work/text/release.wav" 2>/dev/null
+      "$introtool" music --seconds 90 --out "$work/text/own.wav"
+      # Stretches of 64 stereo frames of the capture, looked up in both renders.
+      found=$(python3 - "$work/release-music.wav" "$work/text/release.wav" "$work/text/own.wav" <<'PY'
+import sys
+def pcm(path):
+    data = open(path, 'rb').read()
+    return data[data.find(b'data') + 8:]
+capture, new, old = (pcm(p) for p in sys.argv[1:])
+stretches = [capture[at:at + 256] for at in range(0, len(capture) - 256, 8192)]
+stretches = [s for s in stretches if s.count(0) < 128]
+print(len(stretches), sum(s in new for s in stretches), sum(s in old for s in stretches))
+PY
+)
+      read -r heard in_new in_old <<<"$found"
+      if ((heard > 0 && in_new * 2 > heard && in_old == 0)); then
+        pass "release: the patched intro.exe plays the new song ($in_new of $heard captured stretches are in music --release, $in_old in the old song)"
+      else
+        fail "release: the patched intro.exe does not play the new song ($in_new of $heard captured stretches in music --release, $in_old in the old song)"
+      fi
     fi
     press Escape
     expect_exit "ESC in the patched intro.exe" 10 && ((intro_status != 0)) &&
-      fail "text: the patched intro.exe ended with status $intro_status"
+      fail "release: the patched intro.exe ended with status $intro_status"
   else
-    fail "text: the patched intro.exe opened no window ($(tail -n 3 "$work/intro.out"))"
+    fail "release: the patched intro.exe opened no window ($(tail -n 3 "$work/intro.out"))"
   fi
 else
-  fail "text: introtool.exe could not patch intro.exe into a new file"
+  fail "release: introtool.exe could not patch intro.exe with the whole release into a new file"
 fi
 
 # INTRO_E2E_KEEP=DIR keeps the screenshots and both devices' frames for a look.

@@ -99,12 +99,24 @@ function wavSamples(file) {
   throw new Error(`${file}: no data chunk`);
 }
 
-function introtoolFrames(name, frames, every, keys) {
+// The music a page handed Web Audio (?record=S), as 16-bit samples.
+async function recordedMusic(page) {
+  const recorded = Buffer.from(await page.evaluate(() => {
+    const bytes = new Uint8Array(window.introTest.audio.buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 4096) text += String.fromCharCode(...bytes.subarray(i, i + 4096));
+    return btoa(text);
+  }), 'base64');
+  return new Int16Array(recorded.buffer, recorded.byteOffset, recorded.length / 2);
+}
+
+function introtoolFrames(name, frames, every, keys, release = null) {
   const dir = path.join(workDir, name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir);
   const args = ['show', '--frames', String(frames), '--png-dir', dir, '--png-every', String(every)];
   if (keys) args.push('--keys', keys);
+  if (release) args.push('--release', release);
   execFileSync(introtool, args, { stdio: 'inherit' });
   return (frame) => decodePng(path.join(dir, `frame-${String(frame).padStart(6, '0')}.png`));
 }
@@ -365,19 +377,51 @@ try {
   await musicPage.waitForFunction(() => window.introTest.audio !== null, null, { timeout: 60000, polling: 50 });
   check(await musicPage.evaluate(() => getComputedStyle(document.getElementById('sound-note')).display === 'none'),
         'the sound prompt has gone once the music plays');
-  const recorded = Buffer.from(await musicPage.evaluate(() => {
-    const bytes = new Uint8Array(window.introTest.audio.buffer);
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 4096) text += String.fromCharCode(...bytes.subarray(i, i + 4096));
-    return btoa(text);
-  }), 'base64');
-  const handed = new Int16Array(recorded.buffer, recorded.byteOffset, recorded.length / 2);
+  const handed = await recordedMusic(musicPage);
   check(handed.length === leadIn + 2 * 88200 && handed.subarray(0, leadIn).every((sample) => sample === 0),
         'the music handed to Web Audio starts with the 0.4 s lead-in of silence');
   const song = handed.subarray(leadIn);
   check(expectedMusic.length === 2 * 88200 && song.every((sample, i) => sample === expectedMusic[i]),
         'then 2 s of music (88200 stereo frames) equal introtool music');
   await musicPage.close();
+
+  // A whole release (examples/skybound) patched into the page: frame 300 and the first two
+  // seconds of music are show --release's and music --release's. A damaged pack: one line on
+  // the page and in the console, and the page's own show.
+  const release = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'examples', 'skybound',
+                            'release.txt');
+  const releasePage = path.join(workDir, 'release.html');
+  execFileSync(introtool, ['release', 'patch', pagePath, release, '--out', releasePage], { stdio: 'ignore' });
+  const releaseFrames = introtoolFrames('release', 300, 300, null, release);
+  const releaseUrl = pathToFileURL(releasePage).href;
+  const patched = await openPage('?frames=300', { url: releaseUrl });
+  check(sameFrame(await canvasRgb(patched), releaseFrames(300)),
+        'a page patched with a whole release draws frame 300 as introtool show --release');
+  await patched.close();
+  const releaseWav = path.join(workDir, 'release.wav');
+  execFileSync(introtool, ['music', '--release', release, '--seconds', '2', '--out', releaseWav], { stdio: 'ignore' });
+  const expectedRelease = wavSamples(releaseWav);
+  const releaseMusic = await openPage('?record=2.4', { url: releaseUrl });
+  await releaseMusic.mouse.click(400, 300);
+  await releaseMusic.waitForFunction(() => window.introTest.audio !== null, null, { timeout: 60000, polling: 50 });
+  const releaseSong = (await recordedMusic(releaseMusic)).subarray(leadIn);
+  check(releaseSong.length === expectedRelease.length && releaseSong.every((sample, i) => sample === expectedRelease[i]),
+        'and plays the release\'s song as introtool music --release does');
+  await releaseMusic.close();
+  const html = fs.readFileSync(releasePage, 'latin1');
+  const damagedPage = path.join(workDir, 'damaged.html');
+  fs.writeFileSync(damagedPage, html.replace(/(<script id="intro-release"[^>]*>)([A-Za-z0-9+/]{40})([A-Za-z0-9+/])/,
+                                             (all, tag, head, c) => tag + head + (c === 'A' ? 'B' : 'A')), 'latin1');
+  // The texts are in the block, not in the pack: they stay the release's.
+  const textsOnly = path.join(workDir, 'release-texts.txt');
+  fs.writeFileSync(textsOnly, fs.readFileSync(release, 'utf8').split('\n')
+    .filter((line) => !/^(logo|signature|song|ring) /.test(line)).join('\n'));
+  const ownText = introtoolFrames('release-texts', 17, 17, null, textsOnly);
+  const damaged = await openPage('?frames=17', { url: pathToFileURL(damagedPage).href });
+  const note = await damaged.evaluate(() => document.getElementById('release-note')?.textContent ?? '');
+  check(note.startsWith('the release pack\'s checksum does not match') && sameFrame(await canvasRgb(damaged), ownText(17)),
+        `a page with a damaged pack says so on the page (${note}) and draws its own logo, signature and ring`);
+  await damaged.close();
 
   // Pacing: 10 s of display time at 120 and 144 Hz, and at 30 Hz (two frames per display frame).
   for (const hz of [120, 144, 30]) {

@@ -134,7 +134,8 @@ std::vector<uint8_t> WithPageRelease(const std::vector<uint8_t>& page, const std
   std::vector<uint8_t> out = page;
   size_t begin = 0, end = 0;
   std::string error;
-  if (Contains(page, kReleaseOpenTag) && FindContents(page, &begin, &end, &error, kReleaseOpenTag, "release pack")) {
+  if (Contains(page, kReleaseOpenTag) &&
+      FindContents(page, &begin, &end, &error, kReleaseOpenTag, "release pack")) {
     // The element and the line end the kit wrote after it go.
     size_t from = begin - std::strlen(kReleaseOpenTag);
     size_t to = end + std::strlen(kCloseTag);

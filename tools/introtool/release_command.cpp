@@ -72,8 +72,8 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
                {"song", "song.fc14", assets.song}};
   for (const auto& file : files) {
     if (file.bytes.empty()) {
-      std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n", kPrefix,
-                   options.input.c_str(), file.key);
+      std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n",
+                   kPrefix, options.input.c_str(), file.key);
       continue;
     }
     const std::string path = options.assets + "/" + file.file;
@@ -94,8 +94,8 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
   for (const std::string& note : notes)
     std::fprintf(stderr, "%s: %s: note: %s\n", kPrefix, options.input.c_str(), note.c_str());
   if (!program.packDamage.empty()) {
-    std::fprintf(stderr, "%s: %s: note: %s; the program shows its own pictures, song and ring text\n", kPrefix,
-                 options.input.c_str(), program.packDamage.c_str());
+    std::fprintf(stderr, "%s: %s: note: %s; the program shows its own pictures, song and ring text\n",
+                 kPrefix, options.input.c_str(), program.packDamage.c_str());
   }
   if (!options.assets.empty()) {
     if (!DumpAssets(program, options, &text)) return 1;
@@ -110,7 +110,8 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
               Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
   }
-  if (!WriteText(options.out, text)) return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));
+  if (!WriteText(options.out, text))
+    return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));
   return 0;
 }
 
@@ -171,7 +172,8 @@ Command AddReleaseCommand(CLI::App& root) {
   CLI::App* dumpApp = release->add_subcommand(
       "dump", "Writes the release of a program, the web page or a raw block as a release file");
   dumpApp
-      ->add_option("PROGRAM", dump->input, "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
+      ->add_option("PROGRAM", dump->input,
+                   "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
       ->required()
       ->check(CLI::ExistingFile);
   dumpApp->add_option("--out", dump->out, "The release file (standard output without it)")->type_name("FILE");
@@ -207,7 +209,8 @@ Command AddReleaseCommand(CLI::App& root) {
       "  introtool release patch intro.exe release.txt --out my-intro.exe");
   auto preview = std::make_shared<ReleasePreviewOptions>();
   CLI::App* previewApp = release->add_subcommand(
-      "preview", "Draws the menu, scrolled menu, credits and scroller of a release, with its logo and signature");
+      "preview",
+      "Draws the menu, scrolled menu, credits and scroller of a release, with its logo and signature");
   previewApp->add_option("FILE", preview->file, "The release file or a raw block")
       ->required()
       ->check(CLI::ExistingFile);
@@ -233,7 +236,8 @@ Command AddReleaseCommand(CLI::App& root) {
                    if (checkApp->parsed()) return ReleaseCheck(*check);
                    if (patchApp->parsed()) {
                      if (patch->out.empty() && !patch->inPlace) {
-                       return Usage("introtool release patch", "give --out NEW, or --in-place to rewrite PROGRAM");
+                       return Usage("introtool release patch",
+                                    "give --out NEW, or --in-place to rewrite PROGRAM");
                      }
                      return ReleasePatch(*patch);
                    }

@@ -113,8 +113,8 @@ dx::RenderSystem* CreateHeadlessRenderSystem(void* context, uint32_t sdkVersion)
 
 }  // namespace
 
-int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const app::ShowContent& content,
-                    std::FILE* trace, ShowFrameSink* sink) {
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys,
+                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink) {
 #ifdef _WIN32
   // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
   win32::Win32WindowSystem realWindow(nullptr);

@@ -22,7 +22,7 @@ class ShowFrameSink {
 // Runs a show for `frames` passes under `keys`, with `content` (texts, pictures, song, ring; each
 // left empty: the program's own), the device trace into `trace` when it is given. The show's
 // result: 0 or -1.
-int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys, const app::ShowContent& content,
-                    std::FILE* trace, ShowFrameSink* sink);
+int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys,
+                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink);
 
 }  // namespace tools

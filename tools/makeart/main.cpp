@@ -49,7 +49,8 @@ int RunImport(const ImportOptions& options) {
   std::vector<uint8_t> bytes, gif;
   std::string error;
   tools::ImportReport report;
-  if (!tools::ReadFileBytes(options.png, &bytes, &error)) return tools::Fail("makeart import", "%s", error.c_str());
+  if (!tools::ReadFileBytes(options.png, &bytes, &error))
+    return tools::Fail("makeart import", "%s", error.c_str());
   if (!tools::ImportPicture(bytes.data(), bytes.size(), *target, &gif, &report, &error)) {
     return tools::Fail("makeart import", "%s: %s", options.png.c_str(), error.c_str());
   }
@@ -66,7 +67,8 @@ int RunImport(const ImportOptions& options) {
 
 int ImportMain(int argc, char** argv) {
   CLI::App app{
-      "makeart import: a PNG or GIF of your own as the logo (448 x 88) or the signature (40 x 8), quantised to\n"
+      "makeart import: a PNG or GIF of your own as the logo (448 x 88) or the signature (40 x 8), quantised "
+      "to\n"
       "256 colours, its transparent part on the colour key, written as the GIF87a layout the show reads.",
       "makeart import"};
   tools::UseToolHelpFormat(app);

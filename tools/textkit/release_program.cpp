@@ -28,8 +28,8 @@ core::ByteView FindPicture(const std::vector<uint8_t>& bytes, int width, int hei
   core::ByteView found;
   int count = 0;
   const char* signature = "GIF87a";
-  for (auto at = bytes.begin();
-       (at = std::search(at, bytes.end(), signature, signature + 6)) != bytes.end(); ++at) {
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), signature, signature + 6)) != bytes.end();
+       ++at) {
     const size_t offset = static_cast<size_t>(at - bytes.begin());
     if (bytes.size() - offset < 10 || std::memcmp(&bytes[offset + 6], screen, 4) != 0) continue;
     const core::ByteView rest{&bytes[offset], bytes.size() - offset};
@@ -85,8 +85,8 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
                core::ReadReleaseTrailer(bytes.data() + bytes.size() - core::kReleaseTrailerSize, &trailer)) {
       // A trailer that claims more than the file holds: the pack is cut short, and where the
       // program ends is not known, so the file stays as it is.
-      program->packDamage = "the release pack is cut short (its trailer claims " + std::to_string(trailer.length) +
-                            " bytes; the whole file before it holds " +
+      program->packDamage = "the release pack is cut short (its trailer claims " +
+                            std::to_string(trailer.length) + " bytes; the whole file before it holds " +
                             std::to_string(bytes.size() - core::kReleaseTrailerSize) + ")";
     }
   }
@@ -129,11 +129,13 @@ std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& rel
   const ReleaseAssets& assets = release.assets;
   // What equals the program's own stays out of the pack.
   data::ReleasePack pack;
-  if (!assets.logo.empty() && !Same(program.ownLogo, assets.logo)) pack.entries[data::kPackLogo] = View(assets.logo);
+  if (!assets.logo.empty() && !Same(program.ownLogo, assets.logo))
+    pack.entries[data::kPackLogo] = View(assets.logo);
   if (!assets.signature.empty() && !Same(program.ownSignature, assets.signature)) {
     pack.entries[data::kPackSignature] = View(assets.signature);
   }
-  if (!assets.song.empty() && !Same(program.ownSong, assets.song)) pack.entries[data::kPackSong] = View(assets.song);
+  if (!assets.song.empty() && !Same(program.ownSong, assets.song))
+    pack.entries[data::kPackSong] = View(assets.song);
   if (!assets.ring.empty() && assets.ring != std::string(scene::ringText, kRingLength)) {
     pack.entries[data::kPackRing] =
         core::ByteView{reinterpret_cast<const uint8_t*>(assets.ring.data()), assets.ring.size()};

@@ -11,12 +11,12 @@ namespace tools {
 
 struct SongReport {
   bool accepted = false;
-  std::string refusal;         // why the loader refuses it
-  uint64_t lengthTicks = 0;    // ticks until the sequence comes back to its start; 0: not within the limit
-  uint64_t playedTicks = 0;    // ticks played
-  uint64_t clippedSamples = 0; // samples at full scale, where the mixer clamps
+  std::string refusal;          // why the loader refuses it
+  uint64_t lengthTicks = 0;     // ticks until the sequence comes back to its start; 0: not within the limit
+  uint64_t playedTicks = 0;     // ticks played
+  uint64_t clippedSamples = 0;  // samples at full scale, where the mixer clamps
   uint64_t firstClipTick = 0;
-  uint64_t silentTicks = 0;    // ticks of silence from the start
+  uint64_t silentTicks = 0;  // ticks of silence from the start
 };
 
 // Ten minutes of ticks: a song that has not come back to its start by then is taken as endless.

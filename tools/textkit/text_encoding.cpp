@@ -68,7 +68,9 @@ std::string NameCharacter(const std::string& text, std::size_t at, int* length) 
 
 bool DecodeReleaseText(const std::string& bytes, std::string* text, std::string* why, int* line) {
   *line = 1;
-  const auto starts = [&bytes](const char* mark, std::size_t length) { return bytes.compare(0, length, mark, length) == 0; };
+  const auto starts = [&bytes](const char* mark, std::size_t length) {
+    return bytes.compare(0, length, mark, length) == 0;
+  };
   if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) {
     *why = "the file is UTF-32 (it starts with a UTF-32 byte-order mark); save it as UTF-8";
     return false;
@@ -91,9 +93,9 @@ bool DecodeReleaseText(const std::string& bytes, std::string* text, std::string*
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", c);
       // Latin-1's upper half is U+00A0..U+00FF: two bytes of UTF-8.
-      const std::string latin1 = c >= 0xA0 ? std::string{static_cast<char>(0xC0 | c >> 6),
-                                                         static_cast<char>(0x80 | (c & 0x3F))}
-                                           : std::string();
+      const std::string latin1 =
+          c >= 0xA0 ? std::string{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))}
+                    : std::string();
       *why = std::string("the file is not UTF-8: byte ") + byte +
              (latin1.empty() ? "" : " ('" + latin1 + "' in Latin-1)") +
              " is no UTF-8 character; it looks like Latin-1 or Windows-1252: save the file as UTF-8";

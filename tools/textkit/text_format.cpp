@@ -106,10 +106,12 @@ enum class Font { kMenu, kScroller, kRing };
 // What a font makes of the characters of one field: a warning per character it lacks.
 void CheckGlyphs(const Field& field, const std::string& what, Font font, std::vector<Problem>* problems) {
   const bool menuFont = font == Font::kMenu;
-  const char* charset = menuFont ? gfx::Font12Charset
-                                 : font == Font::kScroller ? gfx::Font8Charset : gfx::Font16Charset;
-  const char* fontName = menuFont ? "the 12-px menu font"
-                                  : font == Font::kScroller ? "the 8-px scroller font" : "the 16-px ring font";
+  const char* charset = menuFont                  ? gfx::Font12Charset
+                        : font == Font::kScroller ? gfx::Font8Charset
+                                                  : gfx::Font16Charset;
+  const char* fontName = menuFont                  ? "the 12-px menu font"
+                         : font == Font::kScroller ? "the 8-px scroller font"
+                                                   : "the 16-px ring font";
   std::vector<std::string> seen;
   for (std::size_t at = 0; at < field.text.size();) {
     const char c = field.text[at];
@@ -130,7 +132,8 @@ void CheckGlyphs(const Field& field, const std::string& what, Font font, std::ve
                           : " and draws as an empty cell";
     if (c >= 'a' && c <= 'z') {
       message += menuFont ? " (menu text is typed in capitals and drawn in the font's lower-case forms)"
-                          : font == Font::kScroller ? " (the scroller is typed in capitals)" : " (type capitals)";
+                 : font == Font::kScroller ? " (the scroller is typed in capitals)"
+                                           : " (type capitals)";
     }
     Add(problems, field.line, false, message);
   }
@@ -276,7 +279,8 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
     } else {
       Add(problems, line, true,
           "unknown key '" + key +
-              "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, ring)");
+              "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, "
+              "ring)");
     }
   }
   // What is missing is reported at the end of the file.
@@ -348,8 +352,8 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
     CheckGlyphs(doc.scroller, "the scroller", Font::kScroller, &found);
   }
   if (doc.ring.line != 0) {
-    CheckLength(doc.ring, "the ring text", kRingLength, " (the ring shows it twice round, padded with spaces)",
-                &found);
+    CheckLength(doc.ring, "the ring text", kRingLength,
+                " (the ring shows it twice round, padded with spaces)", &found);
     CheckGlyphs(doc.ring, "the ring text", Font::kRing, &found);
   }
   std::stable_sort(found.begin(), found.end(),
@@ -372,7 +376,10 @@ bool ParseAndCheck(const std::string& content, TextDocument* doc, std::vector<Pr
 std::string FormatProblems(const std::string& file, const std::vector<Problem>& problems) {
   std::string out;
   for (const Problem& p : problems) {
-    out += file + ":" + std::to_string(p.line) + ": " + (p.error ? "error: " : p.note ? "note: " : "warning: ") +
+    out += file + ":" + std::to_string(p.line) + ": " +
+           (p.error  ? "error: "
+            : p.note ? "note: "
+                     : "warning: ") +
            p.message + "\n";
   }
   return out;
