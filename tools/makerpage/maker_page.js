@@ -116,6 +116,9 @@
 
   const state = () => ({ text: editor.text, files: [...files], version: filesVersion });
 
+  // The state the last check found errors in: the show skips the kit's work on it.
+  let checkedWithErrors = null;
+
   const runCheck = serial(async () => {
     const now = state();
     const answer = await MakerKit.request('check', now);
@@ -125,6 +128,7 @@
     editor.setProblems(answer.problems);
     showAssets(answer.problems);
     const errors = answer.problems.filter((problem) => problem.error).length;
+    checkedWithErrors = errors > 0 ? { text: now.text, version: now.version } : null;
     for (const button of document.querySelectorAll('.download')) {
       const fixable = button.dataset.target === 'release.zip';
       button.disabled = errors > 0 && !fixable;
@@ -136,7 +140,9 @@
 
   const runShow = serial(async () => {
     const now = state();
-    const answer = await MakerKit.request('show', { ...now, program: await MakerKit.program('intro.html') });
+    const known = checkedWithErrors && checkedWithErrors.text === now.text && checkedWithErrors.version === now.version;
+    const answer = known ? { ok: false }
+                         : await MakerKit.request('show', { ...now, program: await MakerKit.program('intro.html') });
     if (now.text !== editor.text || now.version !== filesVersion) return;
     if (!answer.ok) {
       $('show-state').textContent = lastShown
