@@ -9,7 +9,8 @@
 set(INTRO_LAYERS
   platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
   core data gfx scene menu music app
-  tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck testing tests bench fuzz)
+  tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck tools/makerpage testing
+  tests bench fuzz)
 set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
 
 # What each layer may use besides itself: exactly what it uses today, nothing held in reserve.
@@ -33,6 +34,7 @@ set(allow_tools/common platform core)
 set(allow_tools/textkit tools/common app scene menu music gfx platform core data)
 set(allow_tools/makesong tools/common music)
 set(allow_tools/reductioncheck tools/common core)
+set(allow_tools/makerpage tools/textkit)
 set(allow_tools/makeart tools/common tools/textkit scene gfx core)
 set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform data
   platform/headless platform/soft platform/win32)

@@ -17,7 +17,7 @@ fi
 [ -f "$build/compile_commands.json" ] || { echo "lint: no $build/compile_commands.json; configure first"; exit 1; }
 # Our own translation units only; generated and third-party code is not ours to fix.
 mapfile -t units < <(git ls-files '*.cpp' | grep -E '^(app|core|gfx|scene|menu|music|platform|tools|testing)/' |
-  grep -vE '^platform/(win32|web)/|^app/main_win32')
+  grep -vE '^platform/(win32|web)/|^app/main_win32|^tools/makerpage/')
 if ! run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${units[@]}" >"$build/clang-tidy.log" 2>&1; then
   grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u | head -n 40
   echo "lint: clang-tidy found problems (full log: $build/clang-tidy.log)"

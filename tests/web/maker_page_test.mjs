@@ -1,0 +1,326 @@
+// maker_page_test.mjs -- the maker's page in a real browser (the system Chromium, headless,
+// driven by playwright-core), opened from file://: a mistake typed into the release marked at its
+// line; a PNG logo, a signature and a song given through the page's own inputs; each download
+// against introtool release patch of the page's own pristine program; the live show's frame
+// against introtool show --release; hostile files each told in one message, the page going on.
+//   node maker_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
+// Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
+// missing (a build without the web preset's maker page).
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
+
+const [pagePath, introtool, workDir] = process.argv.slice(2);
+const screenshotAt = process.argv.indexOf('--screenshot');
+const screenshotPath = screenshotAt > 0 ? process.argv[screenshotAt + 1] : null;
+if (!pagePath || !introtool || !workDir) {
+  console.error('usage: node maker_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]');
+  process.exit(2);
+}
+if (!fs.existsSync(pagePath)) {
+  console.log(`skipped: no page at ${pagePath} (build the presets release, release-windows, then web)`);
+  process.exit(77);
+}
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  console.log('skipped: playwright-core is not installed (npm ci in tests/web)');
+  process.exit(77);
+}
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const sourceRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+fs.rmSync(workDir, { recursive: true, force: true });
+fs.mkdirSync(workDir, { recursive: true });
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// --- Files for the release -------------------------------------------------------------------
+
+// An 8-bit RGBA PNG of width x height whose pixels come from pixel(x, y) -> [r, g, b, a].
+function pngOf(width, height, pixel) {
+  const table = new Int32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  const crc = (bytes) => {
+    let c = -1;
+    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ -1) >>> 0;
+  };
+  const chunk = (type, body) => {
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    out.write(type, 4, 'latin1');
+    body.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + body.length)), 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 6;
+  const raw = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) raw.set(pixel(x, y), y * (width * 4 + 1) + 1 + x * 4);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// A logo of bands and rings on a transparent ground (so the key rule holds: the top-left pixel
+// is transparent), and a signature of two colours.
+const logoPng = pngOf(448, 88, (x, y) => {
+  const inside = (x - 224) ** 2 / 200 ** 2 + (y - 44) ** 2 / 40 ** 2 < 1;
+  return inside ? [(x * 3) & 0xff, 40 + ((y * 5) & 0x7f), 200 - ((x + y) & 0x7f), 255] : [0, 0, 0, 0];
+});
+const signaturePng = pngOf(40, 8, (x, y) => (x > 1 && y > 1 && y < 7 && (x + y) % 3 ? [255, 200, 40, 255] : [0, 0, 0, 0]));
+// A song other than the program's own, so the pack carries it.
+const song = fs.readFileSync(path.join(sourceRoot, 'fuzz/corpus/module/sequence.fc14'));
+
+// --- introtool ---------------------------------------------------------------------------------
+
+// An 8-bit RGB or RGBA, non-interlaced PNG (what introtool writes) as RGB bytes.
+function decodeFrame(file) {
+  const data = fs.readFileSync(file);
+  let offset = 8, width = 0, channels = 0;
+  const idat = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') [width, channels] = [body.readUInt32BE(0), body[9] === 2 ? 3 : 4];
+    if (type === 'IDAT') idat.push(body);
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rows = raw.length / (stride + 1);
+  const pixels = Buffer.alloc(stride * rows);
+  for (let y = 0; y < rows; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const paeth = () => {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      };
+      const predictor = [0, a, b, (a + b) >> 1, filter === 4 ? paeth() : 0][filter];
+      pixels[y * stride + x] = (raw[y * (stride + 1) + 1 + x] + predictor) & 0xff;
+    }
+  }
+  if (channels === 3) return pixels;
+  const rgb = Buffer.alloc(width * rows * 3);
+  for (let i = 0; i < width * rows; ++i) pixels.copy(rgb, i * 3, i * 4, i * 4 + 3);
+  return rgb;
+}
+
+// The release file and its files in a folder of their own, for introtool.
+function writeRelease(name, text, files) {
+  const dir = path.join(workDir, name);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'release.txt'), text);
+  for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
+  return path.join(dir, 'release.txt');
+}
+
+// --- The page ------------------------------------------------------------------------------------
+
+const browser = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(workDir, 'profile-')), {
+  executablePath: browserPath,
+  headless: true,
+  acceptDownloads: true,
+  viewport: { width: 1400, height: 900 },
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
+try {
+  const page = await browser.newPage();
+  const consoleErrors = [];
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  await page.goto(`${pathToFileURL(path.resolve(pagePath)).href}?step=manual`);
+  await page.waitForFunction(() => window.makerTest && (window.makerTest.ready || window.makerTest.error), null,
+                             { timeout: 60000, polling: 50 });
+  const startError = await page.evaluate(() => window.makerTest.error);
+  if (startError) throw new Error(`the page failed: ${startError}`);
+  check((await page.evaluate(() => window.releaseKit.programs())).join() === 'intro.exe,intro,intro.html',
+        'releaseKit.programs() names intro.exe, intro and intro.html');
+
+  // Waits until the page has checked (and shown, with `shown`) exactly the editor's text, with
+  // no work in flight.
+  const settle = (shown) => page.waitForFunction((both) => {
+    const test = window.makerTest;
+    const text = document.getElementById('source').value;
+    return test.busy === 0 && test.checkedText === text && (!both || test.shownText === text);
+  }, shown, { timeout: 60000, polling: 50 });
+  const editorText = () => page.inputValue('#source');
+  const markOf = (line) => page.evaluate((n) => {
+    const row = document.querySelector(`#gutter .gutter-line[data-line="${n}"]`);
+    return row ? row.className.replace('gutter-line', '').replace('marked', '').trim() : 'none';
+  }, line);
+
+  // The program's own release, with a title too long for the menu and an option name the menu
+  // font lacks a character of, typed in: each line marked as what it is.
+  const own = await editorText();
+  const lines = own.split('\n');
+  const titleLine = lines.findIndex((line) => /^title\b/.test(line));
+  const optionLine = lines.findIndex((line) => /^option\b/.test(line));
+  const mistaken = [...lines];
+  mistaken[titleLine] = `title "${'A VERY LONG TITLE '.repeat(5)}"`;
+  mistaken[optionLine] = 'option "UNLIMITED ÉNERGY"';
+  await page.fill('#source', mistaken.join('\n'));
+  await settle(false);
+  const titleMark = await markOf(titleLine + 1), optionMark = await markOf(optionLine + 1);
+  check(titleMark === 'error' && optionMark === 'warning',
+        `the too-long title's line ${titleLine + 1} is marked an error (${titleMark}), the missing character's ` +
+        `line ${optionLine + 1} a warning (${optionMark})`);
+  const kitProblems = await page.evaluate((text) => window.releaseKit.check(text, {}), mistaken.join('\n'));
+  check(kitProblems.some((p) => p.line === titleLine + 1 && p.error) &&
+        kitProblems.some((p) => p.line === optionLine + 1 && !p.error),
+        'releaseKit.check gives the same problems as {line, error, message}');
+  check(await page.isDisabled('.download[data-target="intro.exe"]'), 'with an error, the programs cannot be downloaded');
+
+  // The mistake mended, a ring text of its own; then the pictures and the song through the
+  // page's own inputs.
+  const release = [...lines];
+  release[optionLine] = 'option "UNLIMITED ENERGY"';
+  await page.fill('#source', release.join('\n').replace(/^ring .*$/m, 'ring "MADE IN THE BROWSER --- "'));
+  await settle(false);
+  await page.setInputFiles('.asset[data-key="logo"] .asset-input',
+                           { name: 'my logo.png', mimeType: 'image/png', buffer: logoPng });
+  await page.setInputFiles('.asset[data-key="signature"] .asset-input',
+                           { name: 'sign.png', mimeType: 'image/png', buffer: signaturePng });
+  await page.setInputFiles('.asset[data-key="song"] .asset-input',
+                           { name: 'tune.fc14', mimeType: 'application/octet-stream', buffer: song });
+  await settle(true);
+  const text = await editorText();
+  check(/^logo "my logo.png"$/m.test(text) && /^signature "sign.png"$/m.test(text) && /^song "tune.fc14"$/m.test(text),
+        'the logo, signature and song chosen are named in the release file');
+  const errors = await page.evaluate(() => [...document.querySelectorAll('#problems li.error')].map((li) => li.textContent));
+  check(errors.length === 0, `the release has no errors (${errors.join('; ')})`);
+  const files = { 'my logo.png': logoPng, 'sign.png': signaturePng, 'tune.fc14': song };
+  const releaseFile = writeRelease('release', text, files);
+
+  // The live show against introtool show --release at frame 300 (the menu over the logo, with the
+  // signature and the ring).
+  const frame = 300;
+  const pixels = Buffer.from(await page.evaluate((n) => {
+    window.makerTest.step(n);
+    return window.makerTest.pixels();
+  }, frame), 'base64');
+  const frames = path.join(workDir, 'frames');
+  fs.mkdirSync(frames);
+  execFileSync(introtool, ['show', '--release', releaseFile, '--frames', String(frame), '--png-dir', frames,
+                           '--png-every', String(frame)], { stdio: 'pipe' });
+  const expected = decodeFrame(path.join(frames, `frame-${String(frame).padStart(6, '0')}.png`));
+  check(Buffer.compare(pixels, expected) === 0, `the live show's frame ${frame} equals introtool show --release's`);
+  if (screenshotPath) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: screenshotPath });
+  }
+
+  // Each download against introtool release patch of the page's own pristine program.
+  for (const target of ['intro.exe', 'intro', 'intro.html']) {
+    const pristine = path.join(workDir, `pristine-${target}`);
+    fs.writeFileSync(pristine, Buffer.from(await page.evaluate(async (t) => {
+      const bytes = await window.releaseKit.program(t);
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(binary);
+    }, target), 'base64'));
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.click(`.download[data-target="${target}"]`)]);
+    const got = path.join(workDir, `downloaded-${target}`);
+    await download.saveAs(got);
+    const want = path.join(workDir, `patched-${target}`);
+    execFileSync(introtool, ['release', 'patch', pristine, releaseFile, '--out', want], { stdio: 'pipe' });
+    check(download.suggestedFilename() === target && fs.readFileSync(got).equals(fs.readFileSync(want)),
+          `the downloaded ${target} equals introtool release patch of the page's own ${target}`);
+  }
+  const [zipDownload] = await Promise.all([page.waitForEvent('download'),
+                                           page.click('.download[data-target="release.zip"]')]);
+  const zipPath = path.join(workDir, 'release.zip');
+  await zipDownload.saveAs(zipPath);
+  const listing = execFileSync('unzip', ['-Z1', zipPath]).toString().trim().split('\n').sort();
+  const zippedLogo = execFileSync('unzip', ['-p', zipPath, 'my logo.png'], { maxBuffer: 1 << 24 });
+  check(listing.join() === 'my logo.png,release.txt,sign.png,tune.fc14' && zippedLogo.equals(logoPng),
+        `the zip holds the release file and its files as given (${listing.join(', ')})`);
+
+  // A patched program dropped back on the page: taken apart into the editor, pictures and all.
+  const dropFiles = (name, bytes) => page.evaluate(async ([fileName, base64]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }, [name, Buffer.from(bytes).toString('base64')]);
+  await dropFiles('intro.exe', fs.readFileSync(path.join(workDir, 'downloaded-intro.exe')));
+  await page.waitForFunction(() => /^logo "logo.gif"$/m.test(document.getElementById('source').value), null,
+                             { timeout: 30000, polling: 50 });
+  await settle(true);
+  const dropped = await editorText();
+  check(/^ring "MADE IN THE BROWSER --- *"$/m.test(dropped) && dropped.includes('UNLIMITED ENERGY') &&
+        /^song "song.fc14"$/m.test(dropped), 'a dropped patched intro.exe is taken apart into the editor');
+  const rebuilt = await page.evaluate(async () => {
+    const exe = await window.releaseKit.build('intro.exe', document.getElementById('source').value,
+                                               window.makerTest.files());
+    let binary = '';
+    for (let i = 0; i < exe.length; i += 0x8000) binary += String.fromCharCode(...exe.subarray(i, i + 0x8000));
+    return btoa(binary);
+  });
+  check(Buffer.from(rebuilt, 'base64').equals(fs.readFileSync(path.join(workDir, 'downloaded-intro.exe'))),
+        'what was taken apart builds the same intro.exe again');
+  // The zip dropped back: the release file and its files as they were.
+  await dropFiles('release.zip', fs.readFileSync(zipPath));
+  await page.waitForFunction(() => /^logo "my logo.png"$/m.test(document.getElementById('source').value), null,
+                             { timeout: 30000, polling: 50 });
+  await settle(true);
+  const fromZip = await page.evaluate(() => [...window.makerTest.files().keys()].sort().join());
+  check((await editorText()) === text && fromZip === 'my logo.png,sign.png,tune.fc14',
+        `a dropped release.zip loads the release file and its files again (${fromZip})`);
+
+  // Hostile files: each gives one message, and the page goes on checking what is typed.
+  const hugePng = pngOf(4000, 4000, () => [0, 0, 0, 255]);
+  const randomProgram = Buffer.alloc(300000);
+  for (let i = 0; i < randomProgram.length; ++i) randomProgram[i] = (i * 2654435761) >>> 24;
+  const hostile = [
+    { what: 'text given as the logo', slot: 'logo', name: 'notes.png', bytes: Buffer.from('not a picture at all\n') },
+    { what: 'a 4000 x 4000 logo', slot: 'logo', name: 'huge.png', bytes: hugePng },
+    { what: 'a song cut short', slot: 'song', name: 'broken.fc14', bytes: song.subarray(0, 300) },
+    { what: 'a random program dropped', slot: null, name: 'random.exe', bytes: randomProgram },
+  ];
+  for (const { what, slot, name, bytes } of hostile) {
+    const before = await page.evaluate(() => window.makerTest.messages.length);
+    const textBefore = await editorText();
+    if (slot) await page.setInputFiles(`.asset[data-key="${slot}"] .asset-input`, { name, buffer: bytes });
+    else await dropFiles(name, bytes);
+    await page.waitForFunction((n) => window.makerTest.busy === 0 &&
+                               window.makerTest.messages.slice(n).some((m) => m.kind === 'error'), before,
+                               { timeout: 30000, polling: 50 });
+    const said = await page.evaluate((n) => window.makerTest.messages.slice(n).filter((m) => m.kind === 'error'), before);
+    check(said.length === 1 && (await editorText()) === textBefore,
+          `${what}: one message, the release unchanged ("${said.map((m) => m.text).join(' | ')}")`);
+  }
+  await page.fill('#source', text.replace('UNLIMITED ENERGY', 'UNLIMITED LIVES'));
+  await settle(true);
+  check((await page.evaluate(() => document.querySelectorAll('#problems li.error').length)) === 0 &&
+        consoleErrors.length === 0, `after them the page still checks and shows the release (${consoleErrors.join('; ')})`);
+} finally {
+  await browser.close();
+}
+
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log('all checks passed');

@@ -1,0 +1,206 @@
+// kit_exports.cpp -- the release kit as the maker's page calls it: a thin layer of exports over
+// the kit's functions on bytes (check, patch, dump), compiled to WebAssembly. The page copies
+// the release's files in, calls one operation, and reads its outputs: byte strings that stay
+// valid until the next operation. Texts come back as JSON.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/textkit/release.h"
+#include "tools/textkit/release_program.h"
+#include "tools/textkit/song_check.h"
+
+namespace {
+
+// The files the next operation's release file may name, by those names.
+tools::ReleaseFiles releaseFiles;
+// What the last operation made.
+std::vector<std::vector<uint8_t>> outputs;
+
+void Output(std::vector<uint8_t> bytes) { outputs.push_back(std::move(bytes)); }
+void Output(const std::string& text) { outputs.emplace_back(text.begin(), text.end()); }
+
+// A JSON string of `text` (its bytes kept: the page decodes them as UTF-8).
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// [{"line":N,"error":B,"note":B,"message":"..."}, ...]
+std::string ProblemsJson(const std::vector<tools::Problem>& problems) {
+  std::string out = "[";
+  for (const tools::Problem& problem : problems) {
+    if (out.size() > 1) out += ',';
+    out += "{\"line\":" + std::to_string(problem.line) + ",\"error\":" + (problem.error ? "true" : "false") +
+           ",\"note\":" + (problem.note ? "true" : "false") + ",\"message\":" + Json(problem.message) + "}";
+  }
+  return out + "]";
+}
+
+// The release file's lines that name the program's pictures and song (written beside it as
+// logo.gif, signature.gif and song.fc14, as `introtool release dump --assets .` names them),
+// and its ring text.
+std::string AssetLines(const tools::ReleaseAssets& assets) {
+  std::string lines =
+      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
+      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
+  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+      {"logo \"logo.gif\"\n", &assets.logo},
+      {"signature \"signature.gif\"\n", &assets.signature},
+      {"song \"song.fc14\"\n", &assets.song}};
+  for (const auto& [line, bytes] : files) {
+    if (!bytes->empty()) lines += line;
+  }
+  std::string ring = "ring \"";
+  for (const char c : assets.ring) {
+    if (c == '"' || c == '\\') ring += '\\';
+    ring += c;
+  }
+  return lines + ring + "\"\n";
+}
+
+std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }
+
+std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
+  return std::vector<uint8_t>(bytes, bytes + (size > 0 ? size : 0));
+}
+
+// The release checked, then written into `program`: outputs the problems, then on success the
+// patched program. False when the release has an error or the program is not one of ours (the
+// reason then as a second output).
+bool Patch(const char* text, int length, const uint8_t* program, int size, std::vector<uint8_t>* patched) {
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  const bool ok = tools::CheckRelease(TextOf(text, length), releaseFiles, &release, &problems);
+  Output(ProblemsJson(problems));
+  if (!ok) return false;
+  tools::ProgramFile file;
+  std::string error;
+  if (!tools::OpenProgram(BytesOf(program, size), &file, &error)) {
+    Output(error);
+    return false;
+  }
+  *patched = tools::PatchProgram(file, release);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for `size` bytes the page writes an input into; kit_free gives it back.
+EMSCRIPTEN_KEEPALIVE uint8_t* kit_alloc(int size) {
+  return static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+}
+EMSCRIPTEN_KEEPALIVE void kit_free(uint8_t* bytes) { std::free(bytes); }
+
+// The files the release file names: cleared, then added one by one (copied).
+EMSCRIPTEN_KEEPALIVE void kit_files_clear() { releaseFiles.clear(); }
+EMSCRIPTEN_KEEPALIVE void kit_file_add(const char* name, int nameLength, const uint8_t* bytes, int size) {
+  releaseFiles[TextOf(name, nameLength)] = BytesOf(bytes, size);
+}
+
+// The outputs of the last operation.
+EMSCRIPTEN_KEEPALIVE int kit_output_count() { return static_cast<int>(outputs.size()); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* kit_output_data(int index) { return outputs.at(index).data(); }
+EMSCRIPTEN_KEEPALIVE int kit_output_size(int index) { return static_cast<int>(outputs.at(index).size()); }
+
+// Checks a release file with the files given: outputs its problems, then the files it names
+// as {"logo": {"name": "...", "line": N}, ...} (a key left out: no such line). 1 when no
+// problem is an error.
+EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
+  outputs.clear();
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  const bool ok = tools::CheckRelease(TextOf(text, length), releaseFiles, &release, &problems);
+  Output(ProblemsJson(problems));
+  std::string named = "{";
+  const tools::TextDocument& doc = release.doc;
+  for (const auto& [key, field] :
+       {std::pair{"logo", &doc.logo}, {"signature", &doc.signature}, {"song", &doc.song}}) {
+    if (field->line == 0) continue;
+    if (named.size() > 1) named += ',';
+    named += std::string("\"") + key + "\":{\"name\":" + Json(field->text) +
+             ",\"line\":" + std::to_string(field->line) + "}";
+  }
+  Output(named + "}");
+  return ok ? 1 : 0;
+}
+
+// `introtool release patch`: outputs the problems, then the patched program (1), or the reason
+// the program is not one of ours (0, when the release itself passed).
+EMSCRIPTEN_KEEPALIVE int kit_build(const char* text, int length, const uint8_t* program, int size) {
+  outputs.clear();
+  std::vector<uint8_t> patched;
+  if (!Patch(text, length, program, size, &patched)) return 0;
+  Output(std::move(patched));
+  return 1;
+}
+
+// The release written into the web page `page`, taken apart for the live show: outputs the
+// problems, then the patched page's module and its release pack (empty when it has none).
+EMSCRIPTEN_KEEPALIVE int kit_show(const char* text, int length, const uint8_t* page, int size) {
+  outputs.clear();
+  std::vector<uint8_t> patched;
+  if (!Patch(text, length, page, size, &patched)) return 0;
+  tools::ProgramFile file;
+  std::string error;
+  if (!tools::OpenProgram(std::move(patched), &file, &error) ||
+      file.body.kind != tools::BlockFile::kWebPage) {
+    Output("the patched page cannot be read back: " + error);
+    return 0;
+  }
+  Output(file.body.module);
+  Output(file.pack);
+  return 1;
+}
+
+// A program of ours taken apart, as `introtool release dump PROGRAM --assets DIR` does with DIR
+// the release file's own folder: outputs {"text": the release file, "notes": [lines]}, then its
+// logo, signature and song (each empty when the program has none). 0 with the reason as the one
+// output when the bytes are not one of our programs.
+EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
+  outputs.clear();
+  tools::ProgramFile file;
+  std::string error;
+  if (!tools::OpenProgram(BytesOf(program, size), &file, &error)) {
+    Output(error);
+    return 0;
+  }
+  std::vector<std::string> notes;
+  if (!file.packDamage.empty())
+    notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
+  const tools::ReleaseAssets assets = tools::ProgramAssets(file);
+  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) + AssetLines(assets);
+  std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
+  for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
+  Output(json + "]}");
+  Output(assets.logo);
+  Output(assets.signature);
+  Output(assets.song);
+  return 1;
+}
+
+// How many bytes the module at the start of `bytes` takes; 0 when the player's loader does not
+// take it (the page tells a song from other files with it).
+EMSCRIPTEN_KEEPALIVE int kit_song_size(const uint8_t* bytes, int size) {
+  return static_cast<int>(tools::ModuleExtent(bytes, size > 0 ? static_cast<size_t>(size) : 0));
+}
+
+}  // extern "C"

@@ -1,0 +1,476 @@
+// maker_page.js -- the release maker's page: the release file in the editor with the kit's
+// problems at their lines, the logo, signature and song chosen or dropped in, the live show
+// restarted once the release has settled, the downloads, and whatever is dropped on the page
+// taken apart. Test-only URL parameter: step=manual composes the show only when
+// makerTest.step(n) asks.
+(() => {
+  const params = new URLSearchParams(location.search);
+  // After the last change: the problems this much later, the show a little later still.
+  const CHECK_DELAY_MS = 250;
+  const SHOW_DELAY_MS = 800;
+  // Larger than any release's file: refused before it is read.
+  const MAX_FILE_BYTES = 64 << 20;
+  const SLOTS = { logo: [448, 88], signature: [40, 8] };
+  const ASSET_KEYS = ['logo', 'signature', 'song'];
+
+  const $ = (id) => document.getElementById(id);
+  const test = (window.makerTest = {
+    ready: false, error: null, messages: [], checks: 0, checkedText: null, shownText: null, shows: 0,
+    busy: 0,
+  });
+
+  // The files the release file names, by those names.
+  let files = new Map();
+  let filesVersion = 0;
+  let named = {};        // key -> {name, line} as the kit read the text last
+  let lastShown = null;  // the module and pack the show runs
+
+  // --- Messages -------------------------------------------------------------------------------
+
+  function say(text, kind = 'info') {
+    const line = $('message');
+    line.textContent = text;
+    line.className = kind;
+    test.messages.push({ text, kind });
+  }
+
+  // Keeps the tests' count of work in flight.
+  async function busy(work) {
+    ++test.busy;
+    try {
+      return await work;
+    } finally {
+      --test.busy;
+    }
+  }
+
+  // Runs `task` now, or once more after the run in progress: never two at once, and the last
+  // state always gets its run.
+  function serial(task) {
+    let running = false, again = false;
+    const run = async () => {
+      if (running) {
+        again = true;
+        return;
+      }
+      running = true;
+      try {
+        await busy(task());
+      } catch (error) {
+        say(String(error.message || error), 'error');
+      } finally {
+        running = false;
+        if (again) {
+          again = false;
+          run();
+        }
+      }
+    };
+    return run;
+  }
+
+  function debounced(delay, task) {
+    let timer = 0;
+    return () => {
+      clearTimeout(timer);
+      timer = setTimeout(task, delay);
+    };
+  }
+
+  // --- The release file's text -----------------------------------------------------------------
+
+  const quote = (name) => '"' + name.replace(/[\\"]/g, (c) => '\\' + c) + '"';
+
+  // The text with `key NAME` on the key's line, or on a new line in the order logo, signature,
+  // song, ring among the release's lines of those (at the end when there is none); and that
+  // line's number.
+  function withAssetLine(text, key, name) {
+    const eol = text.includes('\r\n') ? '\r\n' : '\n';
+    const lines = text.split(eol);
+    const lineOf = (k) => lines.findIndex((line) => new RegExp(`^\\s*${k}(\\s|$)`).test(line));
+    const line = `${key} ${quote(name)}`;
+    let at = lineOf(key);
+    if (at >= 0) {
+      lines[at] = line;
+    } else {
+      const order = ['logo', 'signature', 'song', 'ring'];
+      const before = Math.max(...order.slice(0, order.indexOf(key)).map(lineOf));
+      const after = order.slice(order.indexOf(key) + 1).map(lineOf).filter((n) => n >= 0);
+      if (before >= 0) at = before + 1;
+      else if (after.length) at = Math.min(...after);
+      else at = lines[lines.length - 1] === '' ? lines.length - 1 : lines.length;
+      lines.splice(at, 0, line);
+    }
+    return { text: lines.join(eol), line: at + 1 };
+  }
+
+  // --- The editor and the kit's answers --------------------------------------------------------
+
+  const editor = MakerEditor.create({
+    textarea: $('source'), gutter: $('gutter'), marks: $('marks'), list: $('problems'),
+    onChange: () => {
+      scheduleCheck();
+      scheduleShow();
+    },
+  });
+
+  const state = () => ({ text: editor.text, files: [...files], version: filesVersion });
+
+  // The state the last check found errors in: the show skips the kit's work on it.
+  let checkedWithErrors = null;
+
+  const runCheck = serial(async () => {
+    const now = state();
+    const answer = await MakerKit.request('check', now);
+    ++test.checks;
+    if (now.text !== editor.text || now.version !== filesVersion) return;  // a later run follows
+    named = answer.named;
+    editor.setProblems(answer.problems);
+    showAssets(answer.problems);
+    const errors = answer.problems.filter((problem) => problem.error).length;
+    checkedWithErrors = errors > 0 ? { text: now.text, version: now.version } : null;
+    for (const button of document.querySelectorAll('.download')) {
+      const fixable = button.dataset.target === 'release.zip';
+      button.disabled = errors > 0 && !fixable;
+      button.title = errors > 0 && !fixable ? `the release has ${errors} error${errors > 1 ? 's' : ''}: see the list` : '';
+    }
+    test.checkedText = now.text;
+  });
+  const scheduleCheck = debounced(CHECK_DELAY_MS, runCheck);
+
+  const runShow = serial(async () => {
+    const now = state();
+    const known = checkedWithErrors && checkedWithErrors.text === now.text && checkedWithErrors.version === now.version;
+    const answer = known ? { ok: false }
+                         : await MakerKit.request('show', { ...now, program: await MakerKit.program('intro.html') });
+    if (now.text !== editor.text || now.version !== filesVersion) return;
+    if (!answer.ok) {
+      $('show-state').textContent = lastShown
+        ? 'The show plays the last release without errors.'
+        : 'The show starts once the release has no errors.';
+      return;
+    }
+    const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+    if (!lastShown || !same(lastShown.module, answer.module) || !same(lastShown.pack, answer.pack)) {
+      lastShown = { module: answer.module, pack: answer.pack };
+      await startShow(() => show.load(answer.module, answer.pack));
+    }
+    $('show-state').textContent = show.soundStarted
+      ? 'The release as it stands. Click the show, then the cursor keys, RETURN and SPACE drive it.'
+      : 'The release as it stands. Click the show for sound; then the cursor keys, RETURN and SPACE drive it.';
+    test.shownText = now.text;
+  });
+  const scheduleShow = debounced(SHOW_DELAY_MS, runShow);
+
+  // --- The show -----------------------------------------------------------------------------
+
+  const show = MakerShow.create({
+    canvas: $('screen'),
+    paced: params.get('step') !== 'manual',
+    onEnded: () => {
+      $('show-ended').hidden = false;
+    },
+  });
+  test.step = (count) => show.step(count);
+  test.composed = () => show.composed;
+  // The canvas as R, G, B per pixel, base64.
+  test.pixels = () => {
+    const rgba = $('screen').getContext('2d').getImageData(0, 0, MakerShow.WIDTH, MakerShow.HEIGHT).data;
+    let binary = '';
+    for (let i = 0; i < rgba.length; i += 4) binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(binary);
+  };
+  test.files = () => new Map(files);
+
+  async function startShow(load) {
+    const message = await load();
+    ++test.shows;
+    $('show-ended').hidden = true;
+    $('show-loading').hidden = true;
+    if (message) say(message, 'error');
+  }
+
+  const showArea = $('show');
+  showArea.addEventListener('pointerdown', () => {
+    show.startSound();
+    showArea.focus();
+  });
+  showArea.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    show.startSound();
+    if (show.key(event, true)) event.preventDefault();
+  });
+  showArea.addEventListener('keyup', (event) => {
+    if (show.key(event, false)) event.preventDefault();
+  });
+  showArea.addEventListener('blur', () => show.releaseKeys());
+  window.addEventListener('pointerdown', () => show.startSound(), { once: true });
+  $('show-again').addEventListener('click', (event) => {
+    event.stopPropagation();
+    startShow(() => show.restart()).then(() => showArea.focus());
+  });
+  $('sound').addEventListener('change', (event) => show.setMuted(!event.target.checked));
+
+  // --- Assets -------------------------------------------------------------------------------
+
+  const previews = new Map();  // key -> the object URL its preview shows
+
+  // Each slot: the file the release names, its picture, and what the kit says at its line.
+  function showAssets(problems) {
+    for (const row of document.querySelectorAll('.asset')) {
+      const key = row.dataset.key;
+      const entry = named[key];
+      const bytes = entry && files.get(entry.name);
+      row.querySelector('.asset-name').textContent = entry ? entry.name : 'the program’s own';
+      const preview = row.querySelector('.preview');
+      if (preview) {
+        if (previews.has(key)) URL.revokeObjectURL(previews.get(key));
+        previews.delete(key);
+        if (bytes) {
+          previews.set(key, URL.createObjectURL(new Blob([bytes])));
+          preview.src = previews.get(key);
+        } else {
+          preview.removeAttribute('src');
+        }
+      }
+      const own = entry ? problems.filter((problem) => problem.line === entry.line) : [];
+      const worst = own.find((p) => p.error) || own.find((p) => !p.note) || own[0];
+      const message = row.querySelector('.asset-message');
+      message.textContent = worst ? worst.message : '';
+      message.className = 'asset-message' + (worst ? ' ' + MakerEditor.kindOf(worst) : '');
+    }
+  }
+
+  // A file for a slot: tried with the release first, and taken only when the kit finds no error
+  // at its line; otherwise one message and nothing changes. One at a time, each on the text the
+  // one before left.
+  let assetQueue = Promise.resolve();
+  function useAsset(key, name, bytes) {
+    const run = assetQueue.then(() => tryAsset(key, name, bytes));
+    assetQueue = run.catch(() => {});
+    return run;
+  }
+
+  async function tryAsset(key, name, bytes) {
+    const candidate = withAssetLine(editor.text, key, name);
+    const tried = new Map(files).set(name, bytes);
+    say(`Checking ${name}…`);
+    const answer = await busy(MakerKit.request('check', { text: candidate.text, files: [...tried] }));
+    const errors = answer.problems.filter((problem) => problem.error && problem.line === candidate.line);
+    if (errors.length) {
+      say(errors[0].message, 'error');
+      const slotMessage = document.querySelector(`.asset[data-key="${key}"] .asset-message`);
+      slotMessage.textContent = `${errors[0].message} (the release keeps what it had)`;
+      slotMessage.className = 'asset-message error';
+      return false;
+    }
+    files = tried;
+    ++filesVersion;
+    editor.setText(candidate.text, { edit: true });
+    const note = answer.problems.find((problem) => problem.line === candidate.line && !problem.error);
+    say(`The ${key} is now ${name}` + (note ? `: ${note.message}.` : '.'), 'info');
+    return true;
+  }
+
+  async function readFile(file) {
+    if (file.size > MAX_FILE_BYTES) throw new Error(`${file.name} is ${Math.round(file.size / 1048576)} MB: far larger than anything a release holds`);
+    return new Uint8Array(await file.arrayBuffer());
+  }
+
+  for (const row of document.querySelectorAll('.asset')) {
+    const input = row.querySelector('.asset-input');
+    row.querySelector('.asset-choose').addEventListener('click', () => input.click());
+    input.addEventListener('change', async () => {
+      const file = input.files[0];
+      input.value = '';
+      if (file) await guarded(async () => useAsset(row.dataset.key, file.name, await readFile(file)));
+    });
+    row.addEventListener('dragenter', () => row.classList.add('drop'));
+    row.addEventListener('dragleave', (event) => {
+      if (!row.contains(event.relatedTarget)) row.classList.remove('drop');
+    });
+  }
+
+  // --- Taking things apart --------------------------------------------------------------------
+
+  // The size of a PNG or GIF from its header, or null when the bytes are neither.
+  function pictureSize(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+    if (bytes.length >= 24 && png.every((byte, i) => bytes[i] === byte)) {
+      return [view.getUint32(16), view.getUint32(20)];
+    }
+    const gif = String.fromCharCode(...bytes.subarray(0, 6));
+    if (bytes.length >= 10 && (gif === 'GIF87a' || gif === 'GIF89a')) return [view.getUint16(6, true), view.getUint16(8, true)];
+    return null;
+  }
+
+  // Text a release file could be: no NUL in its start (UTF-16 has them: the kit names it).
+  function looksLikeText(bytes) {
+    const start = bytes.subarray(0, 4096);
+    const utf16 = (start[0] === 0xff && start[1] === 0xfe) || (start[0] === 0xfe && start[1] === 0xff);
+    return utf16 || !start.includes(0);
+  }
+
+  // A release file's text; one the kit reads in another encoding comes back with its complaint.
+  async function releaseText(name, bytes) {
+    try {
+      return new TextDecoder('utf-8', { fatal: true }).decode(bytes).replace(/^\uFEFF/, '');
+    } catch {
+      const answer = await MakerKit.request('check', { text: bytes, files: [] });
+      const complaint = answer.problems.find((problem) => problem.error);
+      throw new Error(`${name}: ${complaint ? complaint.message : 'not UTF-8 text'}`);
+    }
+  }
+
+  function loadRelease(text, newFiles, from) {
+    files = new Map(newFiles);
+    ++filesVersion;
+    editor.setText(text);
+    say(`Loaded the release of ${from}.`, 'info');
+  }
+
+  // A zip: the release file (release.txt, or the one text file at the shallowest level), and
+  // every other file by its name relative to the release file's folder.
+  async function loadZip(name, bytes) {
+    const entries = await MakerZip.read(bytes);
+    const texts = entries.filter((entry) => /\.txt$/i.test(entry.name));
+    const depth = (entry) => entry.name.split('/').length;
+    texts.sort((a, b) => depth(a) - depth(b) || (b.name.endsWith('release.txt') ? 1 : 0) - (a.name.endsWith('release.txt') ? 1 : 0));
+    if (!texts.length) throw new Error(`${name} holds no release file (a .txt)`);
+    const release = texts[0];
+    const folder = release.name.slice(0, release.name.lastIndexOf('/') + 1);
+    const others = entries.filter((entry) => entry !== release && entry.name.startsWith(folder))
+      .map((entry) => [entry.name.slice(folder.length), entry.bytes]);
+    loadRelease(await releaseText(release.name, release.bytes), others, name);
+  }
+
+  async function loadProgram(name, answer) {
+    const dumped = [['logo.gif', answer.logo], ['signature.gif', answer.signature], ['song.fc14', answer.song]]
+      .filter(([, bytes]) => bytes.length > 0);
+    loadRelease(answer.text, dumped, name);
+    if (answer.notes.length) say(`Loaded the release of ${name}. ${answer.notes.join(' ')}`, 'info');
+  }
+
+  // Whatever was dropped on the page (or opened): a zip, one of our programs, a release file
+  // with or without its pictures and song, or a lone picture or song for its slot.
+  async function takeApart(list, slot) {
+    const dropped = [];
+    for (const file of list) dropped.push({ name: file.name, bytes: await readFile(file) });
+    if (slot) {
+      if (dropped.length !== 1) throw new Error(`one file at a time for the ${slot}`);
+      return useAsset(slot, dropped[0].name, dropped[0].bytes);
+    }
+    const zip = dropped.find((file) => MakerZip.isZip(file.bytes));
+    if (zip) return loadZip(zip.name, zip.bytes);
+    const texts = dropped.filter((file) => !pictureSize(file.bytes) && looksLikeText(file.bytes));
+    if (texts.length > 1) throw new Error('more than one release file: drop one, with its pictures and song');
+    if (texts.length === 1) {
+      const others = dropped.filter((file) => file !== texts[0]).map((file) => [file.name, file.bytes]);
+      return loadRelease(await releaseText(texts[0].name, texts[0].bytes), [...files, ...others], texts[0].name);
+    }
+    if (dropped.length !== 1) throw new Error('several files without a release file: drop them with it, or one at a time');
+    const { name, bytes } = dropped[0];
+    const size = pictureSize(bytes);
+    if (size) {
+      const key = Object.keys(SLOTS).find((k) => SLOTS[k][0] === size[0] && SLOTS[k][1] === size[1]);
+      if (!key) {
+        throw new Error(`${name} is ${size[0]} × ${size[1]}: the logo is 448 × 88 and the signature 40 × 8 ` +
+                        '(drop it on one of them to hear what the kit says)');
+      }
+      return useAsset(key, name, bytes);
+    }
+    if ((await MakerKit.request('songSize', { program: bytes })).ok) return useAsset('song', name, bytes);
+    const answer = await MakerKit.request('dump', { program: bytes });
+    if (answer.ok) return loadProgram(name, answer);
+    throw new Error(`${name} is neither a release file, a picture, a song nor one of our programs: ${answer.reason}`);
+  }
+
+  // Runs a user's action: any failure is one message, and the page goes on.
+  async function guarded(action) {
+    try {
+      await busy(action());
+    } catch (error) {
+      say(String(error.message || error), 'error');
+    }
+  }
+
+  window.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  window.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) document.body.classList.remove('dragging');
+  });
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    const row = event.target.closest && event.target.closest('.asset');
+    for (const asset of document.querySelectorAll('.asset')) asset.classList.remove('drop');
+    const list = [...event.dataTransfer.files];
+    if (list.length) guarded(() => takeApart(list, row ? row.dataset.key : null));
+  });
+  $('open-button').addEventListener('click', () => $('open-input').click());
+  $('open-input').addEventListener('change', () => {
+    const list = [...$('open-input').files];
+    $('open-input').value = '';
+    if (list.length) guarded(() => takeApart(list, null));
+  });
+
+  // --- Downloads ----------------------------------------------------------------------------
+
+  function save(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // The release file and the files it names, as the zip holds them.
+  function releaseZip() {
+    const entries = [{ name: 'release.txt', bytes: new TextEncoder().encode(editor.text) }];
+    for (const key of ASSET_KEYS) {
+      const entry = named[key];
+      if (entry && files.has(entry.name) && !entries.some((e) => e.name === entry.name)) {
+        entries.push({ name: entry.name, bytes: files.get(entry.name) });
+      }
+    }
+    return MakerZip.write(entries);
+  }
+
+  for (const button of document.querySelectorAll('.download')) {
+    button.addEventListener('click', () => guarded(async () => {
+      const target = button.dataset.target;
+      if (target === 'release.zip') return save(releaseZip(), target);
+      say(`Making ${target}…`);
+      const bytes = await window.releaseKit.build(target, editor.text, files);
+      save(new Blob([bytes], { type: 'application/octet-stream' }), target);
+      say(`${target}: ${bytes.length.toLocaleString('en')} bytes, with the release in it.`, 'info');
+    }));
+  }
+
+  $('fonts-button').addEventListener('click', () => $('fonts').showModal());
+
+  // --- Start ----------------------------------------------------------------------------------
+
+  async function main() {
+    // The release of the pristine intro.exe, with its own pictures and song, to start from (the
+    // kit finds all three in an executable; in the web page's module it finds the logo only).
+    const answer = await busy(MakerKit.request('dump', { program: await MakerKit.program('intro.exe') }));
+    if (!answer.ok) throw new Error('the page’s own intro.exe cannot be read: ' + answer.reason);
+    await loadProgram('intro.exe', answer);
+    say('');
+    await runCheck();
+    await runShow();
+    test.ready = true;
+  }
+
+  main().catch((error) => {
+    test.error = String(error.message || error);
+    say(test.error, 'error');
+    console.error(error);
+  });
+})();
