@@ -142,7 +142,7 @@ for page in "${web_pages[@]}"; do
 done
 
 # The complete source of the commit, for the programs that link a GPL library (introtool,
-# introtool.exe, makeart): git archive's tree, retarred with the same fixed order, owner and time.
+# introtool.exe, makeart, maker.html): git archive's tree, retarred with the same fixed order, owner and time.
 echo "=== package: source"
 source_name=kestran-intro-$version-source
 git archive --format=tar --prefix="$source_name/" HEAD | tar -C "$work" -xf -

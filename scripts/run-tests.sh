@@ -48,7 +48,14 @@ if ! { cmake --preset windows >/dev/null && cmake --build --preset windows; }; t
   failed=$((failed + 1))
 fi
 
-# The web page, so the plain suite can open it in Chromium.
+# The plain build's programs before the web build: the maker's page carries intro and intro.exe.
+echo "=== default: build"
+if ! { cmake --preset default -DINTRO_WERROR=ON >/dev/null && cmake --build --preset default; }; then
+  echo "=== default: BUILD FAILED"
+  failed=$((failed + 1))
+fi
+
+# The web pages (the show's and the maker's), so the plain suite can open them in Chromium.
 echo "=== web: build"
 if ! { cmake --preset web >/dev/null && cmake --build --preset web &&
        (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null); }; then
