@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs. Asks apt only for what is missing, so a
 # second run costs nothing.
-# Usage: bash scripts/setup.sh [show|all|package]
+# Usage: bash scripts/setup.sh [show|all]
 #   show     what building and showing the show needs (scripts/run-show.sh)
-#   all      everything the tests, the sanitizer, fuzz and Windows builds need (the default)
-#   package  all that, and what making and checking the downloads needs (scripts/package.sh)
+#   all      everything: the tests, the sanitizer, fuzz, Windows and web builds, and making and
+#            checking the downloads (the default; `package` is another name for it)
 set -euo pipefail
 
 # Building the show (preset show): compiler, CMake, Ninja, SDL2 for the window and the sound,
@@ -29,13 +29,12 @@ test_packages=(
 
 # The downloads: manual pages from --help, Debian's package checker and builder, the zip
 # archiver, the byte-by-byte comparison of two builds, and a fresh Debian root to install in.
-package_packages=(help2man lintian dpkg-dev zip diffoscope debootstrap)
+package_packages=(help2man lintian dpkg-dev zip unzip diffoscope debootstrap)
 
 case ${1:-all} in
   show) packages=("${show_packages[@]}") ;;
-  all) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
-  package) packages=("${show_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
-  *) echo "setup: usage: setup.sh [show|all|package]" >&2; exit 2 ;;
+  all | package) packages=("${show_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "setup: usage: setup.sh [show|all]" >&2; exit 2 ;;
 esac
 
 missing=()
