@@ -194,7 +194,9 @@ TEST(ReleasePackTest, EveryDamageGivesOneLineAndTheShowKeepsItsOwn) {
     app::ShowContent content;
     std::string why;
     ASSERT_EQ(app::UseReleasePack(bytes.data(), bytes.size(), &content, &why), app::ReleaseState::kDamaged);
-    if (damage.line) EXPECT_EQ(why, damage.line);
+    if (damage.line) {
+      EXPECT_EQ(why, damage.line);
+    }
     EXPECT_EQ(why.find('\n'), std::string::npos);
     for (const core::ByteView& picture : content.pictures) EXPECT_TRUE(picture.empty());
     EXPECT_TRUE(content.song.empty());
