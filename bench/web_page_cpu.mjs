@@ -103,7 +103,9 @@ async function measure(page) {
     await sleep(settle * 1000);
     const session = await tab.context().newCDPSession(tab);
     await session.send('Performance.enable');
-    const composedBefore = await tab.evaluate(() => window.introTest.composed);
+    // A page whose show runs in a worker tells its count only now and then: ask it (sync) if it can.
+    const composedNow = () => tab.evaluate(() => (window.introTest.sync ? window.introTest.sync() : window.introTest.composed));
+    const composedBefore = await composedNow();
     const before = metricsOf(await session.send('Performance.getMetrics'));
     const cpuBefore = await browserCpu();
     const wallBefore = performance.now();
@@ -111,7 +113,7 @@ async function measure(page) {
     const after = metricsOf(await session.send('Performance.getMetrics'));
     const cpuAfter = await browserCpu();
     const wall = (performance.now() - wallBefore) / 1000;
-    const composed = (await tab.evaluate(() => window.introTest.composed)) - composedBefore;
+    const composed = (await composedNow()) - composedBefore;
     await session.detach();
     return {
       task: (100 * (after.TaskDuration - before.TaskDuration)) / wall,

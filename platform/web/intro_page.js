@@ -1,26 +1,309 @@
-// intro_page.js -- the page's side of the show: instantiates the module held in the page,
-// composes exactly 60 frames a second whatever the display's refresh, draws each finished frame
-// into the canvas, hands keys in (and taps and clicks, as the keys they stand for), and plays
-// the music through Web Audio after the first gesture.
+// intro_page.js -- the page's side of the show. The module held in the page runs in a worker of
+// its own, which composes exactly 60 frames a second whatever the display's refresh and draws each
+// finished frame into the canvas it was handed; the page's thread only hands keys in (and taps and
+// clicks, as the keys they stand for) and plays the music the worker renders through Web Audio
+// after the first gesture.
 // Test-only URL parameters: frames=N composes N frames unpaced and stops there; step=manual
 // composes only when introTest.step(n) asks; record=S keeps the first S seconds of music handed
-// to Web Audio in introTest.audio.
+// to Web Audio in introTest.audio. A test may set window.introWorkerPrelude to script the worker
+// runs first (a simulated display clock, say).
 'use strict';
 (() => {
   const WIDTH = 640, HEIGHT = 480;
-  const FRAME_MS = 1000 / 60;
-  // A tab that fell behind composes at most this many frames per display frame; beyond that
-  // the missed time is dropped rather than rushed through.
-  const MAX_FRAMES_PER_DISPLAY_FRAME = 4;
   const SAMPLE_RATE = 44100;
   const PULL_FRAMES = 2048;
-  // Virtual-key numbers, as the show reads them on the desktop, and their names in a key script.
-  const VK = { ESC: 0x1b, UP: 0x26, DOWN: 0x28, RETURN: 0x0d, SPACE: 0x20 };
-  const KEY_NAMES = { 0x1b: 'ESC', 0x26: 'UP', 0x28: 'DOWN', 0x0d: 'RETURN', 0x20: 'SPACE' };
-  const KEYS = { ArrowUp: VK.UP, ArrowDown: VK.DOWN, Enter: VK.RETURN, NumpadEnter: VK.RETURN, Space: VK.SPACE,
-                 Escape: VK.ESC };
+  const KEYS = { ArrowUp: 0x26, ArrowDown: 0x28, Enter: 0x0d, NumpadEnter: 0x0d, Space: 0x20, Escape: 0x1b };
   // Mouse controls hide after this long without the mouse moving; on a touch screen they stay.
   const CONTROLS_IDLE_MS = 3000;
+
+  // The show's thread. Runs from this function's text in a worker made from a Blob, so the page
+  // stays one file that opens from file:// as well as from a server. Everything the module does
+  // happens here: composing, drawing, the keys' timing and the music's samples.
+  function showThread() {
+    const WIDTH = 640, HEIGHT = 480;
+    const FRAME_MS = 1000 / 60;
+    // A tab that fell behind composes at most this many frames per display frame; beyond that
+    // the missed time is dropped rather than rushed through.
+    const MAX_FRAMES_PER_DISPLAY_FRAME = 4;
+    // How often a paced show tells the page how far it is (in composed frames).
+    const STATE_EVERY = 30;
+    // Virtual-key numbers, as the show reads them on the desktop, and their names in a key script.
+    const VK = { ESC: 0x1b, UP: 0x26, DOWN: 0x28, RETURN: 0x0d, SPACE: 0x20 };
+    const KEY_NAMES = { 0x1b: 'ESC', 0x26: 'UP', 0x28: 'DOWN', 0x0d: 'RETURN', 0x20: 'SPACE' };
+
+    let module = null;   // the compiled module, instantiated afresh for every start
+    let pack = null;     // the maker's release pack the page carries, or null
+    let context = null;  // the canvas's 2D context
+    let show = null;     // the running instance's exports
+    let memory = null;
+    let image = null;    // the instance's frame pixels, made once per start
+    let running = false;
+    let origin = null;   // display time of the first composed frame (paced mode)
+    let composed = 0;
+    let ended = false;
+    let postedAt = 0;
+
+    const post = (message, transfer) => self.postMessage(message, transfer || []);
+    const state = (extra) => {
+      postedAt = composed;
+      post({ state: { composed, ended, ...extra } });
+    };
+
+    // The C library asks for the clock and for an exit; anything else it names is a no-op.
+    function imports() {
+      const wasi = {
+        proc_exit: (code) => { throw new Error('the show exited with ' + code); },
+        clock_time_get: (id, precision, out) => {
+          new DataView(memory.buffer).setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
+          return 0;
+        },
+      };
+      const table = {};
+      for (const entry of WebAssembly.Module.imports(module)) {
+        table[entry.module] = table[entry.module] || {};
+        if (entry.kind === 'function') {
+          const own = entry.module === 'wasi_snapshot_preview1' ? wasi[entry.name] : undefined;
+          table[entry.module][entry.name] = own || (() => 0);
+        }
+      }
+      return table;
+    }
+
+    // A damaged release pack is not used; its reason goes to the page.
+    function reportRelease() {
+      const bytes = new Uint8Array(memory.buffer, show.intro_release_message(), 1024);
+      const line = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+      if (line) post({ note: line });
+    }
+
+    // --- Keys: from the keyboard, and on the pointer's behalf ----------------------------------
+
+    // Every key the show is handed, as introtool's key script (KEY@FROM-TO, passes counted from
+    // 1): a pointer's keys exactly; a keyboard key as held from the first pass after it went down
+    // to the last pass before it came up.
+    let keyLog = [];
+    const keyboardHeld = new Map();   // event code -> its entry in keyLog
+
+    const keyScript = () => keyLog
+      .map((entry) => ({ ...entry, to: entry.to === null ? Math.max(entry.from, composed) : entry.to }))
+      .sort((a, b) => a.from - b.from)
+      .map((entry) => `${entry.name}@${entry.from}${entry.to > entry.from ? '-' + entry.to : ''}`)
+      .join(',');
+
+    // A tap on an option row moves the highlight there and selects it; anywhere else it is SPACE.
+    // One key per pass, every second pass: the menu acts on a navigation key when it goes down and
+    // only again after a pass with none held, and SPACE only once it has been let go.
+    let taps = [];        // what the pointer asked for, oldest first: { row } or { key }
+    let pointerKeys = []; // keys due, one pass each: { key, pass }
+    let nextFreePass = 1;
+    let heldForPointer = null;
+
+    // Where the highlight is now decides the moves: the taps are planned as their turn comes.
+    function planTap(tap, pass) {
+      let keys = [];
+      if (tap.row !== undefined) {
+        const current = show.intro_menu_highlighted_row();
+        if (current >= 0) {
+          const moves = Math.abs(tap.row - current);
+          for (let i = 0; i < moves; ++i) keys.push(tap.row > current ? VK.DOWN : VK.UP);
+          keys.push(VK.RETURN);
+        }
+      } else {
+        keys = [tap.key];
+      }
+      keys.forEach((key, i) => pointerKeys.push({ key, pass: pass + 2 * i }));
+      nextFreePass = pass + 2 * keys.length;
+    }
+
+    function beforePass(pass) {
+      while (pointerKeys.length === 0 && taps.length > 0 && pass >= nextFreePass) planTap(taps.shift(), pass);
+      if (pointerKeys.length > 0 && pointerKeys[0].pass === pass) {
+        heldForPointer = pointerKeys.shift().key;
+        show.intro_hold_key(heldForPointer, 1);
+        keyLog.push({ name: KEY_NAMES[heldForPointer], from: pass, to: pass });
+      }
+    }
+
+    function afterPass() {
+      if (heldForPointer === null) return;
+      if (running) show.intro_hold_key(heldForPointer, 0);
+      heldForPointer = null;
+    }
+
+    function resetKeys() {
+      keyLog = [];
+      keyboardHeld.clear();
+      taps = [];
+      pointerKeys = [];
+      nextFreePass = 1;
+      heldForPointer = null;
+    }
+
+    // A key went down or up on the page: seen from the next pass on.
+    function onKey({ key, code, down }) {
+      if (!running) return;
+      show.intro_key(key, down ? 1 : 0);
+      if (down && !keyboardHeld.has(code)) {
+        const entry = { name: KEY_NAMES[key], from: composed + 1, to: null };
+        keyLog.push(entry);
+        keyboardHeld.set(code, entry);
+      } else if (!down && keyboardHeld.has(code)) {
+        const entry = keyboardHeld.get(code);
+        entry.to = Math.max(entry.from, composed);
+        keyboardHeld.delete(code);
+      }
+    }
+
+    // The page lost the keyboard: every key it held is let go.
+    function onBlur() {
+      if (!running) return;
+      show.intro_release_keys();
+      for (const entry of keyboardHeld.values()) entry.to = Math.max(entry.from, composed);
+      keyboardHeld.clear();
+    }
+
+    // A tap at picture point (x, y) (none: outside the picture), or a key the page's buttons stand for.
+    function onTap({ x, y, key }) {
+      if (!running) return;
+      const row = key === undefined && x !== undefined ? show.intro_menu_row_at(x, y) : -1;
+      taps.push(row >= 0 ? { row } : { key: key === undefined ? VK.SPACE : key });
+    }
+
+    // --- The show ------------------------------------------------------------------------------
+
+    async function start() {
+      const instance = await WebAssembly.instantiate(module, imports());
+      show = instance.exports;
+      memory = show.memory;
+      show._initialize();
+      if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
+      if (show.intro_start() !== 0) throw new Error('the show could not start');
+      reportRelease();
+      image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
+                            WIDTH, HEIGHT);
+      running = true;
+      origin = null;
+      composed = 0;
+      ended = false;
+      resetKeys();
+      draw();
+      state();
+    }
+
+    function compose() {
+      if (!running) return false;
+      const pass = ++composed;
+      beforePass(pass);
+      if (!show.intro_step()) finish();
+      afterPass();
+      return running;
+    }
+
+    function draw() {
+      if (show) context.putImageData(image, 0, 0);
+    }
+
+    // ESC or the end of the exit fade: the music stops with the show.
+    function finish() {
+      running = false;
+      ended = true;
+      state();
+    }
+
+    // Paced: the n-th frame is due 1/60 s after the (n-1)-th, measured on the display's clock, so
+    // a 120 or 144 Hz display composes on every second or so frame and a 30 Hz one on each twice.
+    function onDisplayFrame(now) {
+      if (!running) return;
+      if (origin === null) origin = now;
+      // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
+      // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
+      let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - composed;
+      if (due > MAX_FRAMES_PER_DISPLAY_FRAME) {
+        due = MAX_FRAMES_PER_DISPLAY_FRAME;
+        origin = now - (composed + due - 1) * FRAME_MS;
+      }
+      let drew = false;
+      for (let i = 0; i < due && compose(); ++i) drew = true;
+      if (drew && running) draw();
+      if (running && composed - postedAt >= STATE_EVERY) state();
+      if (running) requestAnimationFrame(onDisplayFrame);
+    }
+
+    async function paced() {
+      await start();
+      requestAnimationFrame(onDisplayFrame);
+    }
+
+    // The picture as drawn, R, G, B per pixel from the top, as base64.
+    function pixels() {
+      const rgba = context.getImageData(0, 0, WIDTH, HEIGHT).data;
+      let text = '';
+      for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+      return btoa(text);
+    }
+
+    // The next stretch of music, copied out of the show's looping buffer (none once it has ended).
+    function pull(frames) {
+      if (!running) return null;
+      return new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2).slice();
+    }
+
+    async function begin({ mode, frames }) {
+      if (mode === 'frames') {
+        // Unpaced, for tests: the canvas then holds frame N and the show stays there.
+        await start();
+        while (running && composed < frames) {
+          for (let i = 0; i < 50 && composed < frames && compose(); ++i) {}
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        draw();
+      } else if (mode === 'manual') {
+        await start();
+      } else {
+        await paced();
+      }
+      state({ done: true });
+    }
+
+    // Requests that answer: the reply carries the request's id and the show's state.
+    const answers = {
+      step: ({ count }) => {
+        for (let i = 0; i < count && compose(); ++i) {}
+        draw();
+        return running;
+      },
+      pixels,
+      script: keyScript,
+      sync: () => composed,
+    };
+
+    const fail = (error) => post({ error: String((error && error.message) || error) });
+    self.onmessage = ({ data }) => {
+      try {
+        if (data.type === 'begin') {
+          ({ module, pack } = data);
+          context = data.canvas.getContext('2d', { alpha: false });
+          begin(data).catch(fail);
+        } else if (data.type === 'again') {
+          paced().catch(fail);
+        } else if (data.type === 'key') {
+          onKey(data);
+        } else if (data.type === 'tap') {
+          onTap(data);
+        } else if (data.type === 'blur') {
+          onBlur();
+        } else if (data.type === 'pull') {
+          const samples = pull(data.frames);
+          post({ samples }, samples ? [samples.buffer] : []);
+        } else {
+          const value = answers[data.type](data);
+          post({ id: data.id, value, state: { composed, ended } });
+        }
+      } catch (error) {
+        fail(error);
+      }
+    };
+  }
 
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
@@ -31,212 +314,55 @@
 
   const test = (window.introTest = { composed: 0, ended: false, done: false, audio: null, error: null });
 
-  let module = null;   // the compiled module, instantiated afresh for every start
-  let show = null;     // the running instance's exports
-  let memory = null;
-  let running = false;
-  let origin = null;   // display time of the first composed frame (paced mode)
+  let worker = null;
   let audio = null;
+  const music = [];     // stretches of samples the worker rendered, not yet played
+  const waiting = new Map(); // request id -> its promise's resolve
+  let lastRequest = 0;
 
-  function decodeModule() {
-    const text = document.getElementById('intro-wasm').textContent;
+  function base64Bytes(text) {
     const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;
   }
 
-  // The maker's release pack, when the page carries one (element intro-release, base64 like
-  // the module's), or null.
-  function releasePack() {
-    const element = document.getElementById('intro-release');
-    if (!element) return null;
-    const binary = atob(element.textContent.trim());
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
+  // Asks the show's thread something; the promise holds its answer.
+  function ask(type, fields) {
+    const id = ++lastRequest;
+    worker.postMessage({ type, id, ...fields });
+    return new Promise((resolve) => waiting.set(id, resolve));
   }
+  test.step = (count) => ask('step', { count });
+  test.pixels = () => ask('pixels');
+  test.sync = () => ask('sync');
+  window.introKeyScript = () => ask('script');
 
-  // Hands the release to a new instance before its show starts; a damaged pack is not used and
-  // its reason goes to the console and onto the page.
-  function handInRelease() {
-    const pack = releasePack();
-    if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
-  }
-  function reportRelease() {
-    const at = show.intro_release_message();
-    const bytes = new Uint8Array(memory.buffer, at, 1024);
-    const line = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
-    if (!line || document.getElementById('release-note')) return;
-    console.warn('intro: ' + line);
-    const note = document.createElement('div');
-    note.id = 'release-note';
-    note.className = 'note';
-    note.style.top = '12px';
-    note.textContent = line;
-    document.body.appendChild(note);
-  }
-
-  // The C library asks for the clock and for an exit; anything else it names is a no-op.
-  function imports() {
-    const wasi = {
-      proc_exit: (code) => { throw new Error('the show exited with ' + code); },
-      clock_time_get: (id, precision, out) => {
-        new DataView(memory.buffer).setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
-        return 0;
-      },
-    };
-    const table = {};
-    for (const entry of WebAssembly.Module.imports(module)) {
-      table[entry.module] = table[entry.module] || {};
-      if (entry.kind === 'function') {
-        const own = entry.module === 'wasi_snapshot_preview1' ? wasi[entry.name] : undefined;
-        table[entry.module][entry.name] = own || (() => 0);
-      }
+  // What the show's thread says: how far it is and whether it ended, a release's note, an
+  // answer, music, or that it failed.
+  function onShowMessage({ data }) {
+    if (data.state) {
+      const wasEnded = test.ended;
+      Object.assign(test, data.state);
+      canvas.style.display = test.ended ? 'none' : '';
+      endScreen.style.display = test.ended ? 'block' : 'none';
+      if (test.ended && !wasEnded) document.getElementById('again').focus();
     }
-    return table;
-  }
-
-  // --- The frame's way to the screen --------------------------------------------------------
-
-  // The module converts each frame to canvas pixels, which one ImageData over the instance's
-  // memory, made once per start, hands to the canvas. (Measured against a WebGL texture upload
-  // of the device's own words: where WebGL is emulated in software, as in a browser without a GPU,
-  // that costs the main thread as much and the whole browser twice as much.)
-  const context = canvas.getContext('2d', { alpha: false });
-  let image = null;
-
-  // The picture as drawn, R, G, B per pixel from the top, as base64.
-  test.pixels = () => {
-    const rgba = context.getImageData(0, 0, WIDTH, HEIGHT).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return btoa(text);
-  };
-
-  // --- Keys: from the keyboard, and on the pointer's behalf ------------------------------------
-
-  // Every key the show is handed, as introtool's key script (KEY@FROM-TO, passes counted from
-  // 1): a pointer's keys exactly; a keyboard key as held from the first pass after it went down
-  // to the last pass before it came up.
-  let keyLog = [];
-  const keyboardHeld = new Map();   // event code -> its entry in keyLog
-
-  window.introKeyScript = () => keyLog
-    .map((entry) => ({ ...entry, to: entry.to === null ? Math.max(entry.from, test.composed) : entry.to }))
-    .sort((a, b) => a.from - b.from)
-    .map((entry) => `${entry.name}@${entry.from}${entry.to > entry.from ? '-' + entry.to : ''}`)
-    .join(',');
-
-  // A tap on an option row moves the highlight there and selects it; anywhere else it is SPACE.
-  // One key per pass, every second pass: the menu acts on a navigation key when it goes down and
-  // only again after a pass with none held, and SPACE only once it has been let go.
-  let taps = [];        // what the pointer asked for, oldest first: { row } or { key }
-  let pointerKeys = []; // keys due, one pass each: { key, pass }
-  let nextFreePass = 1;
-  let heldForPointer = null;
-
-  // Where the highlight is now decides the moves: the taps are planned as their turn comes.
-  function planTap(tap, pass) {
-    let keys = [];
-    if (tap.row !== undefined) {
-      const current = show.intro_menu_highlighted_row();
-      if (current >= 0) {
-        const moves = Math.abs(tap.row - current);
-        for (let i = 0; i < moves; ++i) keys.push(tap.row > current ? VK.DOWN : VK.UP);
-        keys.push(VK.RETURN);
-      }
-    } else {
-      keys = [tap.key];
+    if (data.note && !document.getElementById('release-note')) {
+      console.warn('intro: ' + data.note);
+      const note = document.createElement('div');
+      note.id = 'release-note';
+      note.className = 'note';
+      note.style.top = '12px';
+      note.textContent = data.note;
+      document.body.appendChild(note);
     }
-    keys.forEach((key, i) => pointerKeys.push({ key, pass: pass + 2 * i }));
-    nextFreePass = pass + 2 * keys.length;
-  }
-
-  function beforePass(pass) {
-    while (pointerKeys.length === 0 && taps.length > 0 && pass >= nextFreePass) planTap(taps.shift(), pass);
-    if (pointerKeys.length > 0 && pointerKeys[0].pass === pass) {
-      heldForPointer = pointerKeys.shift().key;
-      show.intro_hold_key(heldForPointer, 1);
-      keyLog.push({ name: KEY_NAMES[heldForPointer], from: pass, to: pass });
+    if (data.samples) music.push(data.samples);
+    if (data.id) {
+      waiting.get(data.id)(data.value);
+      waiting.delete(data.id);
     }
-  }
-
-  function afterPass() {
-    if (heldForPointer === null) return;
-    if (running) show.intro_hold_key(heldForPointer, 0);
-    heldForPointer = null;
-  }
-
-  function resetKeys() {
-    keyLog = [];
-    keyboardHeld.clear();
-    taps = [];
-    pointerKeys = [];
-    nextFreePass = 1;
-    heldForPointer = null;
-  }
-
-  // --- The show ----------------------------------------------------------------------------
-
-  async function start() {
-    const instance = await WebAssembly.instantiate(module, imports());
-    show = instance.exports;
-    memory = show.memory;
-    show._initialize();
-    handInRelease();
-    if (show.intro_start() !== 0) throw new Error('the show could not start');
-    reportRelease();
-    image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
-                          WIDTH, HEIGHT);
-    running = true;
-    origin = null;
-    test.composed = 0;
-    test.ended = false;
-    resetKeys();
-    endScreen.style.display = 'none';
-    canvas.style.display = '';
-    draw();
-  }
-
-  function compose() {
-    if (!running) return false;
-    const pass = ++test.composed;
-    beforePass(pass);
-    if (!show.intro_step()) finish();
-    afterPass();
-    return running;
-  }
-
-  function draw() {
-    if (show) context.putImageData(image, 0, 0);
-  }
-
-  // ESC or the end of the exit fade: the music stops with the show; a quiet page offers more.
-  function finish() {
-    running = false;
-    test.ended = true;
-    canvas.style.display = 'none';
-    endScreen.style.display = 'block';
-    document.getElementById('again').focus();
-  }
-
-  // Paced: the n-th frame is due 1/60 s after the (n-1)-th, measured on the display's clock, so
-  // a 120 or 144 Hz display composes on every second or so frame and a 30 Hz one on each twice.
-  function onDisplayFrame(now) {
-    if (!running) return;
-    if (origin === null) origin = now;
-    // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
-    // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
-    let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - test.composed;
-    if (due > MAX_FRAMES_PER_DISPLAY_FRAME) {
-      due = MAX_FRAMES_PER_DISPLAY_FRAME;
-      origin = now - (test.composed + due - 1) * FRAME_MS;
-    }
-    let drew = false;
-    for (let i = 0; i < due && compose(); ++i) drew = true;
-    if (drew && running) draw();
-    if (running) requestAnimationFrame(onDisplayFrame);
+    if (data.error) report(new Error(data.error));
   }
 
   // --- The page around the picture ---------------------------------------------------------
@@ -270,9 +396,9 @@
   }
 
   // Browsers start sound only after a gesture: the first tap, click or key opens the audio
-  // output, which then pulls the music from the show's looping buffer as its clock runs. A touch
-  // counts as a gesture only once the finger lifts, so that asks again; the prompt goes once the
-  // output runs.
+  // output, which then asks the show's thread for the music as its clock runs, a stretch ahead of
+  // what it plays. A touch counts as a gesture only once the finger lifts, so that asks again; the
+  // prompt goes once the output runs.
   function startSound() {
     const resume = () => Promise.resolve(audio.resume()).catch(() => {});
     if (audio) {
@@ -280,7 +406,7 @@
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass) return;
+    if (!AudioContextClass || !worker) return;
     audio = new AudioContextClass({ sampleRate: SAMPLE_RATE });
     const hidePrompt = () => {
       if (audio.state === 'running') soundNote.style.display = 'none';
@@ -290,17 +416,19 @@
     const recordSeconds = Number(params.get('record') || 0);
     const record = recordSeconds > 0 ? new Int16Array(Math.round(recordSeconds * SAMPLE_RATE) * 2) : null;
     let recorded = 0;
+    const pull = () => worker.postMessage({ type: 'pull', frames: PULL_FRAMES });
+    pull();
     node.onaudioprocess = (event) => {
+      pull();
       const output = event.outputBuffer;
       const left = output.getChannelData(0), right = output.getChannelData(1);
-      if (!running) {
+      const samples = music.shift();
+      if (!samples) {
         left.fill(0);
         right.fill(0);
         return;
       }
-      const frames = output.length;
-      const samples = new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2);
-      for (let i = 0; i < frames; ++i) {
+      for (let i = 0; i < output.length; ++i) {
         left[i] = samples[2 * i] / 32768;
         right[i] = samples[2 * i + 1] / 32768;
       }
@@ -323,34 +451,25 @@
     }
     if (down) startSound();
     const key = KEYS[event.code];
-    if (key === undefined || !running) return;
+    if (key === undefined || !worker || test.ended) return;
     event.preventDefault();
-    show.intro_key(key, down ? 1 : 0);
-    if (down && !keyboardHeld.has(event.code)) {
-      const entry = { name: KEY_NAMES[key], from: test.composed + 1, to: null };
-      keyLog.push(entry);
-      keyboardHeld.set(event.code, entry);
-    } else if (!down && keyboardHeld.has(event.code)) {
-      const entry = keyboardHeld.get(event.code);
-      entry.to = Math.max(entry.from, test.composed);
-      keyboardHeld.delete(event.code);
-    }
+    worker.postMessage({ type: 'key', key, code: event.code, down });
   }
 
-  // A tap or a left click on the picture or the black around it: an option row under it, or
-  // SPACE. The page's own buttons and the sound prompt are not taps on the show.
+  // A tap or a left click on the picture or the black around it: the picture point under it, for
+  // the show's thread to find an option row there. The page's own buttons and the sound prompt
+  // are not taps on the show.
   function onPointerDown(event) {
     if (event.pointerType === 'mouse' && event.button !== 0) return;
     if (event.target.closest('button, #sound-note, #end')) return;
     event.preventDefault();
     startSound();
-    if (!running) return;
+    if (!worker) return;
     const box = canvas.getBoundingClientRect();
     const x = Math.floor(((event.clientX - box.left) * WIDTH) / box.width);
     const y = Math.floor(((event.clientY - box.top) * HEIGHT) / box.height);
     const inside = x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT;
-    const row = inside ? show.intro_menu_row_at(x, y) : -1;
-    taps.push(row >= 0 ? { row } : { key: VK.SPACE });
+    worker.postMessage(inside ? { type: 'tap', x, y } : { type: 'tap' });
   }
 
   let controlsTimer = 0;
@@ -363,10 +482,7 @@
   window.addEventListener('keydown', (event) => onKey(event, true));
   window.addEventListener('keyup', (event) => onKey(event, false));
   window.addEventListener('blur', () => {
-    if (!running) return;
-    show.intro_release_keys();
-    for (const entry of keyboardHeld.values()) entry.to = Math.max(entry.from, test.composed);
-    keyboardHeld.clear();
+    if (worker) worker.postMessage({ type: 'blur' });
   });
   document.addEventListener('pointerdown', onPointerDown);
   document.addEventListener('pointerup', startSound);
@@ -379,13 +495,13 @@
   soundNote.addEventListener('click', startSound);
   document.getElementById('quit').addEventListener('click', () => {
     startSound();
-    if (running) taps.push({ key: VK.ESC });
+    if (worker) worker.postMessage({ type: 'tap', key: 0x1b });
   });
   const fullScreenButton = document.getElementById('full-screen');
   if (!document.fullscreenEnabled) fullScreenButton.style.display = 'none';
   fullScreenButton.addEventListener('click', toggleFullScreen);
   document.getElementById('again').addEventListener('click', () => {
-    restart().catch(report);
+    if (worker) worker.postMessage({ type: 'again' });
   });
   soundNote.textContent = touchScreen ? 'tap here for sound' : 'click or press a key for sound';
   if (touchScreen) showControls();
@@ -399,38 +515,21 @@
     soundNote.style.display = '';
   }
 
-  async function restart() {
-    await start();
-    if (params.get('step') !== 'manual' && !params.has('frames')) requestAnimationFrame(onDisplayFrame);
-  }
-
+  // The page compiles the module (so a browser that refuses it is told why) and hands it, the
+  // release pack and the canvas to the show's thread.
   async function main() {
     resize();
-    module = await WebAssembly.compile(decodeModule());
-    if (params.has('frames')) {
-      // Unpaced, for tests: the canvas then holds frame N and the show stays there.
-      await start();
-      const last = Number(params.get('frames'));
-      while (running && test.composed < last) {
-        for (let i = 0; i < 50 && test.composed < last && compose(); ++i) {}
-        await new Promise((resolve) => setTimeout(resolve, 0));
-      }
-      draw();
-      test.done = true;
-      return;
-    }
-    if (params.get('step') === 'manual') {
-      test.step = (count) => {
-        for (let i = 0; i < count && compose(); ++i) {}
-        draw();
-        return running;
-      };
-      await start();
-      test.done = true;
-      return;
-    }
-    await restart();
-    test.done = true;
+    const module = await WebAssembly.compile(base64Bytes(document.getElementById('intro-wasm').textContent));
+    const release = document.getElementById('intro-release');
+    const pack = release ? base64Bytes(release.textContent.trim()) : null;
+    const source = new Blob([window.introWorkerPrelude || '', `(${showThread})()`], { type: 'text/javascript' });
+    worker = new Worker(URL.createObjectURL(source));
+    worker.onmessage = onShowMessage;
+    worker.onerror = (event) => report(new Error(event.message));
+    const offscreen = canvas.transferControlToOffscreen();
+    const mode = params.has('frames') ? 'frames' : params.get('step') === 'manual' ? 'manual' : 'paced';
+    worker.postMessage({ type: 'begin', module, pack, canvas: offscreen, mode, frames: Number(params.get('frames')) },
+                       [offscreen]);
   }
 
   main().catch(report);

@@ -129,7 +129,7 @@ function introtoolRenderCount(frames, keys) {
   return Number(String(output).trim());
 }
 
-// --- The page (waits poll on a timer: the paced checks replace requestAnimationFrame) ------------------------------------------------------------------------------
+// --- The page (waits poll on a timer: the paced checks replace the show thread's requestAnimationFrame) ------------------------------------------------------------------------------
 
 const failures = [];
 function check(ok, what) {
@@ -157,21 +157,21 @@ async function openPage(query, { display, context = browser, url = pageUrl } = {
   const page = await context.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   if (display) {
-    // The display's refresh, made deterministic: requestAnimationFrame fires on display time
-    // stepping 1000/hz ms, as fast as the page takes it, for `seconds` of display time.
+    // The display's refresh, made deterministic: the show's thread's requestAnimationFrame fires
+    // on display time stepping 1000/hz ms, as fast as it takes it, for `seconds` of display time.
     await page.addInitScript(({ hz, seconds }) => {
-      let tick = 0;
-      const last = Math.round(hz * seconds);
-      window.displayDone = false;
-      window.requestAnimationFrame = (callback) => {
-        if (tick >= last) {
-          window.displayDone = true;
-          return 0;
-        }
-        const now = (tick++ * 1000) / hz;
-        setTimeout(() => callback(now), 0);
-        return tick;
-      };
+      window.introWorkerPrelude = `{
+        let tick = 0;
+        self.requestAnimationFrame = (callback) => {
+          if (tick >= ${Math.round(hz * seconds)}) {
+            self.postMessage({ state: { displayDone: true } });
+            return 0;
+          }
+          const now = (tick++ * 1000) / ${hz};
+          setTimeout(() => callback(now), 0);
+          return tick;
+        };
+      }\n`;
     }, display);
   }
   await page.goto(`${url}${query}`);
@@ -427,8 +427,8 @@ try {
   // Pacing: 10 s of display time at 120 and 144 Hz, and at 30 Hz (two frames per display frame).
   for (const hz of [120, 144, 30]) {
     const paced = await openPage('', { display: { hz, seconds: 10 } });
-    await paced.waitForFunction(() => window.displayDone, null, { timeout: 120000, polling: 50 });
-    const composed = await paced.evaluate(() => window.introTest.composed);
+    await paced.waitForFunction(() => window.introTest.displayDone, null, { timeout: 120000, polling: 50 });
+    const composed = await paced.evaluate(() => window.introTest.sync());
     check(Math.abs(composed - 600) <= 1, `10 s on a ${hz} Hz display compose 600 frames (+-1): ${composed}`);
     await paced.close();
   }
@@ -456,7 +456,7 @@ try {
   // A browser without WebAssembly SIMD refuses the module: the page says so instead of staying black.
   const refused = await browser.newPage();
   await refused.addInitScript(() => {
-    WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('no SIMD'));
+    WebAssembly.compile = () => Promise.reject(new WebAssembly.CompileError('no SIMD'));
   });
   await refused.goto(pageUrl);
   await refused.waitForFunction(() => window.introTest && window.introTest.error, null, { timeout: 30000, polling: 50 });
