@@ -9,7 +9,7 @@
 set(INTRO_LAYERS
   platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web platform
   core data gfx scene menu music app
-  tools/common tools/textkit tools/introtool tools/makeart tools/makesong tools/reductioncheck tools/makerpage testing
+  tools/common tools/releasekit tools/introtool tools/makeart tools/makesong tools/reductioncheck tools/makerpage testing
   tests bench fuzz)
 set(INTRO_BACKENDS platform/soft platform/sdl platform/headless platform/win32 platform/threads platform/web)
 
@@ -31,18 +31,18 @@ set(allow_platform/sdl platform/soft platform/threads platform)
 set(allow_platform/win32 platform/threads platform)
 set(allow_platform/web platform/soft platform)
 set(allow_tools/common platform core)
-set(allow_tools/textkit tools/common app scene menu music gfx platform core data)
+set(allow_tools/releasekit tools/common app scene menu music gfx platform core data)
 set(allow_tools/makesong tools/common music)
 set(allow_tools/reductioncheck tools/common core)
-set(allow_tools/makerpage tools/textkit)
-set(allow_tools/makeart tools/common tools/textkit scene gfx core)
-set(allow_tools/introtool tools/common tools/textkit app scene menu music gfx platform data
+set(allow_tools/makerpage tools/releasekit)
+set(allow_tools/makeart tools/common tools/releasekit scene gfx core)
+set(allow_tools/introtool tools/common tools/releasekit app scene menu music gfx platform data
   platform/headless platform/soft platform/win32)
 set(allow_testing tools/common gfx music platform platform/soft core)
-set(allow_tests testing tools/common tools/textkit tools/introtool tools/makeart tools/makesong app scene menu
+set(allow_tests testing tools/common tools/releasekit tools/introtool tools/makeart tools/makesong app scene menu
   music gfx platform platform/headless platform/soft core data)
 set(allow_bench testing app music gfx platform platform/headless platform/soft core data)
-set(allow_fuzz testing tools/textkit app scene menu music gfx platform/soft core data)
+set(allow_fuzz testing tools/releasekit app scene menu music gfx platform/soft core data)
 
 # Sets `out` to the layer of a folder path relative to the repository root ("" for none).
 function(intro_layer_of path out)

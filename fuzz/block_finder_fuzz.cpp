@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/block_file.h"
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/block_file.h"
+#include "tools/releasekit/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tools::BlockFile file;

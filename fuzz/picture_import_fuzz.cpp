@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/release_content.h"
-#include "tools/textkit/picture_import.h"
+#include "tools/releasekit/picture_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);

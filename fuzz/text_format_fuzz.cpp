@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);

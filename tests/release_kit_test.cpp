@@ -9,8 +9,8 @@
 #include "tools/common/gif_writer.h"
 #include "tools/common/png_writer.h"
 #include "tools/makesong/song_source.h"
-#include "tools/textkit/kit_files.h"
-#include "tools/textkit/release.h"
+#include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/release.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "tools/common/gif_writer.h"
 #include "tools/common/web_page.h"
 #include "tools/introtool/commands.h"
-#include "tools/textkit/block_file.h"
-#include "tools/textkit/kit_files.h"
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/block_file.h"
+#include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/text_format.h"
 
 namespace {
 

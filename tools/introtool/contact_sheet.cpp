@@ -17,7 +17,7 @@
 #include "tools/common/png_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/show_run.h"
-#include "tools/textkit/kit_files.h"
+#include "tools/releasekit/kit_files.h"
 
 namespace tools {
 namespace {

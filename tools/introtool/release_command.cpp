@@ -10,8 +10,8 @@
 #include "tools/common/cli.h"
 #include "tools/common/gif_writer.h"
 #include "tools/introtool/commands.h"
-#include "tools/textkit/kit_files.h"
-#include "tools/textkit/release_program.h"
+#include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/release_program.h"
 
 namespace tools {
 namespace {

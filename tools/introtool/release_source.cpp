@@ -5,7 +5,7 @@
 
 #include "app/release_content.h"
 #include "platform/program_file.h"
-#include "tools/textkit/kit_files.h"
+#include "tools/releasekit/kit_files.h"
 
 namespace tools {
 

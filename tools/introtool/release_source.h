@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/show.h"
-#include "tools/textkit/release.h"
+#include "tools/releasekit/release.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-// import.h -- a maker's own PNG or GIF as the logo or the signature (tools/textkit/picture_import.h
+// import.h -- a maker's own PNG or GIF as the logo or the signature (tools/releasekit/picture_import.h
 // does the picture; the release kit shares it), and the manifest that records the import.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/picture_import.h"
+#include "tools/releasekit/picture_import.h"
 
 namespace tools {
 

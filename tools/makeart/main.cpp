@@ -10,7 +10,7 @@
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/import.h"
 #include "tools/makeart/picture_set.h"
-#include "tools/textkit/kit_files.h"
+#include "tools/releasekit/kit_files.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/release.h"
-#include "tools/textkit/release_program.h"
-#include "tools/textkit/song_check.h"
+#include "tools/releasekit/release.h"
+#include "tools/releasekit/release_program.h"
+#include "tools/releasekit/song_check.h"
 
 namespace {
 

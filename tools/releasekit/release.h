@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/show.h"
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/text_format.h"
 
 namespace tools {
 

@@ -1,13 +1,13 @@
 // release.cpp -- checking a release's texts, pictures and song together, each problem at the
 // line that names it.
-#include "tools/textkit/release.h"
+#include "tools/releasekit/release.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/release_content.h"
-#include "tools/textkit/picture_import.h"
-#include "tools/textkit/song_check.h"
+#include "tools/releasekit/picture_import.h"
+#include "tools/releasekit/song_check.h"
 
 namespace tools {
 namespace {

@@ -1,6 +1,6 @@
 // block_file.h -- where the text block sits in a file of ours (a program for Linux or Windows,
 // the web page with its module inside, or a raw 2616-byte block), how to read it out, put a
-// new one in (tools/textkit/kit_files.h reads and writes the files).
+// new one in (tools/releasekit/kit_files.h reads and writes the files).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/text_format.h"
 
 namespace tools {
 

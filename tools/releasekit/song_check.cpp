@@ -1,5 +1,5 @@
 // song_check.cpp -- a play-through of a module on the show's player, tick by tick.
-#include "tools/textkit/song_check.h"
+#include "tools/releasekit/song_check.h"
 
 #include <algorithm>
 #include <cstdio>

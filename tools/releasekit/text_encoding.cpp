@@ -1,5 +1,5 @@
 // text_encoding.cpp -- UTF-8 validation, and what a file that fails it most likely is.
-#include "tools/textkit/text_encoding.h"
+#include "tools/releasekit/text_encoding.h"
 
 #include <cstdint>
 #include <cstdio>

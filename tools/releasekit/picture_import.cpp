@@ -1,6 +1,6 @@
 // picture_import.cpp -- a PNG or GIF in, through stb_image, the shared palette reduction and the
 // GIF writer, the show's GIF87a out.
-#include "tools/textkit/picture_import.h"
+#include "tools/releasekit/picture_import.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/textkit/release.h"
+#include "tools/releasekit/release.h"
 
 namespace tools {
 

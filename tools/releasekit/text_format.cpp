@@ -1,13 +1,13 @@
 // text_format.cpp -- parser, checker and writer of the text block's readable form, and the
 // canonical bytes the block gets from it.
-#include "tools/textkit/text_format.h"
+#include "tools/releasekit/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "gfx/glyphs.h"
-#include "tools/textkit/text_encoding.h"
+#include "tools/releasekit/text_encoding.h"
 
 namespace tools {
 namespace {

@@ -1,5 +1,5 @@
 // kit_files.cpp -- files in and out for the release kit.
-#include "tools/textkit/kit_files.h"
+#include "tools/releasekit/kit_files.h"
 
 #include <cstdio>
 #include <filesystem>

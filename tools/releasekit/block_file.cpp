@@ -1,5 +1,5 @@
 // block_file.cpp -- finding the text block in our files by its separators, and swapping it.
-#include "tools/textkit/block_file.h"
+#include "tools/releasekit/block_file.h"
 
 #include <algorithm>
 #include <cctype>

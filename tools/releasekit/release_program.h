@@ -10,8 +10,8 @@
 
 #include "core/plain_types.h"
 #include "data/release_pack.h"
-#include "tools/textkit/block_file.h"
-#include "tools/textkit/release.h"
+#include "tools/releasekit/block_file.h"
+#include "tools/releasekit/release.h"
 
 namespace tools {
 

@@ -1,6 +1,6 @@
 // release_program.cpp -- the pack cut from a program and put back, and the program's own
 // pictures and song found by their headers.
-#include "tools/textkit/release_program.h"
+#include "tools/releasekit/release_program.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "app/release_content.h"
 #include "scene/text_ring.h"
 #include "tools/common/web_page.h"
-#include "tools/textkit/song_check.h"
+#include "tools/releasekit/song_check.h"
 
 namespace tools {
 namespace {
