@@ -28,7 +28,9 @@ namespace app {
 // The black frames after start-up: the scene is first drawn in the frame after them.
 constexpr int kWarmUpFrames = 16;
 
-class IntroApp : public AppShell {
+// Final: the shell's slots are its only virtual functions (no virtual destructor), so the show
+// is deleted as what it is.
+class IntroApp final : public AppShell {
  public:
   // The pictures are decoded by `decoder`, which must outlive the application; `content` says
   // which texts, pictures and song to use (its bytes too must outlive it).

@@ -21,8 +21,10 @@ class PixelMemory {
 
  private:
   uint32_t* pixels_ = nullptr;
+#if defined(__linux__)
   void* mapping_ = nullptr;  // the whole mapping when the pixels sit in one, else null
   std::size_t mappingBytes_ = 0;
+#endif
 };
 
 // Zeroed pixel blocks handed out one after another from one PixelMemory and never given back: the
