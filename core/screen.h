@@ -7,7 +7,7 @@ namespace core {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 // The centre of the screen, where the ring and the swarm turn about.
-constexpr float kScreenCentreX = kScreenWidth / 2;
-constexpr float kScreenCentreY = kScreenHeight / 2;
+constexpr float kScreenCentreX = kScreenWidth / 2.0f;
+constexpr float kScreenCentreY = kScreenHeight / 2.0f;
 
 }  // namespace core
