@@ -253,7 +253,7 @@
         // Unpaced, for tests: the canvas then holds frame N and the show stays there.
         await start();
         while (running && composed < frames) {
-          for (let i = 0; i < 50 && composed < frames && compose(); ++i) {}
+          for (let i = 0; i < 50 && composed < frames && compose(); ++i) { /* compose() is the step */ }
           await new Promise((resolve) => setTimeout(resolve, 0));
         }
         draw();
@@ -268,7 +268,7 @@
     // Requests that answer: the reply carries the request's id and the show's state.
     const answers = {
       step: ({ count }) => {
-        for (let i = 0; i < count && compose(); ++i) {}
+        for (let i = 0; i < count && compose(); ++i) { /* compose() is the step */ }
         draw();
         return running;
       },

@@ -264,7 +264,7 @@ async function phoneChecks() {
   await page.touchscreen.tap(195, 800);
   await stepTo(170);
   shots[170] = await canvasRgb(page);
-  while (await page.evaluate(() => window.introTest.step(1))) {}
+  while (await page.evaluate(() => window.introTest.step(1))) { /* one frame a call, to the end */ }
   const [composed, endShown] = await page.evaluate(() => [
     window.introTest.composed, getComputedStyle(document.getElementById('end')).display !== 'none']);
   const script = await page.evaluate(() => window.introKeyScript());
@@ -357,7 +357,7 @@ try {
   await page.keyboard.press('Space');
   await stepTo(420);
   check(sameFrame(await canvasRgb(page), keyed(420)), 'SPACE again: the exit fade, frame 420 equals introtool show --keys');
-  while (await page.evaluate(() => window.introTest.step(1))) {}
+  while (await page.evaluate(() => window.introTest.step(1))) { /* one frame a call, to the end */ }
   const state = await page.evaluate(() => [window.introTest.composed, window.introTest.ended,
                                            getComputedStyle(document.getElementById('end')).display]);
   check(state[0] === renders + 1 && state[1] && state[2] !== 'none',
@@ -483,7 +483,7 @@ try {
     await spans.addScriptTag({ path: spansTest });
     await spans.waitForFunction(() => window.spansExit !== undefined, null, { timeout: 300000, polling: 100 });
     const { status, log } = await spans.evaluate(() => ({ status: window.spansExit, log: window.spansLog }));
-    const summary = log.filter((line) => /^\[  (PASSED|FAILED)  \]/.test(line)).join('; ');
+    const summary = log.filter((line) => /^\[ {2}(PASSED|FAILED) {2}\]/.test(line)).join('; ');
     if (status !== 0) console.log(log.join('\n'));
     check(status === 0 && /PASSED/.test(summary), `the span tests on WebAssembly SIMD in Chromium: ${summary}`);
     await spans.close();

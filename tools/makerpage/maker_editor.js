@@ -2,6 +2,7 @@
 // beside it, each line with a problem marked in the gutter and behind its text (errors red,
 // warnings amber, notes grey), and the list of problems under it, each taking the cursor to its
 // line. Lines do not wrap, so line N is always N line-heights down.
+/* exported MakerEditor */
 const MakerEditor = (() => {
   const KINDS = ['error', 'warning', 'note'];
   const kindOf = (problem) => (problem.error ? 'error' : problem.note ? 'note' : 'warning');

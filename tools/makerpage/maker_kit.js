@@ -1,6 +1,7 @@
 // maker_kit.js -- the page's side of the release kit: the kit's worker, the pristine programs the
 // page carries (gzip, then base64, each in an element of its own), and window.releaseKit, the
 // scripting face the page's own controls use too.
+/* exported MakerKit */
 const MakerKit = (() => {
   const TARGETS = ['intro.exe', 'intro', 'intro.html'];
 

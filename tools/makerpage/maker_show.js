@@ -2,6 +2,7 @@
 // patched intro.html carries it, run in this page with the release's pack handed in, composed
 // 60 frames a second, driven by the cursor keys, RETURN, SPACE and ESC while it has the focus,
 // and heard through Web Audio after the first click. Each new release starts a new instance.
+/* exported MakerShow */
 const MakerShow = (() => {
   const WIDTH = 640, HEIGHT = 480;
   const FRAME_MS = 1000 / 60;
@@ -149,7 +150,7 @@ const MakerShow = (() => {
       get composed() { return composed; },
       // Unpaced: composes `count` frames and draws the last.
       step(count) {
-        for (let i = 0; i < count && compose(); ++i) {}
+        for (let i = 0; i < count && compose(); ++i) { /* compose() is the step */ }
         if (image) context.putImageData(image, 0, 0);
         return running;
       },

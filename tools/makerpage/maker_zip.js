@@ -1,6 +1,7 @@
 // maker_zip.js -- the release as a zip and back: a writer of stored (uncompressed) entries with
 // their CRC-32, and a reader of the entries a zip tool writes (stored or deflated), which never
 // reads outside the file and gives up on archives too large to be a release.
+/* exported MakerZip */
 const MakerZip = (() => {
   const CRC_TABLE = (() => {
     const table = new Uint32Array(256);
