@@ -67,7 +67,7 @@ run_suite default
 
 # The quality gate: formatting and clang-tidy over the plain build's compile commands.
 echo "=== lint"
-if bash scripts/lint.sh build/default; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+if cmake --preset fuzz >/dev/null && bash scripts/lint.sh build/default; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 run_suite asan
 TSAN_OPTIONS="halt_on_error=1" run_suite tsan
 
