@@ -130,7 +130,7 @@ TEST_F(CommandLineTest, EveryMistakeGetsOneClearLineAndItsExitCode) {
       {"introtool", "music --ticks 5", 2, "--out is required"},
       {"introtool", "music --module missing.fc14 --ticks 5 --out x.wav", 1, "cannot open 'missing.fc14'"},
       {"introtool", "music --module big.fc14 --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
-      {"introtool", "music --module /dev/zero --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
+      {"introtool", "music --module /dev/zero --ticks 5 --out x.wav", 1, "/dev/zero: not a regular file"},
       {"introtool", "music --module short.fc14 --ticks 5 --out x.wav", 1, "not a module the player can play"},
       {"introtool", "music --ticks 5 --out no/such/folder/x.wav", 1, "cannot create 'no/such/folder/x.wav'"},
       {"introtool", "assets", 2, "--out is required"},

@@ -214,7 +214,7 @@ Command AddShowCommand(CLI::App& root) {
                   "Runs the show with FILE's release (texts, logo, signature, song, ring) in place of the "
                   "program's own: the release format of 'introtool release' or a raw 2616-byte block")
       ->type_name("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
   app->add_option("--png-every", options->every, "With --png-dir: writes every K-th frame only (default 1)")
       ->type_name("K")
       ->check(CheckCount);
