@@ -340,6 +340,14 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   return WriteFileReplacing(path, bytes.data(), bytes.size(), modeFrom, error);
 }
 
+std::FILE* CreateStreamFile(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(WidePath(path).c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string ignored;
   return WriteFileReplacing(path, bytes, std::string(), &ignored);

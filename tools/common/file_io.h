@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
                         const std::string& modeFrom, std::string* error);
 // The same with a new file's permissions and no reason given.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A file written as a stream as it goes (a device trace, larger than is worth holding in memory):
+// created or emptied at `path`, binary, opened through the wide API on Windows. Not whole or
+// nothing: a run that fails part-way leaves what it wrote. Null on failure, errno set.
+std::FILE* CreateStreamFile(const std::string& path);
 
 #ifdef _WIN32
 // A UTF-8 path as the wide string the Windows file calls take.

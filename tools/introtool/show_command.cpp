@@ -14,6 +14,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
+#include "tools/common/file_io.h"
 #include "tools/common/png_writer.h"
 #include "tools/common/trace_device.h"
 #include "tools/introtool/commands.h"
@@ -179,7 +180,7 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
   std::FILE* trace = nullptr;
   if (!options.tracePath.empty()) {
     // Binary: the lines end in a bare newline on every system.
-    trace = std::fopen(options.tracePath.c_str(), "wb");
+    trace = CreateStreamFile(options.tracePath);
     if (!trace)
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
