@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # e2e_windows_utf8.sh -- introtool.exe under Wine with paths its ANSI code page cannot spell: a
 # release in a folder named "Łukasz" is checked (its logo, signature and song found beside it),
-# patched into a program written into that folder, and read back from there.
+# patched into a program written into that folder, and dumped back from there with its files.
 # Usage: bash e2e_windows_utf8.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 #   WINDOWS_BUILD_DIR defaults to build/windows of this checkout. Exit 77 = skipped: the Windows
 #   build or Wine is missing.
@@ -46,12 +46,19 @@ fi
 leftover=$(find "$folder" -name '*.partial' | head -n 1)
 [ -z "$leftover" ] || e2e_fail "a temporary was left behind: $leftover"
 
-# What was written there reads back there, with the release's title.
+# What was written there reads back there, with the release's title, and its pictures and song
+# written beside it are found again by the release file that names them.
 title=$(grep -m 1 '^title ' "$folder/release.txt")
-if wine "$introtool_exe" release dump "$folder/patched.exe" --out "$folder/dumped.txt" >"$E2E_WORK/dump.out" 2>&1 &&
-  tr -d '\r' <"$folder/dumped.txt" | grep -qxF "$title"; then
+if wine "$introtool_exe" release dump "$folder/patched.exe" --out "$folder/dumped.txt" --assets "$folder/parts" \
+  >"$E2E_WORK/dump.out" 2>&1 && tr -d '\r' <"$folder/dumped.txt" | grep -qxF "$title"; then
   e2e_pass "release dump reads the patched program back from Łukasz"
 else
   e2e_fail "release dump from Łukasz: $(tr -d '\r' <"$E2E_WORK/dump.out" | head -n 3)"
+fi
+if ! grep -q '^logo "parts/logo.gif"' "$folder/dumped.txt" ||
+  ! wine "$introtool_exe" release check "$folder/dumped.txt" >"$E2E_WORK/recheck.out" 2>&1; then
+  e2e_fail "the dumped release in Łukasz: $(tr -d '\r' <"$E2E_WORK/recheck.out" | grep -v ': warning: ' | head -n 3)"
+else
+  e2e_pass "the dumped release names its files in Łukasz so that check finds them"
 fi
 e2e_finish

@@ -4,7 +4,6 @@
 #include "tools/common/gif_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace tools {
