@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "menu/text_block.h"
+#include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/makeart/import.h"
 
@@ -185,6 +186,43 @@ TEST_F(FileLayerTest, TwoPatchesToOneOutputAtOnceEachLeaveAWholeFile) {
     ASSERT_TRUE(out == Get("first") || out == Get("second")) << "round " << round;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"first", "intro", "one.txt", "out", "second", "two.txt"}));
+}
+
+TEST_F(FileLayerTest, AWriteThatDoesNotFinishLeavesTheTargetAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> write;  // false: the write failed
+  };
+  const Case cases[] = {
+      {"a file dropped before its commit",
+       [](const std::string& path) {
+         tools::ReplacingFile file;
+         std::string error;
+         return file.Open(path, &error) && file.Write("new", 3) && false;
+       }},
+      {"a WAV file given fewer samples than its header promised",
+       [](const std::string& path) {
+         tools::WavWriter wav;
+         std::string error;
+         const int16_t samples[4] = {1, 2, 3, 4};
+         return wav.Open(path, 100, 2, 44100, &error) && wav.Append(samples, 4) && wav.Close(&error);
+       }},
+      {"a folder where the file would go",
+       [](const std::string& path) {
+         fs::create_directories(path + "-folder");
+         std::string error;
+         return tools::WriteFileReplacing(path + "-folder", Bytes{1, 2, 3}, "", &error);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Put("out", "old");
+    EXPECT_FALSE(c.write(Path("out")));
+    EXPECT_EQ(Get("out"), "old");
+    for (const std::string& name : Names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+  }
 }
 
 TEST_F(FileLayerTest, ADeviceAFifoAFolderOrAnOversizedFileIsRefusedWithOneLine) {

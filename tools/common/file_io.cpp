@@ -23,9 +23,15 @@ std::string TooLarge(const std::string& path, size_t limit) {
   return path + ": larger than " + std::to_string(limit / kMiB) + " MiB";
 }
 
+#ifdef _WIN32
+constexpr char kSeparators[] = "/\\";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
 // The folder part of `path`, with its separator ("" for a bare name).
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
+  const size_t slash = path.find_last_of(kSeparators);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -178,8 +184,7 @@ bool ReplacingFile::Open(const std::string& path, std::string* error, int mode) 
   path_ = path;
   failed_ = false;
   mode_ = mode;
-  const size_t slash = path.find_last_of("/\\");
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = path.substr(FolderOf(path).size());
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp_ = FolderOf(path) + "." + base + "." + RandomSuffix() + ".partial";
     const int made = TryCreate();
