@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 
 namespace {
@@ -179,6 +182,24 @@ TEST_F(CommandLineTest, NameEqualsValueAndNewOutputFolders) {
   const Outcome assets = RunTool("introtool", "assets --out=a/b", dir_);
   EXPECT_EQ(assets.status, 0) << assets.err;
   EXPECT_TRUE(fs::exists(dir_ / "a/b/textblock.bin"));
+}
+
+TEST(CommandGuardTest, AnExceptionNobodyCaughtEndsInOneLineAndStatusOne) {
+  const struct {
+    std::function<int()> run;
+    int status;
+    const char* says;
+  } cases[] = {
+      {[] { return 0; }, 0, ""},
+      {[] { return 2; }, 2, ""},
+      {[]() -> int { throw std::runtime_error("the library gave up"); }, 1, "tool: the library gave up\n"},
+      {[]() -> int { throw std::bad_alloc(); }, 1, "tool: out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tools::RunCommand("tool", c.run), c.status);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -149,6 +151,16 @@ std::string CheckCount(const std::string& text) {
   if (!CLI::detail::lexical_cast(text, value) || value < 1)
     return "takes a whole number of at least 1, not '" + text + "'";
   return {};
+}
+
+int RunCommand(const std::string& prefix, const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    return Fail(prefix, "out of memory");
+  } catch (const std::exception& error) {
+    return Fail(prefix, "%s", error.what());
+  }
 }
 
 CLI::Validator ExistingFile() {

@@ -86,7 +86,7 @@ int ImportMain(int argc, char** argv) {
   app.footer("Example:\n  makeart import my-logo.png --as logo --out data/assets/logo.gif");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return RunImport(options);
+  return tools::RunCommand("makeart import", [&] { return RunImport(options); });
 }
 
 int Run(const Options& options) {
@@ -153,5 +153,5 @@ int main(int argc, char** argv) {
       "Re-run the CMake configure step afterwards so the build embeds the new files.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return Run(options);
+  return tools::RunCommand(kPrefix, [&] { return Run(options); });
 }

@@ -55,5 +55,5 @@ int main(int argc, char** argv) {
       "Re-run the CMake configure step afterwards so the build embeds the new module.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return Run(source, out);
+  return tools::RunCommand(kPrefix, [&] { return Run(source, out); });
 }
