@@ -66,8 +66,10 @@ const Expected kExpected[] = {
 TEST_F(ShowPicturesTest, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
   ASSERT_TRUE(built_) << error_;
   ASSERT_EQ(pictures_.size(), 6u);
-  const std::vector<tools::ManifestEntry> manifest =
-      tools::ReadManifest(std::string(INTRO_SOURCE_DIR) + "/data/art/manifest.txt");
+  std::vector<tools::ManifestEntry> manifest;
+  ASSERT_TRUE(
+      tools::ReadManifest(std::string(INTRO_SOURCE_DIR) + "/data/art/manifest.txt", &manifest, &error_))
+      << error_;
   for (size_t i = 0; i < 6; ++i) {
     const Expected& e = kExpected[i];
     SCOPED_TRACE(e.name);
@@ -357,13 +359,15 @@ TEST(ArtImportTest, RefusesWrongSizesAndAnOpaqueCorner) {
 TEST(ArtImportTest, ManifestKeepsOneLinePerImportedPicture) {
   const std::string path = ::testing::TempDir() + "art_import_manifest.txt";
   std::remove(path.c_str());
-  EXPECT_TRUE(tools::ReadManifest(path).empty());
   std::string error;
+  std::vector<tools::ManifestEntry> entries;
+  EXPECT_TRUE(tools::ReadManifest(path, &entries, &error)) << error;
+  EXPECT_TRUE(entries.empty());
   const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5}, third = {6};
   ASSERT_TRUE(tools::RecordImport(path, "logo", "old-logo.png", first, &error)) << error;
   ASSERT_TRUE(tools::RecordImport(path, "signature", "sig.png", second, &error)) << error;
   ASSERT_TRUE(tools::RecordImport(path, "logo", "new-logo.png", third, &error)) << error;
-  const std::vector<tools::ManifestEntry> entries = tools::ReadManifest(path);
+  ASSERT_TRUE(tools::ReadManifest(path, &entries, &error)) << error;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "logo");
   EXPECT_EQ(entries[0].source, "new-logo.png");

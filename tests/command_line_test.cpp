@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 
 namespace {
@@ -130,7 +133,7 @@ TEST_F(CommandLineTest, EveryMistakeGetsOneClearLineAndItsExitCode) {
       {"introtool", "music --ticks 5", 2, "--out is required"},
       {"introtool", "music --module missing.fc14 --ticks 5 --out x.wav", 1, "cannot open 'missing.fc14'"},
       {"introtool", "music --module big.fc14 --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
-      {"introtool", "music --module /dev/zero --ticks 5 --out x.wav", 1, "larger than 16 MiB"},
+      {"introtool", "music --module /dev/zero --ticks 5 --out x.wav", 1, "/dev/zero: not a regular file"},
       {"introtool", "music --module short.fc14 --ticks 5 --out x.wav", 1, "not a module the player can play"},
       {"introtool", "music --ticks 5 --out no/such/folder/x.wav", 1, "cannot create 'no/such/folder/x.wav'"},
       {"introtool", "assets", 2, "--out is required"},
@@ -179,6 +182,24 @@ TEST_F(CommandLineTest, NameEqualsValueAndNewOutputFolders) {
   const Outcome assets = RunTool("introtool", "assets --out=a/b", dir_);
   EXPECT_EQ(assets.status, 0) << assets.err;
   EXPECT_TRUE(fs::exists(dir_ / "a/b/textblock.bin"));
+}
+
+TEST(CommandGuardTest, AnExceptionNobodyCaughtEndsInOneLineAndStatusOne) {
+  const struct {
+    std::function<int()> run;
+    int status;
+    const char* says;
+  } cases[] = {
+      {[] { return 0; }, 0, ""},
+      {[] { return 2; }, 2, ""},
+      {[]() -> int { throw std::runtime_error("the library gave up"); }, 1, "tool: the library gave up\n"},
+      {[]() -> int { throw std::bad_alloc(); }, 1, "tool: out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tools::RunCommand("tool", c.run), c.status);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/png_writer.h"
 #include "tools/makesong/song_source.h"
@@ -22,7 +23,7 @@ const std::string kExample = std::string(INTRO_SOURCE_DIR) + "/examples/skybound
 Bytes ReadBytes(const std::string& path) {
   Bytes bytes;
   std::string error;
-  EXPECT_TRUE(tools::ReadFileBytes(path, &bytes, &error)) << error;
+  EXPECT_TRUE(tools::ReadBoundedFile(path, tools::FileKind::kProgram, &bytes, &error)) << error;
   return bytes;
 }
 

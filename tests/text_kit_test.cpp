@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menu/text_block.h"
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/web_page.h"
 #include "tools/introtool/commands.h"
@@ -91,7 +92,7 @@ class TempDir : public ::testing::Test {
   static std::vector<uint8_t> Read(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(tools::ReadFileBytes(path, &bytes, &error)) << error;
+    EXPECT_TRUE(tools::ReadBoundedFile(path, tools::FileKind::kProgram, &bytes, &error)) << error;
     return bytes;
   }
   fs::path dir_;

@@ -3,10 +3,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+#endif
 
 namespace tools {
 namespace {
@@ -78,6 +87,28 @@ std::string CommandName(const CLI::App& app) {
 }
 
 int ParseCommandLine(CLI::App& app, int argc, char** argv) {
+#ifdef _WIN32
+  // Windows hands main its arguments in the ANSI code page, which cannot spell every folder
+  // name; the tools' paths are UTF-8, so the last `argc` arguments are taken again from the
+  // wide command line.
+  int wideCount = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  std::vector<std::string> utf8;
+  std::vector<char*> pointers;
+  if (wide && wideCount >= argc) {
+    for (int i = wideCount - argc; i < wideCount; ++i) {
+      const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      std::string text(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+      if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &text[0], size, nullptr, nullptr);
+      text.resize(std::strlen(text.c_str()));
+      utf8.push_back(std::move(text));
+    }
+    for (std::string& text : utf8) pointers.push_back(&text[0]);
+    pointers.push_back(nullptr);
+    argv = pointers.data();
+  }
+  if (wide) LocalFree(wide);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -122,9 +153,33 @@ std::string CheckCount(const std::string& text) {
   return {};
 }
 
+int RunCommand(const std::string& prefix, const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    return Fail(prefix, "out of memory");
+  } catch (const std::exception& error) {
+    return Fail(prefix, "%s", error.what());
+  }
+}
+
+CLI::Validator ExistingFile() {
+  return CLI::Validator(
+      [](std::string& path) {
+        std::error_code error;
+        const std::filesystem::file_status status =
+            std::filesystem::status(std::filesystem::u8path(path), error);
+        if (!std::filesystem::exists(status)) return "File does not exist: " + path;
+        if (std::filesystem::is_directory(status)) return "File is actually a directory: " + path;
+        return std::string();
+      },
+      "FILE");
+}
+
 std::string CheckOutputFolder(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
+  const std::filesystem::path folder = std::filesystem::u8path(path);
+  if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
     return "'" + path + "' exists and is not a folder";
   }
   return {};
@@ -132,7 +187,7 @@ std::string CheckOutputFolder(const std::string& path) {
 
 bool MakeOutputFolder(const std::string& path, std::string* error) {
   std::error_code code;
-  std::filesystem::create_directories(path, code);
+  std::filesystem::create_directories(std::filesystem::u8path(path), code);
   if (code) {
     *error = "cannot create the folder '" + path + "': " + code.message();
     return false;

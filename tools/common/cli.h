@@ -42,9 +42,17 @@ int Usage(const std::string& prefix, const char* format, ...) __attribute__((for
 // after a usage error (one line naming the command and the problem, and where the help is).
 int ParseCommandLine(CLI::App& app, int argc, char** argv);
 
+// Runs a tool's command: its status, or after an exception nothing caught on the way (memory
+// running out, a library's own error) "PREFIX: message" on standard error and kExitFailure,
+// never an abort.
+int RunCommand(const std::string& prefix, const std::function<int()>& run);
+
 // The full name of a (sub)command for messages: "introtool show".
 std::string CommandName(const CLI::App& app);
 
+// CLI::ExistingFile with the path taken as UTF-8 on every system, as the tools' files are (CLI11's
+// own takes it in Windows' ANSI code page); the same messages.
+CLI::Validator ExistingFile();
 // A CLI11 check for counts such as frames: a whole number of at least 1.
 std::string CheckCount(const std::string& text);
 // A CLI11 check that a folder can be made (it is created on use): refuses only a path that

@@ -4,7 +4,6 @@
 #include "tools/common/gif_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace tools {
@@ -137,13 +136,6 @@ std::vector<uint8_t> EncodeGif87a(int width, int height, const uint8_t palette[7
   out.push_back(0);     // block terminator
   out.push_back(0x3B);  // trailer
   return out;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace tools

@@ -14,6 +14,4 @@ namespace tools {
 // the top. Returns the file's bytes (empty on failure).
 std::vector<uint8_t> EncodeGif87a(int width, int height, const uint8_t palette[768], const uint8_t* indices);
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace tools

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/common/file_io.h"
 #include "tools/common/png_writer.h"
 
 namespace tools {
@@ -62,10 +63,7 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* pi
   PutChunk(&file, "IDAT", packed.data(), packedSize);
   PutChunk(&file, "IEND", nullptr, 0);
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
+  return WriteFile(path, file);
 }
 
 }  // namespace tools

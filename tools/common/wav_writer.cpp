@@ -40,27 +40,26 @@ void MakeWavHeader(uint8_t header[kWavHeaderSize], uint32_t frameCount, uint32_t
   PutU32(header + 40, dataBytes);
 }
 
-WavWriter::~WavWriter() {
-  if (file_) std::fclose(file_);
-}
-
-bool WavWriter::Open(const std::string& path, uint32_t frameCount, uint32_t channels, uint32_t sampleRate) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+bool WavWriter::Open(const std::string& path, uint32_t frameCount, uint32_t channels, uint32_t sampleRate,
+                     std::string* error) {
+  path_ = path;
+  samplesWritten_ = 0;
+  if (!file_.Open(path, error)) return false;
   uint8_t header[kWavHeaderSize];
   MakeWavHeader(header, frameCount, channels, sampleRate);
   samplesExpected_ = uint64_t{frameCount} * channels;
-  failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
+  failed_ = !file_.Write(header, sizeof header);
+  if (failed_) *error = "cannot write '" + path + "'";
   return !failed_;
 }
 
 bool WavWriter::Append(const int16_t* samples, uint32_t count) {
-  if (!file_ || failed_) return false;
+  if (failed_) return false;
   uint8_t bytes[4096];
   while (count > 0) {
     const uint32_t chunk = count < sizeof bytes / 2 ? count : sizeof bytes / 2;
     for (uint32_t i = 0; i < chunk; ++i) PutU16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
-    if (std::fwrite(bytes, 2, chunk, file_) != chunk) {
+    if (!file_.Write(bytes, size_t{chunk} * 2)) {
       failed_ = true;
       return false;
     }
@@ -71,11 +70,12 @@ bool WavWriter::Append(const int16_t* samples, uint32_t count) {
   return true;
 }
 
-bool WavWriter::Close() {
-  if (!file_) return false;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return closed && !failed_ && samplesWritten_ == samplesExpected_;
+bool WavWriter::Close(std::string* error) {
+  if (failed_ || samplesWritten_ != samplesExpected_) {
+    *error = "writing '" + path_ + "' failed";
+    return false;
+  }
+  return file_.Commit(error);
 }
 
 }  // namespace tools

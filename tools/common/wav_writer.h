@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "tools/common/file_io.h"
 
 namespace tools {
 
@@ -19,17 +20,20 @@ class WavWriter {
   WavWriter() = default;
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
-  ~WavWriter();
 
-  // Creates the file and writes the header for frameCount frames. False on failure.
-  bool Open(const std::string& path, uint32_t frameCount, uint32_t channels, uint32_t sampleRate);
+  // Starts the file (a ReplacingFile: `path` changes only on Close) and writes the header for
+  // frameCount frames. False with a one-line reason.
+  bool Open(const std::string& path, uint32_t frameCount, uint32_t channels, uint32_t sampleRate,
+            std::string* error);
   // Appends interleaved samples, little-endian. False on a write failure.
   bool Append(const int16_t* samples, uint32_t count);
-  // Flushes and closes; false if anything failed or fewer samples came than the header promised.
-  bool Close();
+  // Puts the whole file in place of `path`; false with a one-line reason, `path` untouched, if
+  // anything failed or fewer samples came than the header promised.
+  bool Close(std::string* error);
 
  private:
-  std::FILE* file_ = nullptr;
+  ReplacingFile file_;
+  std::string path_;
   uint64_t samplesExpected_ = 0;
   uint64_t samplesWritten_ = 0;
   bool failed_ = false;

@@ -12,6 +12,7 @@
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
 #include "menu/text_block.h"
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/png_writer.h"
 #include "tools/introtool/commands.h"

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
   for (const tools::Command& command : commands) {
-    if (command.app->parsed()) return command.run();
+    if (command.app->parsed()) return tools::RunCommand(tools::CommandName(*command.app), command.run);
   }
   return tools::kExitUsage;
 }

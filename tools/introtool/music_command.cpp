@@ -1,9 +1,7 @@
 // music_command.cpp -- introtool music: renders the embedded module (or a module file) offline
 // to a 44 100 Hz 16-bit stereo WAV, set up as the show's start-up does.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "data/embedded_assets.h"
 #include "music/module_check.h"
 #include "music/music_context.h"
+#include "tools/common/file_io.h"
 #include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/release_source.h"
@@ -19,7 +18,6 @@ namespace tools {
 
 namespace {
 
-constexpr size_t kLargestModuleFile = 16u << 20;
 // The WAV header counts data bytes in 32 bits.
 constexpr uint64_t kMostTicks = (0xFFFFFFFFull - 36) / (music::kTickSamples * 2);
 
@@ -53,33 +51,6 @@ bool ParseTicks(const char* text, bool seconds, uint64_t* ticks) {
   *ticks =
       whole > kMostTicks ? whole : whole * music::kTicksPerSecond + fraction * music::kTicksPerSecond / scale;
   return true;
-}
-
-// The whole file, refused when larger than any module could be (a device such as /dev/zero
-// never ends). False with a one-line reason.
-bool ReadModuleFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = "cannot open '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  uint8_t chunk[65536];
-  size_t got;
-  bool ok = true;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes->size() + got > kLargestModuleFile) {
-      *error = "'" + path + "' is larger than 16 MiB: not a module";
-      ok = false;
-      break;
-    }
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  }
-  if (ok && std::ferror(file)) {
-    *error = "cannot read '" + path + "': " + std::strerror(errno);
-    ok = false;
-  }
-  std::fclose(file);
-  return ok;
 }
 
 struct MusicOptions {
@@ -127,7 +98,8 @@ int RunMusic(const MusicOptions& options) {
   }
   if (!options.modulePath.empty()) {
     std::string error;
-    if (!ReadModuleFile(options.modulePath, &file, &error)) return Fail(kPrefix, "%s", error.c_str());
+    if (!ReadBoundedFile(options.modulePath, FileKind::kSong, &file, &error))
+      return Fail(kPrefix, "%s", error.c_str());
     module = file.data();
     moduleSize = file.size();
   } else if (moduleSize == 0) {
@@ -142,9 +114,9 @@ int RunMusic(const MusicOptions& options) {
 
   WavWriter wav;
   const uint32_t frames = static_cast<uint32_t>(ticks * music::kTickFrames);
-  if (!wav.Open(options.outPath.c_str(), frames, 2, music::kOutputRate)) {
-    return Fail(kPrefix, "cannot create '%s': %s", options.outPath.c_str(), std::strerror(errno));
-  }
+  std::string error;
+  if (!wav.Open(options.outPath, frames, 2, music::kOutputRate, &error))
+    return Fail(kPrefix, "%s", error.c_str());
 
   const auto music = std::make_unique<music::MusicContext>();
   music->StartPlayer(module, moduleSize);
@@ -153,7 +125,7 @@ int RunMusic(const MusicOptions& options) {
     music->RenderTick(samples);
     if (!wav.Append(samples, music::kTickSamples)) break;
   }
-  if (!wav.Close()) return Fail(kPrefix, "writing '%s' failed", options.outPath.c_str());
+  if (!wav.Close(&error)) return Fail(kPrefix, "%s", error.c_str());
   return kExitSuccess;
 }
 
@@ -171,7 +143,7 @@ Command AddMusicCommand(CLI::App& root) {
                       "Plays the song of this release file, as the show with it does (none named: the "
                       "program's own)")
           ->type_name("FILE")
-          ->check(CLI::ExistingFile);
+          ->check(tools::ExistingFile());
   moduleOption->excludes(releaseOption);
   CLI::Option* ticks =
       app->add_option("--ticks", options->ticks, "Length in ticks of the player (50 a second)")

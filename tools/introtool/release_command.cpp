@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/cli.h"
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/releasekit/kit_files.h"
@@ -27,7 +28,11 @@ int Failure(const std::string& message) {
 bool ReadProgram(const std::string& path, ProgramFile* program) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadFileBytes(path, &bytes, &error) || !OpenProgram(std::move(bytes), program, &error)) {
+  if (!ReadBoundedFile(path, FileKind::kProgram, &bytes, &error)) {
+    Failure(error);
+    return false;
+  }
+  if (!OpenProgram(std::move(bytes), program, &error)) {
     Failure(path + ": " + error);
     return false;
   }
@@ -118,7 +123,7 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
 int ReleaseCheck(const ReleaseCheckOptions& options) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadFileBytes(options.file, &bytes, &error)) return Failure(error);
+  if (!ReadBoundedFile(options.file, FileKind::kProgram, &bytes, &error)) return Failure(error);
   // One of our programs: its block as the show reads it, and its pack.
   ProgramFile program;
   if (OpenProgram(bytes, &program, &error)) {
@@ -175,7 +180,7 @@ Command AddReleaseCommand(CLI::App& root) {
       ->add_option("PROGRAM", dump->input,
                    "intro, introtool, intro.exe, introtool.exe, intro.html or a block")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
   dumpApp->add_option("--out", dump->out, "The release file (standard output without it)")->type_name("FILE");
   dumpApp
       ->add_option("--assets", dump->assets,
@@ -190,7 +195,7 @@ Command AddReleaseCommand(CLI::App& root) {
       "check", "Reports every problem of a release file (texts, pictures, song) as FILE:LINE: message");
   checkApp->add_option("FILE", check->file, "The release file, or a program whose release pack is checked")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
   checkApp->footer(
       "Example:\n"
       "  introtool release check release.txt");
@@ -198,8 +203,10 @@ Command AddReleaseCommand(CLI::App& root) {
   CLI::App* patchApp = release->add_subcommand("patch", "Writes a program with the release in it");
   patchApp->add_option("PROGRAM", patch->program, "The program or page to start from")
       ->required()
-      ->check(CLI::ExistingFile);
-  patchApp->add_option("FILE", patch->releaseFile, "The release file")->required()->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
+  patchApp->add_option("FILE", patch->releaseFile, "The release file")
+      ->required()
+      ->check(tools::ExistingFile());
   CLI::Option* out = patchApp->add_option("--out", patch->out, "The new program")->type_name("NEW");
   CLI::Option* inPlace =
       patchApp->add_flag("--in-place", patch->inPlace, "Rewrites PROGRAM itself (a link's target)");
@@ -213,7 +220,7 @@ Command AddReleaseCommand(CLI::App& root) {
       "Draws the menu, scrolled menu, credits and scroller of a release, with its logo and signature");
   previewApp->add_option("FILE", preview->file, "The release file or a raw block")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
   previewApp->add_option("--out", preview->out, "The contact sheet")->required()->type_name("SHEET.png");
   previewApp->footer(
       "Example:\n"

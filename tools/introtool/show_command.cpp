@@ -14,6 +14,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/soft/soft_device.h"
+#include "tools/common/file_io.h"
 #include "tools/common/png_writer.h"
 #include "tools/common/trace_device.h"
 #include "tools/introtool/commands.h"
@@ -179,7 +180,7 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
   std::FILE* trace = nullptr;
   if (!options.tracePath.empty()) {
     // Binary: the lines end in a bare newline on every system.
-    trace = std::fopen(options.tracePath.c_str(), "wb");
+    trace = CreateStreamFile(options.tracePath);
     if (!trace)
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
@@ -214,7 +215,7 @@ Command AddShowCommand(CLI::App& root) {
                   "Runs the show with FILE's release (texts, logo, signature, song, ring) in place of the "
                   "program's own: the release format of 'introtool release' or a raw 2616-byte block")
       ->type_name("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(tools::ExistingFile());
   app->add_option("--png-every", options->every, "With --png-dir: writes every K-th frame only (default 1)")
       ->type_name("K")
       ->check(CheckCount);

@@ -1,7 +1,6 @@
 // glyph_sheet.cpp -- parser for the glyph design files.
 #include "tools/makeart/glyph_sheet.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace tools {
@@ -35,15 +34,6 @@ bool ParseGlyphSheet(const std::string& text, int width, int height, const std::
     open = &sheet->glyphs[line[1]];
   }
   if (open && static_cast<int>(open->size()) < height) return fail("last glyph is cut short");
-  return true;
-}
-
-bool ReadTextFile(const std::string& path, std::string* text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  *text = buffer.str();
   return true;
 }
 

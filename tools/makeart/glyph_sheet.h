@@ -22,7 +22,4 @@ struct GlyphSheet {
 bool ParseGlyphSheet(const std::string& text, int width, int height, const std::string& alphabet,
                      GlyphSheet* sheet, std::string* error);
 
-// Reads a whole file into `text`.
-bool ReadTextFile(const std::string& path, std::string* text);
-
 }  // namespace tools

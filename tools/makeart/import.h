@@ -19,8 +19,9 @@ struct ManifestEntry {
   std::string name, source;
   uint32_t crc = 0;
 };
-// The manifest's entries; a missing manifest has none.
-std::vector<ManifestEntry> ReadManifest(const std::string& path);
+// The manifest's entries in `entries`; a missing manifest has none. False with one line naming
+// the file and line when it cannot be read or a line is not NAME SOURCE CRC-32.
+bool ReadManifest(const std::string& path, std::vector<ManifestEntry>* entries, std::string* error);
 
 uint32_t Crc32(const std::vector<uint8_t>& bytes);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/common/cli.h"
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/import.h"
 #include "tools/makeart/picture_set.h"
@@ -49,7 +50,7 @@ int RunImport(const ImportOptions& options) {
   std::vector<uint8_t> bytes, gif;
   std::string error;
   tools::ImportReport report;
-  if (!tools::ReadFileBytes(options.png, &bytes, &error))
+  if (!tools::ReadBoundedFile(options.png, tools::FileKind::kPicture, &bytes, &error))
     return tools::Fail("makeart import", "%s", error.c_str());
   if (!tools::ImportPicture(bytes.data(), bytes.size(), *target, &gif, &report, &error)) {
     return tools::Fail("makeart import", "%s: %s", options.png.c_str(), error.c_str());
@@ -73,7 +74,7 @@ int ImportMain(int argc, char** argv) {
       "makeart import"};
   tools::UseToolHelpFormat(app);
   ImportOptions options;
-  app.add_option("PICTURE", options.png, "The PNG or GIF")->required()->check(CLI::ExistingFile);
+  app.add_option("PICTURE", options.png, "The PNG or GIF")->required()->check(tools::ExistingFile());
   app.add_option("--as", options.as, "Which picture it becomes")
       ->required()
       ->check(CLI::IsMember({"logo", "signature"}));
@@ -85,7 +86,7 @@ int ImportMain(int argc, char** argv) {
   app.footer("Example:\n  makeart import my-logo.png --as logo --out data/assets/logo.gif");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return RunImport(options);
+  return tools::RunCommand("makeart import", [&] { return RunImport(options); });
 }
 
 int Run(const Options& options) {
@@ -97,7 +98,9 @@ int Run(const Options& options) {
   std::vector<tools::GeneratedPicture> pictures;
   if (!tools::BuildShowPictures(options.src, &pictures, &error, options.word))
     return tools::Fail(kPrefix, "%s", error.c_str());
-  const std::vector<tools::ManifestEntry> imported = tools::ReadManifest(options.src + "/manifest.txt");
+  std::vector<tools::ManifestEntry> imported;
+  if (!tools::ReadManifest(options.src + "/manifest.txt", &imported, &error))
+    return tools::Fail(kPrefix, "%s", error.c_str());
   for (const tools::GeneratedPicture& picture : pictures) {
     bool isImported = false;
     for (const tools::ManifestEntry& entry : imported) isImported |= entry.name == picture.name;
@@ -150,5 +153,5 @@ int main(int argc, char** argv) {
       "Re-run the CMake configure step afterwards so the build embeds the new files.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return Run(options);
+  return tools::RunCommand(kPrefix, [&] { return Run(options); });
 }

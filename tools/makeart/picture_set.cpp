@@ -8,6 +8,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/show_pictures.h"
 #include "scene/colour_tables.h"
+#include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/balls.h"
 #include "tools/makeart/fonts.h"
@@ -22,9 +23,9 @@ namespace tools {
 namespace {
 
 bool ReadSource(const std::string& dir, const char* name, std::string* text, std::string* error) {
-  if (ReadTextFile(dir + "/" + name, text)) return true;
-  *error = std::string("cannot read ") + dir + "/" + name +
-           " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
+  std::string reason;
+  if (ReadBoundedText(dir + "/" + name, FileKind::kSource, text, &reason)) return true;
+  *error = reason + " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
   return false;
 }
 

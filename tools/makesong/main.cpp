@@ -1,10 +1,9 @@
 // main.cpp -- makesong: compiles the song text of data/song into the embedded module.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/common/cli.h"
+#include "tools/common/file_io.h"
 #include "tools/makesong/module_builder.h"
 #include "tools/makesong/song_source.h"
 
@@ -15,23 +14,20 @@ constexpr char kPrefix[] = "makesong";
 int Run(const std::string& sourcePath, const std::string& outPath) {
   const char* source = sourcePath.c_str();
   const char* out = outPath.c_str();
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return tools::Fail(kPrefix, "cannot read '%s'", source);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text, error;
+  if (!tools::ReadBoundedText(sourcePath, tools::FileKind::kSource, &text, &error))
+    return tools::Fail(kPrefix, "%s", error.c_str());
 
   tools::CompiledSong song;
-  std::string error;
-  if (!tools::CompileSong(text.str(), source, &song, &error)) {
+  if (!tools::CompileSong(text, source, &song, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return tools::kExitFailure;
   }
   for (const std::string& w : song.warnings) std::fprintf(stderr, "%s\n", w.c_str());
   const std::vector<uint8_t> module = tools::BuildModule(song.contents, &error);
   if (module.empty()) return tools::Fail(kPrefix, "%s", error.c_str());
-  std::ofstream file(out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-  if (!file.flush()) return tools::Fail(kPrefix, "cannot write '%s'", out);
+  if (!tools::WriteFileReplacing(outPath, module, std::string(), &error))
+    return tools::Fail(kPrefix, "%s", error.c_str());
   const tools::ModuleLayout l = tools::ReadModuleLayout(module);
   std::printf(
       "%s: %zu bytes, %zu entries, %zu patterns, %zu frequency and %zu volume sequences, %u sound bytes\n",
@@ -50,7 +46,7 @@ int main(int argc, char** argv) {
   std::string out;
   app.add_option("SONG", source, "The song text")
       ->required()
-      ->check(CLI::ExistingFile)
+      ->check(tools::ExistingFile())
       ->type_name("SONG.txt");
   app.add_option("--out", out, "The module file to write")->required()->type_name("MODULE.fc14");
   app.footer(
@@ -59,5 +55,5 @@ int main(int argc, char** argv) {
       "Re-run the CMake configure step afterwards so the build embeds the new module.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
-  return Run(source, out);
+  return tools::RunCommand(kPrefix, [&] { return Run(source, out); });
 }

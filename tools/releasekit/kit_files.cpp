@@ -1,85 +1,35 @@
 // kit_files.cpp -- files in and out for the release kit.
 #include "tools/releasekit/kit_files.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "tools/common/file_io.h"
+
 namespace tools {
-namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadPath(const fs::path& path, std::vector<uint8_t>* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-}  // namespace
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  bytes->clear();
-  uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
-}
-
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                        const std::string& modeFrom, std::string* error) {
-  const std::string temp = path + ".partial";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  std::error_code code;
-  if (ok) {
-    const fs::perms mode = fs::status(modeFrom, code).permissions();
-    if (!code) fs::permissions(temp, mode, fs::perm_options::replace, code);
-    ok = !code;
-  }
-  if (ok) {
-    fs::rename(temp, path, code);
-    ok = !code;
-  }
-  if (!ok) {
-    fs::remove(temp, code);
-    *error = "cannot write " + path;
-  }
-  return ok;
-}
-
 std::string InPlaceTarget(const std::string& path) {
   std::error_code code;
-  if (!fs::is_symlink(fs::symlink_status(path, code))) return path;
-  const fs::path target = fs::canonical(path, code);
-  return code ? path : target.string();
+  if (!fs::is_symlink(fs::symlink_status(fs::u8path(path), code))) return path;
+  const fs::path target = fs::canonical(fs::u8path(path), code);
+  return code ? path : target.u8string();
 }
 
 bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, &bytes, error)) return false;
-  text->assign(bytes.begin(), bytes.end());
+  if (!ReadBoundedText(path, FileKind::kReleaseText, text, error)) return false;
   files->clear();
-  const fs::path folder = fs::path(path).parent_path();
+  const fs::path folder = fs::u8path(path).parent_path();
   for (const std::string& name : NamedFiles(*text)) {
     std::vector<uint8_t> file;
-    // Names in the release file are UTF-8, whatever the system's own encoding.
-    if (ReadPath(folder / fs::u8path(name), &file)) (*files)[name] = std::move(file);
+    std::string refused;
+    // A picture or a song: the name does not say which, and one limit serves both. Names in the
+    // release file are UTF-8, and so are the file layer's paths.
+    static_assert(FileLimit(FileKind::kPicture) == FileLimit(FileKind::kSong), "one limit for a named file");
+    if (ReadBoundedFile((folder / fs::u8path(name)).u8string(), FileKind::kPicture, &file, &refused))
+      (*files)[name] = std::move(file);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // kit_files.h -- the release kit's file layer: reading a release file and the files it names
-// (relative to its folder), reading programs, and writing a patched program without ever
-// leaving a half-written one behind. Everything below it works on bytes in memory.
+// (relative to its folder) through the tools' bounded reader (tools/common/file_io.h, which also
+// writes patched programs whole or not at all). Everything below it works on bytes in memory.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,6 @@
 #include "tools/releasekit/release.h"
 
 namespace tools {
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-
-// Writes `bytes` to `path` through a temporary file beside it and a rename, with the
-// permissions of `modeFrom` (the executable bit kept). On failure nothing is left at `path`
-// that was not there before.
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                        const std::string& modeFrom, std::string* error);
 
 // The file that rewriting `path` in place must change: the end of its chain of symbolic links
 // (the link itself stays a link), or `path` itself.
