@@ -42,15 +42,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // The pictures and the song into `dir`, and the lines of the release file that name them.
 bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, std::string* lines) {
   std::string error;
@@ -78,9 +69,9 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     }
     const std::string path = options.assets + "/" + file.file;
     if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
-    *lines += std::string(file.key) + " " + Quoted(NameFrom(folder, path)) + "\n";
+    *lines += std::string(file.key) + " " + QuoteValue(NameFrom(folder, path)) + "\n";
   }
-  *lines += "ring " + Quoted(assets.ring) + "\n";
+  *lines += "ring " + QuoteValue(assets.ring) + "\n";
   return true;
 }
 
@@ -107,7 +98,7 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
     const core::ByteView ring = program.entries.entries[data::kPackRing];
     if (!ring.empty()) {
       text += "\n# The ring's text (at most 31 characters of the 16-px font).\nring " +
-              Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
+              QuoteValue(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
   }
   if (!WriteText(options.out, text))
@@ -157,7 +148,9 @@ int ReleasePatch(const ReleasePatchOptions& options) {
                  options.program.c_str(), file.packDamage.c_str());
   }
   const std::string out = options.inPlace ? program : options.out;
-  if (!WriteFileReplacing(out, PatchProgram(file, release), program, &error)) return Failure(error);
+  std::vector<uint8_t> patched;
+  if (!PatchAndReadBack(file, release, &patched, &error)) return Failure(program + ": " + error);
+  if (!WriteFileReplacing(out, patched, program, &error)) return Failure(error);
   return 0;
 }
 

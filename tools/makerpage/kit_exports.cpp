@@ -13,6 +13,7 @@
 #include "tools/releasekit/release.h"
 #include "tools/releasekit/release_program.h"
 #include "tools/releasekit/song_check.h"
+#include "tools/releasekit/text_format.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ std::string AssetLines(const tools::ReleaseAssets& assets) {
   for (const auto& [line, bytes] : files) {
     if (!bytes->empty()) lines += line;
   }
-  std::string ring = "ring \"";
-  for (const char c : assets.ring) {
-    if (c == '"' || c == '\\') ring += '\\';
-    ring += c;
-  }
-  return lines + ring + "\"\n";
+  return lines + "ring " + tools::QuoteValue(assets.ring) + "\n";
 }
 
 std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }
@@ -82,8 +78,8 @@ std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
 }
 
 // The release checked, then written into `program`: outputs the problems, then on success the
-// patched program. False when the release has an error or the program is not one of ours (the
-// reason then as a second output).
+// patched program. False when the release has an error, the program is not one of ours or would
+// not use the release as checked (the reason then as a second output).
 bool Patch(const char* text, int length, const uint8_t* program, int size, std::vector<uint8_t>* patched) {
   tools::Release release;
   std::vector<tools::Problem> problems;
@@ -96,7 +92,11 @@ bool Patch(const char* text, int length, const uint8_t* program, int size, std::
     Output(error);
     return false;
   }
-  *patched = tools::PatchProgram(file, release);
+  // What the page downloads or shows is what the program reads back as the release checked.
+  if (!tools::PatchAndReadBack(file, release, patched, &error)) {
+    Output(error);
+    return false;
+  }
   return true;
 }
 
@@ -194,6 +194,14 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   Output(assets.logo);
   Output(assets.signature);
   Output(assets.song);
+  return 1;
+}
+
+// A value as the release file writes it (tools::QuoteValue), the one output: the page quotes
+// a dropped file's name with it, so its lines read back as `dump` writes them.
+EMSCRIPTEN_KEEPALIVE int kit_quote(const char* text, int length) {
+  outputs.clear();
+  Output(tools::QuoteValue(TextOf(text, length)));
   return 1;
 }
 
