@@ -51,9 +51,6 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     const std::size_t slash = options.out.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : options.out.substr(0, slash + 1);
   }();
-  *lines +=
-      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
-      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
   const struct {
     const char* key;
     const char* file;
@@ -61,7 +58,9 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
   } files[] = {{"logo", "logo.gif", assets.logo},
                {"signature", "signature.gif", assets.signature},
                {"song", "song.fc14", assets.song}};
-  for (const auto& file : files) {
+  std::string names[3];
+  for (int k = 0; k < 3; ++k) {
+    const auto& file = files[k];
     if (file.bytes.empty()) {
       std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n",
                    kPrefix, options.input.c_str(), file.key);
@@ -69,9 +68,9 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     }
     const std::string path = options.assets + "/" + file.file;
     if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
-    *lines += std::string(file.key) + " " + QuoteValue(NameFrom(folder, path)) + "\n";
+    names[k] = NameFrom(folder, path);
   }
-  *lines += "ring " + QuoteValue(assets.ring) + "\n";
+  *lines += DumpAssetLines(assets, names);
   return true;
 }
 

@@ -54,23 +54,6 @@ std::string ProblemsJson(const std::vector<tools::Problem>& problems) {
   return out + "]";
 }
 
-// The release file's lines that name the program's pictures and song (written beside it as
-// logo.gif, signature.gif and song.fc14, as `introtool release dump --assets .` names them),
-// and its ring text.
-std::string AssetLines(const tools::ReleaseAssets& assets) {
-  std::string lines =
-      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
-      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
-  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
-      {"logo \"logo.gif\"\n", &assets.logo},
-      {"signature \"signature.gif\"\n", &assets.signature},
-      {"song \"song.fc14\"\n", &assets.song}};
-  for (const auto& [line, bytes] : files) {
-    if (!bytes->empty()) lines += line;
-  }
-  return lines + "ring " + tools::QuoteValue(assets.ring) + "\n";
-}
-
 std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }
 
 std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
@@ -187,7 +170,8 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   if (!file.packDamage.empty())
     notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
-  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) + AssetLines(assets);
+  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) +
+                           tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"});
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");

@@ -118,6 +118,18 @@ ReleaseAssets ProgramAssets(const ProgramFile& program) {
   return assets;
 }
 
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]) {
+  std::string lines =
+      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
+      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
+  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+      {"logo", &assets.logo}, {"signature", &assets.signature}, {"song", &assets.song}};
+  for (int k = 0; k < 3; ++k) {
+    if (!files[k].second->empty()) lines += std::string(files[k].first) + " " + QuoteValue(names[k]) + "\n";
+  }
+  return lines + "ring " + QuoteValue(assets.ring) + "\n";
+}
+
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release) {
   const ReleaseAssets& assets = release.assets;
   // What equals the program's own stays out of the pack.

@@ -40,6 +40,11 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
 // a whole pack with them, its own otherwise (a picture or song not found stays empty).
 ReleaseAssets ProgramAssets(const ProgramFile& program);
 
+// The release file's lines for `assets` as `dump --assets` writes them: a comment, `key NAME`
+// for each of the logo, signature and song that is not empty (NAME: `names`, in that order),
+// then the ring; every value quoted by QuoteValue.
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]);
+
 // The program with the release in it: its block, and a pack of what differs from the program's
 // own (none at all when nothing does), in place of any pack it had.
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release);
