@@ -382,6 +382,7 @@ const Quoting kQuotings[] = {
     {"UTF-8 the fonts lack", "\xC3\x89T\xC3\x89", "\"\\xC3\\x89T\\xC3\\x89\""},
     {"a NUL", std::string("A\0B", 3), "\"A\\x00B\""},
     {"spaces kept", "  A  ", "\"  A  \""},
+    {"a file name the maker's page quotes too", "sign\xC3\xA9 \"2\".png", "\"sign\\xC3\\xA9 \\\"2\\\".png\""},
 };
 
 TEST(TextFormatTest, QuotedValuesReadBackAsTheirBytes) {
