@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gfx/gif/gif_decoder.h"
+#include "gfx/gif/gif_layout.h"
 #include "gfx/show_pictures.h"
 #include "music/module_check.h"
 
@@ -17,37 +18,40 @@ const ReleasePictureSlot kReleasePictureSlots[2] = {
 
 namespace {
 
-constexpr size_t kScreenOffset = 6;
-constexpr size_t kImageDescriptorOffset = 13 + 768;
-constexpr size_t kLzwOffset = kImageDescriptorOffset + 10;
-
-int ReadLe16(const uint8_t* p) { return p[0] | p[1] << 8; }
-
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 }  // namespace
 
-bool IsShowPicture(core::ByteView bytes, int width, int height, std::string* why) {
-  if (bytes.size < kLzwOffset + 1 || std::string(reinterpret_cast<const char*>(bytes.data), 4) != "GIF8") {
+size_t ShowPictureExtent(core::ByteView bytes, int width, int height, std::string* why) {
+  gfx::GifLayout layout;
+  const gfx::GifLayoutFault fault = gfx::WalkGifLayout(bytes.data, bytes.size, &layout);
+  if (fault == gfx::GifLayoutFault::kNotGif) {
     *why = "is not a GIF picture of the show's layout";
-    return false;
+    return 0;
   }
-  const uint8_t* p = bytes.data;
-  const int screenWidth = ReadLe16(p + kScreenOffset), screenHeight = ReadLe16(p + kScreenOffset + 2);
-  if (screenWidth != width || screenHeight != height) {
-    *why = "is " + Size(screenWidth, screenHeight) + "; it must be " + Size(width, height);
-    return false;
+  if (layout.width != width || layout.height != height) {
+    *why = "is " + Size(layout.width, layout.height) + "; it must be " + Size(width, height);
+    return 0;
   }
-  const uint8_t* image = p + kImageDescriptorOffset;
-  if ((p[10] & 0x87) != 0x87 || image[0] != ',' || ReadLe16(image + 1) != 0 || ReadLe16(image + 3) != 0 ||
-      ReadLe16(image + 5) != width || ReadLe16(image + 7) != height || (image[9] & 0xC0) != 0) {
+  if (fault == gfx::GifLayoutFault::kLayout) {
     *why = "is not in the show's GIF layout (a 256-entry colour table, then one whole, plain image)";
-    return false;
+    return 0;
   }
   const auto decoder = std::make_unique<gfx::GifDecoder>();
   const auto pixels = std::make_unique<uint32_t[]>(static_cast<size_t>(width) * height);
-  if (!decoder->Decode(bytes.data, bytes.size, pixels.get(), static_cast<size_t>(width) * height)) {
+  if (fault == gfx::GifLayoutFault::kCutShort ||
+      !decoder->Decode(bytes.data, layout.extent, pixels.get(), static_cast<size_t>(width) * height)) {
     *why = "does not decode (its picture data is cut short or damaged)";
+    return 0;
+  }
+  return layout.extent;
+}
+
+bool IsShowPicture(core::ByteView bytes, int width, int height, std::string* why) {
+  const size_t extent = ShowPictureExtent(bytes, width, height, why);
+  if (extent == 0) return false;
+  if (extent != bytes.size) {
+    *why = "has " + std::to_string(bytes.size - extent) + " bytes after the GIF's trailer";
     return false;
   }
   return true;

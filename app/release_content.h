@@ -21,9 +21,13 @@ struct ReleasePictureSlot {
 };
 extern const ReleasePictureSlot kReleasePictureSlots[2];
 
-// Whether `bytes` are a picture the show draws in a width x height slot: the GIF layout its
-// decoder reads (signature, screen and image of that size, a 256-entry colour table, LZW data
-// that reaches its end code). False with the reason in `why` ("is 440x88; it must be 448x88").
+// How many of `bytes` are a picture the show draws in a width x height slot: the GIF layout
+// (gfx/gif/gif_layout.h) of that size, walked to its trailer, whose LZW data the decoder reads
+// to its end code. 0 with the reason in `why` ("is 440x88; it must be 448x88") when it is not.
+size_t ShowPictureExtent(core::ByteView bytes, int width, int height, std::string* why);
+
+// Whether `bytes` are exactly such a picture, nothing after its trailer: what a release pack's
+// picture entry must be.
 bool IsShowPicture(core::ByteView bytes, int width, int height, std::string* why);
 
 enum class ReleaseState { kNone, kUsed, kDamaged };

@@ -42,7 +42,7 @@ set(allow_testing tools/common gfx music platform platform/soft core)
 set(allow_tests testing tools/common tools/releasekit tools/introtool tools/makeart tools/makesong app scene menu
   music gfx platform platform/headless platform/soft core data)
 set(allow_bench testing app music gfx platform platform/headless platform/soft core data)
-set(allow_fuzz testing tools/releasekit app scene menu music gfx platform/soft core data)
+set(allow_fuzz testing tools/common tools/releasekit app scene menu music gfx platform/soft core data)
 
 # Sets `out` to the layer of a folder path relative to the repository root ("" for none).
 function(intro_layer_of path out)

@@ -14,18 +14,6 @@ namespace {
 
 constexpr size_t kEntryHeaderSize = 8;
 
-size_t MaxEntryBytes(int kind) {
-  switch (kind) {
-    case kPackLogo:
-    case kPackSignature:
-      return kMaxPackPictureBytes;
-    case kPackSong:
-      return kMaxPackSongBytes;
-    default:
-      return kPackRingBytes;
-  }
-}
-
 void PutU32(std::vector<uint8_t>* out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
 }
@@ -43,6 +31,18 @@ PackState Damaged(std::string* why, const std::string& text) {
 }
 
 }  // namespace
+
+size_t MaxPackEntryBytes(int entry) {
+  switch (entry) {
+    case kPackLogo:
+    case kPackSignature:
+      return kMaxPackPictureBytes;
+    case kPackSong:
+      return kMaxPackSongBytes;
+    default:
+      return kPackRingBytes;
+  }
+}
 
 bool ReleasePack::empty() const {
   for (const core::ByteView& entry : entries) {
@@ -99,7 +99,7 @@ PackState ReadReleasePack(const uint8_t* bytes, size_t size, ReleasePack* pack, 
       return Damaged(why, std::string("the release pack's ") + kPackEntryNames[kind] + " entry claims " +
                               std::to_string(length) + " bytes; " + std::to_string(left) + " are left");
     }
-    if (kind == kPackRing ? length != kPackRingBytes : length == 0 || length > MaxEntryBytes(kind)) {
+    if (kind == kPackRing ? length != kPackRingBytes : length == 0 || length > MaxPackEntryBytes(kind)) {
       return Damaged(why, std::string("the release pack's ") + kPackEntryNames[kind] + " entry is " +
                               std::to_string(length) + " bytes" +
                               (kind == kPackRing ? "; it must be 31"

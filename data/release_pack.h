@@ -29,6 +29,14 @@ constexpr size_t kMaxPackPictureBytes = 1u << 20;
 constexpr size_t kMaxPackSongBytes = 1u << 20;
 // The ring's text: exactly this many bytes (the ring draws them and a closing NUL, twice round).
 constexpr size_t kPackRingBytes = 31;
+// The largest pack of the largest entries stays within what a reader reads of a pack.
+static_assert(2 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + 4 * 8 +
+                      core::kReleaseTrailerSize <=
+                  core::kMaxReleasePackBytes,
+              "a pack of entries within their limits is read whole");
+
+// The most bytes a reader takes in the entry (the ring: exactly that many).
+size_t MaxPackEntryBytes(int entry);
 
 struct ReleasePack {
   // Views into the bytes read (or to be written); empty: the entry is not there.

@@ -265,3 +265,87 @@ TEST(ReleaseKitTest, AnotherEncodingIsNamedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example's pictures in the show's GIF layout, the way `dump --assets` writes them.
+tools::ReleaseAssets ShowPictures() {
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  EXPECT_TRUE(tools::CheckRelease(ExampleText(), ExampleFiles(), &release, &problems));
+  return release.assets;
+}
+
+Bytes Appended(Bytes bytes, std::size_t count) {
+  bytes.insert(bytes.end(), count, 0);
+  return bytes;
+}
+
+// One file that holds an asset and more: the asset alone goes in, with a warning at its line,
+// or the release is refused there.
+struct Extent {
+  const char* what;
+  int line;
+  const char* replacement;
+  Bytes (*file)();     // under the name "new"
+  const char* report;  // the problems of the changed line
+  Bytes (*carried)();  // what the release then carries; nullptr: refused
+};
+
+const Extent kExtents[] = {
+    {"the example song with 1.1 MB of zeros after it", kSongLine, "song new",
+     [] { return Appended(ReadBytes(kExample + "song.fc14"), 1100000); },
+     "release.txt:23: warning: the 1100000 bytes after the end of the song 'new' (the module's last sample) "
+     "are "
+     "left out\n"
+     "release.txt:23: note: the song 'new' plays 0:23, then repeats\n",
+     [] { return ReadBytes(kExample + "song.fc14"); }},
+    {"a show-layout signature with bytes after its trailer", kSignatureLine, "signature new",
+     [] { return Appended(ShowPictures().signature, 64); },
+     "release.txt:22: warning: the 64 bytes after the end of the signature 'new' (its GIF trailer) are left "
+     "out\n",
+     [] { return ShowPictures().signature; }},
+    {"a show-layout logo whose unread sub-blocks pass 1 MiB", kLogoLine, "logo new",
+     [] {
+       Bytes logo = ShowPictures().logo;
+       // Before the terminator: sub-blocks the decoder never reaches, past its end code.
+       Bytes filler;
+       for (int i = 0; i < 4200; ++i) {
+         filler.push_back(255);
+         filler.insert(filler.end(), 255, 0x55);
+       }
+       logo.insert(logo.end() - 2, filler.begin(), filler.end());
+       return logo;
+     },
+     nullptr, nullptr},
+};
+
+TEST(ReleaseKitTest, AssetsGoInToTheirExtentOrAreRefusedAtTheirLine) {
+  for (const Extent& extent : kExtents) {
+    SCOPED_TRACE(extent.what);
+    tools::ReleaseFiles files = ExampleFiles();
+    files["new"] = extent.file();
+    tools::Release release;
+    std::vector<tools::Problem> problems;
+    const bool ok = tools::CheckRelease(ReplaceLine(ExampleText(), extent.line, extent.replacement), files,
+                                        &release, &problems);
+    const std::string report = tools::FormatProblems("release.txt", problems);
+    if (!extent.carried) {
+      EXPECT_FALSE(ok);
+      const std::string expected = "release.txt:21: error: the logo 'new' is " +
+                                   std::to_string(files["new"].size()) +
+                                   " bytes; a release pack carries at most 1048576 (1 MiB)\n";
+      EXPECT_EQ(report, expected + kSongNote);
+      continue;
+    }
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report,
+              extent.line == kSongLine ? std::string(extent.report) : extent.report + std::string(kSongNote));
+    const Bytes& carried = extent.line == kSongLine        ? release.assets.song
+                           : extent.line == kSignatureLine ? release.assets.signature
+                                                           : release.assets.logo;
+    EXPECT_EQ(carried, extent.carried());
+  }
+}
+
+}  // namespace

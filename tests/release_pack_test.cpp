@@ -150,6 +150,20 @@ const Damage kDamages[] = {
        *b = Program({}, sign, {}, "");
      },
      "the signature in the release pack does not decode (its picture data is cut short or damaged)"},
+    {"a signature with bytes after its trailer",
+     [](Bytes* b) {
+       Bytes sign = Gif(40, 8);
+       sign.insert(sign.end(), 5, 0);
+       *b = Program({}, sign, {}, "");
+     },
+     "the signature in the release pack has 5 bytes after the GIF's trailer"},
+    {"a logo whose sub-blocks end without the trailer",
+     [](Bytes* b) {
+       Bytes logo = Gif(448, 88);
+       logo.back() = 0;
+       *b = Program(logo, {}, {}, "");
+     },
+     "the logo in the release pack does not decode (its picture data is cut short or damaged)"},
     {"a picture that is no GIF", [](Bytes* b) { *b = Program(Bytes(900, 'x'), {}, {}, ""); },
      "the logo in the release pack is not a GIF picture of the show's layout"},
     {"a song the player refuses", [](Bytes* b) { *b = Program({}, {}, Bytes(2000, 0), ""); },

@@ -16,6 +16,7 @@
 #include "tools/introtool/commands.h"
 #include "tools/releasekit/block_file.h"
 #include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/release_program.h"
 #include "tools/releasekit/text_format.h"
 
 namespace {
@@ -363,6 +364,109 @@ TEST_F(TextPatchTest, AnErrorWritesNothing) {
   EXPECT_EQ(tools::ReleasePatch({Path("release.txt"), Path("release.txt"), Path("new-intro"), false}), 1);
   EXPECT_FALSE(fs::exists(Path("new-intro")));
   EXPECT_EQ(tools::ReleaseCheck({Path("release.txt")}), 0);
+}
+
+// Every value a dump writes reads back as the same bytes, and its line holds nothing but
+// printable ASCII.
+struct Quoting {
+  const char* what;
+  std::string value;
+  const char* quoted;
+};
+
+const Quoting kQuotings[] = {
+    {"a newline", "AB\nCD", "\"AB\\x0ACD\""},
+    {"a Latin-1 byte", "CAF\xC9", "\"CAF\\xC9\""},
+    {"a quote", "SAY \"HI\"", "\"SAY \\\"HI\\\"\""},
+    {"a backslash", "A\\B", "\"A\\\\B\""},
+    {"control bytes", std::string("\x01\t\r\x1F\x7F", 5), "\"\\x01\\x09\\x0D\\x1F\\x7F\""},
+    {"UTF-8 the fonts lack", "\xC3\x89T\xC3\x89", "\"\\xC3\\x89T\\xC3\\x89\""},
+    {"a NUL", std::string("A\0B", 3), "\"A\\x00B\""},
+    {"spaces kept", "  A  ", "\"  A  \""},
+    {"a file name the maker's page quotes too", "sign\xC3\xA9 \"2\".png", "\"sign\\xC3\\xA9 \\\"2\\\".png\""},
+};
+
+TEST(TextFormatTest, QuotedValuesReadBackAsTheirBytes) {
+  for (const Quoting& q : kQuotings) {
+    SCOPED_TRACE(q.what);
+    EXPECT_EQ(tools::QuoteValue(q.value), q.quoted);
+    tools::TextDocument doc;
+    std::vector<tools::Problem> problems;
+    tools::ParseText(std::string(kRelease) + "ring " + q.quoted + "\n", &doc, &problems);
+    EXPECT_EQ(doc.ring.text, q.value);
+    EXPECT_EQ(doc.ring.line, 15);
+  }
+}
+
+TEST(TextFormatTest, TheDumpTeachesTheReleaseCommand) {
+  const std::string text = DefaultText();
+  EXPECT_NE(text.find("introtool release check FILE"), std::string::npos);
+  EXPECT_NE(text.find("introtool release patch PROGRAM FILE"), std::string::npos);
+  EXPECT_EQ(text.find("introtool text"), std::string::npos);
+}
+
+const std::string kExample = std::string(INTRO_SOURCE_DIR) + "/examples/skybound/";
+
+// A release that check accepts, dumped from the program patch wrote, checks clean and patches
+// back to the same bytes.
+TEST_F(TextPatchTest, ARingOfAnyBytesSurvivesDumpCheckAndPatch) {
+  const std::string exe = Path("game-intro");
+  ASSERT_TRUE(tools::WriteFile(exe, FakeProgram(DefaultBlock())));
+  for (const char* ring : {"AB\\x0ACD", "CAF\\xC9", "A\\\"B\\\\C\\x01", "\\xC3\\x89T\\xC3\\x89"}) {
+    SCOPED_TRACE(ring);
+    Write(Path("release.txt"), std::string(kRelease) + "ring \"" + ring + "\"\n");
+    ASSERT_EQ(tools::ReleaseCheck({Path("release.txt")}), 0);
+    ASSERT_EQ(tools::ReleasePatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
+    ASSERT_EQ(tools::ReleaseDump({Path("new-intro"), Path("dumped.txt"), ""}), 0);
+    EXPECT_EQ(tools::ReleaseCheck({Path("dumped.txt")}), 0);
+    ASSERT_EQ(tools::ReleasePatch({exe, Path("dumped.txt"), Path("again"), false}), 0);
+    EXPECT_EQ(Read(Path("again")), Read(Path("new-intro")));
+  }
+}
+
+// The example song with 1.1 MB of zeros after it: the patched program carries the module alone
+// and uses it.
+TEST_F(TextPatchTest, APatchedProgramUsesTheSongAsChecked) {
+  const std::string exe = Path("game-intro");
+  ASSERT_TRUE(tools::WriteFile(exe, FakeProgram(DefaultBlock())));
+  const std::vector<uint8_t> song = Read(kExample + "song.fc14");
+  std::vector<uint8_t> padded = song;
+  padded.insert(padded.end(), 1100000, 0);
+  ASSERT_TRUE(tools::WriteFile(Path("song.fc14"), padded));
+  Write(Path("release.txt"), std::string(kRelease) + "song \"song.fc14\"\n");
+  ASSERT_EQ(tools::ReleaseCheck({Path("release.txt")}), 0);
+  ASSERT_EQ(tools::ReleasePatch({exe, Path("release.txt"), Path("new-intro"), false}), 0);
+  tools::ProgramFile program;
+  std::string error;
+  ASSERT_TRUE(tools::OpenProgram(Read(Path("new-intro")), &program, &error)) << error;
+  EXPECT_EQ(program.packDamage, "");
+  const core::ByteView carried = program.entries.entries[data::kPackSong];
+  EXPECT_EQ(std::vector<uint8_t>(carried.data, carried.data + carried.size), song);
+}
+
+// What the program would refuse is never written: a release whose song is carried with what
+// follows it (as check once let through) fails the read-back.
+TEST(TextPatchReadBack, AProgramThatRefusesItsPackIsNotWritten) {
+  tools::ProgramFile program;
+  std::string error;
+  ASSERT_TRUE(tools::OpenProgram(FakeProgram(DefaultBlock()), &program, &error)) << error;
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  std::vector<uint8_t> song;
+  ASSERT_TRUE(tools::ReadFileBytes(kExample + "song.fc14", &song, &error)) << error;
+  ASSERT_TRUE(
+      tools::CheckRelease(std::string(kRelease) + "song \"s\"\n", {{"s", song}}, &release, &problems));
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(tools::PatchAndReadBack(program, release, &out, &error)) << error;
+  EXPECT_FALSE(out.empty());
+
+  release.assets.song.insert(release.assets.song.end(), 1100000, 0);
+  EXPECT_FALSE(tools::PatchAndReadBack(program, release, &out, &error));
+  EXPECT_EQ(error,
+            "the patched program refuses its own release pack: the release pack's song entry is 1120269 "
+            "bytes; at most 1 "
+            "MiB is accepted");
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

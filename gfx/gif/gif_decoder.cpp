@@ -6,15 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "gfx/gif/gif_layout.h"
+
 namespace gfx {
 
 namespace {
 
-constexpr size_t kPaletteOffset = 13;
-constexpr size_t kPaletteBytes = 768;
-constexpr size_t kImageDescriptorBytes = 10;
-// The minimum code size byte follows the colour table and the image descriptor.
-constexpr size_t kMinCodeSizeOffset = kPaletteOffset + kPaletteBytes + kImageDescriptorBytes;
 constexpr size_t kPrefixTableEntries = 16388;
 
 uint16_t ReadLe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -42,8 +39,8 @@ void GifDecoder::Reset() {
 
 bool GifDecoder::ReadHeader(const uint8_t* data, size_t size, int* width, int* height) {
   if (!data || size < 10 || std::memcmp(data, "GIF8", 4) != 0) return false;
-  if (width) *width = ReadLe16(data + 6);
-  if (height) *height = ReadLe16(data + 8);
+  if (width) *width = ReadLe16(data + kGifScreenOffset);
+  if (height) *height = ReadLe16(data + kGifScreenOffset + 2);
   return true;
 }
 
@@ -91,12 +88,13 @@ void GifDecoder::PaletteToPixel(uint32_t* pixel, int index) {
 
 bool GifDecoder::Decode(const uint8_t* data, size_t size, uint32_t* pixels, size_t pixelCount) {
   Reset();
-  if (!data || size <= kMinCodeSizeOffset || !pixelStack || !suffixTable || !prefixTable) return false;
+  if (!data || size <= kGifMinCodeSizeOffset || !pixelStack || !suffixTable || !prefixTable) return false;
   if (!pixels) pixelCount = 0;
-  input = data + kPaletteOffset;
+  // The fields sit where the show's layout puts them; the decoder does not walk them.
+  input = data + kGifPaletteOffset;
   inputEnd = data + size;
-  std::memcpy(palette, input, kPaletteBytes);
-  input += kPaletteBytes + kImageDescriptorBytes;
+  std::memcpy(palette, input, kGifPaletteBytes);
+  input = data + kGifMinCodeSizeOffset;
   const int minCodeSize = *input++;
   if (minCodeSize < 2 || minCodeSize > 9) return false;
 

@@ -72,6 +72,21 @@ cmp -s "$work/patched.wav" "$work/release.wav" || e2e_fail "the patched introtoo
 cmp -s "$work/patched.wav" "$work/own.wav" && e2e_fail "the patched introtool plays the unpatched song"
 e2e_pass "the patched introtool draws and plays what show --release and music --release do"
 
+# A song with 1.1 MB of zeros after it: check and patch carry the module alone, and the patched
+# introtool uses it (before, it refused its own pack and showed its built-in logo and song).
+mkdir -p "$work/padded"
+cp "$work"/{release.txt,logo.png,signature.gif,song.fc14} "$work/padded/"
+head -c 1100000 /dev/zero >>"$work/padded/song.fc14"
+"$introtool" release check "$work/padded/release.txt" 2>"$work/padded.err" &&
+  grep -q "release.txt:23: warning: the 1100000 bytes after the end of the song" "$work/padded.err" ||
+  e2e_fail "check of the padded song: $(cat "$work/padded.err")"
+"$introtool" release patch "$introtool" "$work/padded/release.txt" --out "$work/padded-introtool" 2>/dev/null &&
+  cmp -s "$work/padded-introtool" "$patched_tool" || e2e_fail "the padded song patches other bytes than the song"
+"$work/padded-introtool" show --frames 300 --trace "$work/padded.trace" 2>"$work/padded-show.err" &&
+  [ ! -s "$work/padded-show.err" ] && cmp -s "$work/padded.trace" "$work/release.trace" ||
+  e2e_fail "the introtool patched with the padded song does not show the release"
+e2e_pass "a song with bytes after its module goes in trimmed and is used"
+
 # Damaged packs: one line on standard error, and the program's own pictures, song and ring (its
 # texts are the release's: they live in the program's text block, not in the pack).
 grep -vE '^(logo|signature|song|ring) ' "$release" >"$work/texts.txt"

@@ -315,6 +315,16 @@ try {
   await settle(true);
   check((await page.evaluate(() => document.querySelectorAll('#problems li.error').length)) === 0 &&
         consoleErrors.length === 0, `after them the page still checks and shows the release (${consoleErrors.join('; ')})`);
+
+  // A chosen file's name is quoted as `introtool release dump` quotes (the kit's one quoting
+  // function): every byte outside printable ASCII as \xNN, so the line reads back as the name.
+  await page.setInputFiles('.asset[data-key="signature"] .asset-input',
+                           { name: 'signé "2".png', mimeType: 'image/png', buffer: signaturePng });
+  await settle(true);
+  const quotedName = (await editorText()).split('\n').find((line) => line.startsWith('signature '));
+  check(quotedName === 'signature "sign\\xC3\\xA9 \\"2\\".png"' &&
+        (await page.evaluate(() => document.querySelectorAll('#problems li.error').length)) === 0,
+        `a file name with UTF-8 and quotes is quoted by the kit and checks clean (${quotedName})`);
 } finally {
   await browser.close();
 }

@@ -47,15 +47,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // The pictures and the song into `dir`, and the lines of the release file that name them.
 bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, std::string* lines) {
   std::string error;
@@ -65,9 +56,6 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     const std::size_t slash = options.out.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : options.out.substr(0, slash + 1);
   }();
-  *lines +=
-      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
-      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
   const struct {
     const char* key;
     const char* file;
@@ -75,7 +63,9 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
   } files[] = {{"logo", "logo.gif", assets.logo},
                {"signature", "signature.gif", assets.signature},
                {"song", "song.fc14", assets.song}};
-  for (const auto& file : files) {
+  std::string names[3];
+  for (int k = 0; k < 3; ++k) {
+    const auto& file = files[k];
     if (file.bytes.empty()) {
       std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n",
                    kPrefix, options.input.c_str(), file.key);
@@ -83,9 +73,9 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     }
     const std::string path = options.assets + "/" + file.file;
     if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
-    *lines += std::string(file.key) + " " + Quoted(NameFrom(folder, path)) + "\n";
+    names[k] = NameFrom(folder, path);
   }
-  *lines += "ring " + Quoted(assets.ring) + "\n";
+  *lines += DumpAssetLines(assets, names);
   return true;
 }
 
@@ -112,7 +102,7 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
     const core::ByteView ring = program.entries.entries[data::kPackRing];
     if (!ring.empty()) {
       text += "\n# The ring's text (at most 31 characters of the 16-px font).\nring " +
-              Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
+              QuoteValue(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
   }
   if (!WriteText(options.out, text))
@@ -162,7 +152,9 @@ int ReleasePatch(const ReleasePatchOptions& options) {
                  options.program.c_str(), file.packDamage.c_str());
   }
   const std::string out = options.inPlace ? program : options.out;
-  if (!WriteFileReplacing(out, PatchProgram(file, release), program, &error)) return Failure(error);
+  std::vector<uint8_t> patched;
+  if (!PatchAndReadBack(file, release, &patched, &error)) return Failure(program + ": " + error);
+  if (!WriteFileReplacing(out, patched, program, &error)) return Failure(error);
   return 0;
 }
 

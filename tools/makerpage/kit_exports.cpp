@@ -13,6 +13,7 @@
 #include "tools/releasekit/release.h"
 #include "tools/releasekit/release_program.h"
 #include "tools/releasekit/song_check.h"
+#include "tools/releasekit/text_format.h"
 
 namespace {
 
@@ -53,28 +54,6 @@ std::string ProblemsJson(const std::vector<tools::Problem>& problems) {
   return out + "]";
 }
 
-// The release file's lines that name the program's pictures and song (written beside it as
-// logo.gif, signature.gif and song.fc14, as `introtool release dump --assets .` names them),
-// and its ring text.
-std::string AssetLines(const tools::ReleaseAssets& assets) {
-  std::string lines =
-      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
-      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
-  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
-      {"logo \"logo.gif\"\n", &assets.logo},
-      {"signature \"signature.gif\"\n", &assets.signature},
-      {"song \"song.fc14\"\n", &assets.song}};
-  for (const auto& [line, bytes] : files) {
-    if (!bytes->empty()) lines += line;
-  }
-  std::string ring = "ring \"";
-  for (const char c : assets.ring) {
-    if (c == '"' || c == '\\') ring += '\\';
-    ring += c;
-  }
-  return lines + ring + "\"\n";
-}
-
 std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }
 
 std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
@@ -82,8 +61,8 @@ std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
 }
 
 // The release checked, then written into `program`: outputs the problems, then on success the
-// patched program. False when the release has an error or the program is not one of ours (the
-// reason then as a second output).
+// patched program. False when the release has an error, the program is not one of ours or would
+// not use the release as checked (the reason then as a second output).
 bool Patch(const char* text, int length, const uint8_t* program, int size, std::vector<uint8_t>* patched) {
   tools::Release release;
   std::vector<tools::Problem> problems;
@@ -96,7 +75,11 @@ bool Patch(const char* text, int length, const uint8_t* program, int size, std::
     Output(error);
     return false;
   }
-  *patched = tools::PatchProgram(file, release);
+  // What the page downloads or shows is what the program reads back as the release checked.
+  if (!tools::PatchAndReadBack(file, release, patched, &error)) {
+    Output(error);
+    return false;
+  }
   return true;
 }
 
@@ -187,13 +170,22 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   if (!file.packDamage.empty())
     notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
-  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) + AssetLines(assets);
+  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) +
+                           tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"});
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");
   Output(assets.logo);
   Output(assets.signature);
   Output(assets.song);
+  return 1;
+}
+
+// A value as the release file writes it (tools::QuoteValue), the one output: the page quotes
+// a dropped file's name with it, so its lines read back as `dump` writes them.
+EMSCRIPTEN_KEEPALIVE int kit_quote(const char* text, int length) {
+  outputs.clear();
+  Output(tools::QuoteValue(TextOf(text, length)));
   return 1;
 }
 

@@ -108,6 +108,10 @@ const OPERATIONS = {
     const parsed = JSON.parse(text(out[0]));
     return { ok, text: parsed.text, notes: parsed.notes, logo: out[1], signature: out[2], song: out[3] };
   },
+  quote(request) {
+    const { outputs: out } = call('kit_quote', { text: request.text });
+    return { ok: true, quoted: text(out[0]) };
+  },
   songSize(request) {
     const at = put(request.program);
     const size = kit.kit_song_size(at, request.program.length);

@@ -79,16 +79,15 @@
 
   // --- The release file's text -----------------------------------------------------------------
 
-  const quote = (name) => '"' + name.replace(/[\\"]/g, (c) => '\\' + c) + '"';
-
-  // The text with `key NAME` on the key's line, or on a new line in the order logo, signature,
+  // The text with `key QUOTED` (a file's name as the kit's 'quote' writes it, the same as
+  // `dump`) on the key's line, or on a new line in the order logo, signature,
   // song, ring among the release's lines of those (at the end when there is none); and that
   // line's number.
-  function withAssetLine(text, key, name) {
+  function withAssetLine(text, key, quoted) {
     const eol = text.includes('\r\n') ? '\r\n' : '\n';
     const lines = text.split(eol);
     const lineOf = (k) => lines.findIndex((line) => new RegExp(`^\\s*${k}(\\s|$)`).test(line));
-    const line = `${key} ${quote(name)}`;
+    const line = `${key} ${quoted}`;
     let at = lineOf(key);
     if (at >= 0) {
       lines[at] = line;
@@ -252,7 +251,8 @@
   }
 
   async function tryAsset(key, name, bytes) {
-    const candidate = withAssetLine(editor.text, key, name);
+    const { quoted } = await busy(MakerKit.request('quote', { text: name }));
+    const candidate = withAssetLine(editor.text, key, quoted);
     const tried = new Map(files).set(name, bytes);
     say(`Checking ${name}…`);
     const answer = await busy(MakerKit.request('check', { text: candidate.text, files: [...tried] }));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/release_content.h"
+#include "data/release_pack.h"
 #include "tools/releasekit/picture_import.h"
 #include "tools/releasekit/song_check.h"
 
@@ -31,18 +32,41 @@ const std::vector<uint8_t>* FindFile(const ReleaseFiles& files, const Field& fie
   return nullptr;
 }
 
-void CheckPicture(const Field& field, const char* slot, const ReleaseFiles& files, std::vector<uint8_t>* gif,
+// What a release pack carries of an entry, or an error at the line that names it.
+bool FitsPack(const Field& field, int entry, const std::string& what, size_t size,
+              std::vector<Problem>* problems) {
+  const size_t limit = data::MaxPackEntryBytes(entry);
+  if (size <= limit) return true;
+  Add(problems, field.line, true,
+      what + " is " + std::to_string(size) + " bytes; a release pack carries at most " +
+          std::to_string(limit) + " (" + std::to_string(limit >> 20) + " MiB)");
+  return false;
+}
+
+void LeftOut(const Field& field, const std::string& what, size_t size, size_t extent, const char* end,
+             std::vector<Problem>* problems) {
+  if (extent == size) return;
+  Add(problems, field.line, false,
+      "the " + std::to_string(size - extent) + " bytes after the end of " + what + " (" + end +
+          ") are left out");
+}
+
+void CheckPicture(const Field& field, int entry, const ReleaseFiles& files, std::vector<uint8_t>* gif,
                   std::vector<Problem>* problems) {
+  const char* slot = entry == data::kPackLogo ? "logo" : "signature";
   if (field.line == 0) return;
   const std::vector<uint8_t>* bytes = FindFile(files, field, slot, problems);
   if (!bytes) return;
   const ImportTarget& target = *FindImportTarget(slot);
   const std::string what = std::string("the ") + slot + " '" + field.text + "'";
   std::string reason;
-  // A picture already in the show's layout (as `dump --assets` writes them) goes in unchanged.
-  if (app::IsShowPicture(core::ByteView{bytes->data(), bytes->size()}, target.width, target.height,
-                         &reason)) {
-    *gif = *bytes;
+  // A picture already in the show's layout (as `dump --assets` writes them) goes in unchanged,
+  // up to its trailer.
+  const size_t extent = app::ShowPictureExtent(core::ByteView{bytes->data(), bytes->size()}, target.width,
+                                               target.height, &reason);
+  if (extent > 0) {
+    LeftOut(field, what, bytes->size(), extent, "its GIF trailer", problems);
+    if (FitsPack(field, entry, what, extent, problems)) gif->assign(bytes->begin(), bytes->begin() + extent);
     return;
   }
   ImportReport report;
@@ -51,6 +75,7 @@ void CheckPicture(const Field& field, const char* slot, const ReleaseFiles& file
     Add(problems, field.line, true, what + ": " + error);
     return;
   }
+  if (!FitsPack(field, entry, what, gif->size(), problems)) gif->clear();
   if (report.partlyTransparent > 0) {
     Add(problems, field.line, false,
         what + " has " + std::to_string(report.partlyTransparent) +
@@ -73,12 +98,16 @@ void CheckSongFile(const Field& field, const ReleaseFiles& files, std::vector<ui
   const std::vector<uint8_t>* bytes = FindFile(files, field, "song", problems);
   if (!bytes) return;
   const std::string what = "the song '" + field.text + "'";
-  const SongReport report = CheckSong(bytes->data(), bytes->size());
+  // A module has no size of its own: it goes in to its extent, the rest of the file left out.
+  const size_t extent = ModuleExtent(bytes->data(), bytes->size());
+  const SongReport report = CheckSong(bytes->data(), extent > 0 ? extent : bytes->size());
   if (!report.accepted) {
     Add(problems, field.line, true, what + " is not a module the player can play: " + report.refusal);
     return;
   }
-  *song = *bytes;
+  LeftOut(field, what, bytes->size(), extent, "the module's last sample", problems);
+  if (!FitsPack(field, data::kPackSong, what, extent, problems)) return;
+  song->assign(bytes->begin(), bytes->begin() + extent);
   if (report.silentTicks >= kSilentStartTicks) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(report.silentTicks) / 50);
@@ -118,8 +147,8 @@ bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* r
   std::vector<Problem> found;
   ParseAndCheck(text, &release->doc, &found);
   const TextDocument& doc = release->doc;
-  CheckPicture(doc.logo, "logo", files, &release->assets.logo, &found);
-  CheckPicture(doc.signature, "signature", files, &release->assets.signature, &found);
+  CheckPicture(doc.logo, data::kPackLogo, files, &release->assets.logo, &found);
+  CheckPicture(doc.signature, data::kPackSignature, files, &release->assets.signature, &found);
   CheckSongFile(doc.song, files, &release->assets.song, &found);
   if (doc.ring.line != 0 && doc.ring.text.size() <= static_cast<size_t>(kRingLength)) {
     release->assets.ring = doc.ring.text;

@@ -23,23 +23,16 @@ bool Same(core::ByteView a, const std::vector<uint8_t>& b) {
 // The one GIF of the slot's size in `bytes`, in the show's layout, to its trailer byte. Empty
 // when there is none or more than one.
 core::ByteView FindPicture(const std::vector<uint8_t>& bytes, int width, int height) {
-  const uint8_t screen[4] = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                             static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
   core::ByteView found;
   int count = 0;
-  const char* signature = "GIF87a";
-  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), signature, signature + 6)) != bytes.end();
+  const char* signature = "GIF8";
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), signature, signature + 4)) != bytes.end();
        ++at) {
-    const size_t offset = static_cast<size_t>(at - bytes.begin());
-    if (bytes.size() - offset < 10 || std::memcmp(&bytes[offset + 6], screen, 4) != 0) continue;
-    const core::ByteView rest{&bytes[offset], bytes.size() - offset};
+    const core::ByteView rest{&*at, static_cast<size_t>(bytes.end() - at)};
     std::string why;
-    if (!app::IsShowPicture(rest, width, height, &why)) continue;
-    // The LZW data: sub-blocks after the minimum code size, up to the terminator, then ';'.
-    size_t end = 13 + 768 + 10 + 1;
-    while (end < rest.size && rest.data[end] != 0) end += 1 + rest.data[end];
-    if (end + 1 >= rest.size || rest.data[end + 1] != ';') continue;
-    found = core::ByteView{rest.data, end + 2};
+    const size_t extent = app::ShowPictureExtent(rest, width, height, &why);
+    if (extent == 0) continue;
+    found = core::ByteView{rest.data, extent};
     ++count;
   }
   return count == 1 ? found : core::ByteView{};
@@ -125,6 +118,18 @@ ReleaseAssets ProgramAssets(const ProgramFile& program) {
   return assets;
 }
 
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]) {
+  std::string lines =
+      "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
+      "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
+  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+      {"logo", &assets.logo}, {"signature", &assets.signature}, {"song", &assets.song}};
+  for (int k = 0; k < 3; ++k) {
+    if (!files[k].second->empty()) lines += std::string(files[k].first) + " " + QuoteValue(names[k]) + "\n";
+  }
+  return lines + "ring " + QuoteValue(assets.ring) + "\n";
+}
+
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release) {
   const ReleaseAssets& assets = release.assets;
   // What equals the program's own stays out of the pack.
@@ -145,6 +150,65 @@ std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& rel
   if (program.body.kind == BlockFile::kWebPage) return WithPageRelease(out, packBytes);
   out.insert(out.end(), packBytes.begin(), packBytes.end());
   return out;
+}
+
+bool ReadsBackAs(const std::vector<uint8_t>& patched, const Release& release, std::string* error) {
+  ProgramFile file;
+  std::string why;
+  if (!OpenProgram(patched, &file, &why)) {
+    *error = "the patched program cannot be read back: " + why;
+    return false;
+  }
+  if (BlockOf(file.body) != release.block) {
+    *error = "the patched program's text block is not the release's";
+    return false;
+  }
+  app::ShowContent content;
+  if (!file.packDamage.empty() || app::UseReleasePack(file.pack.data(), file.pack.size(), &content, &why) ==
+                                      app::ReleaseState::kDamaged) {
+    *error = "the patched program refuses its own release pack: " +
+             (file.packDamage.empty() ? why : file.packDamage);
+    return false;
+  }
+  const ReleaseAssets& assets = release.assets;
+  const struct {
+    const char* what;
+    core::ByteView used, own;
+    const std::vector<uint8_t>& wanted;
+  } parts[] = {
+      {"logo", content.pictures[app::kReleasePictureSlots[0].pictureIndex], file.ownLogo, assets.logo},
+      {"signature", content.pictures[app::kReleasePictureSlots[1].pictureIndex], file.ownSignature,
+       assets.signature},
+      {"song", content.song, file.ownSong, assets.song},
+  };
+  for (const auto& part : parts) {
+    const core::ByteView used = part.used.empty() ? part.own : part.used;
+    if (!part.wanted.empty() && !Same(used, part.wanted)) {
+      *error = std::string("the patched program does not use the release's ") + part.what;
+      return false;
+    }
+    if (part.wanted.empty() && !part.used.empty()) {
+      *error = std::string("the patched program uses a ") + part.what + " the release does not name";
+      return false;
+    }
+  }
+  const std::string ring =
+      content.ringText.empty()
+          ? std::string(scene::ringText, kRingLength)
+          : std::string(reinterpret_cast<const char*>(content.ringText.data), content.ringText.size);
+  if (assets.ring.empty() ? !content.ringText.empty() : ring != assets.ring) {
+    *error = "the patched program does not use the release's ring text";
+    return false;
+  }
+  return true;
+}
+
+bool PatchAndReadBack(const ProgramFile& program, const Release& release, std::vector<uint8_t>* out,
+                      std::string* error) {
+  *out = PatchProgram(program, release);
+  if (ReadsBackAs(*out, release, error)) return true;
+  out->clear();
+  return false;
 }
 
 }  // namespace tools

@@ -40,8 +40,24 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
 // a whole pack with them, its own otherwise (a picture or song not found stays empty).
 ReleaseAssets ProgramAssets(const ProgramFile& program);
 
+// The release file's lines for `assets` as `dump --assets` writes them: a comment, `key NAME`
+// for each of the logo, signature and song that is not empty (NAME: `names`, in that order),
+// then the ring; every value quoted by QuoteValue.
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]);
+
 // The program with the release in it: its block, and a pack of what differs from the program's
 // own (none at all when nothing does), in place of any pack it had.
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release);
+
+// Whether `patched` (what PatchProgram wrote) is read back by the program's own reader as the
+// release: its block the release's, its pack used (app::UseReleasePack) and showing the
+// release's pictures, song and ring, the program's own where the release leaves one out.
+// False with one line in `error` when not.
+bool ReadsBackAs(const std::vector<uint8_t>& patched, const Release& release, std::string* error);
+
+// PatchProgram, then ReadsBackAs on its output: false (and `out` left empty) with one line when
+// the program would not use the release as it was checked.
+bool PatchAndReadBack(const ProgramFile& program, const Release& release, std::vector<uint8_t>* out,
+                      std::string* error);
 
 }  // namespace tools

@@ -15,7 +15,9 @@ namespace {
 constexpr char kSeparatorByte = 'X';
 constexpr char kScrollerMarker = 'r';
 
-std::string Quote(const std::string& text) {
+}  // namespace
+
+std::string QuoteValue(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -31,6 +33,8 @@ std::string Quote(const std::string& text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -454,8 +458,9 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   std::string font12, font8;
   for (const char* c = gfx::Font12Charset + 1; *c; ++c) font12 += *c;
   for (const char* c = gfx::Font8Charset + 1; *c; ++c) font8 += *c;
-  out += "# The text block of the trainer intro. Edit it, then: introtool text check FILE,\n";
-  out += "# introtool text preview FILE --out sheet.png, introtool text patch PROGRAM FILE --out NEW.\n";
+  out += "# The release of the trainer intro. Edit it, then: introtool release check FILE,\n";
+  out +=
+      "# introtool release preview FILE --out sheet.png, introtool release patch PROGRAM FILE --out NEW.\n";
   out += "# A quoted value keeps its spaces and takes the escapes \\\" \\\\ \\xNN.\n";
   out += "# Menu text (title, options, credits) is typed in capitals; the 12-px font draws them in\n";
   out += "# lower-case forms and has: " + font12 + "\n";
@@ -465,7 +470,7 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "#%06X", colour & 0xFFFFFF);
   out += "\ncolour " + std::string(hex) + "\n";
-  out += "title " + Quote(title) + "\n";
+  out += "title " + QuoteValue(title) + "\n";
 
   out += "\n# The options the menu shows, in order (at most 31; their number is the option count).\n";
   int lastNamed = count - 1;
@@ -484,14 +489,14 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
       out += "\n# Names stored but not shown (up to 32 names in all): they still widen the menu's\n";
       out += "# dotted leaders, so keep them no longer than the shown ones.\n";
     }
-    out += (k < count ? "option " : "hidden ") + Quote(name) + "\n";
+    out += (k < count ? "option " : "hidden ") + QuoteValue(name) + "\n";
   }
 
   out += "\n# The credits page: a heading, five credit lines and the prompt (at most 43 characters each).\n";
   for (int k = 0; k < menu::kCreditLineCount; ++k) {
     const std::string line =
         TextAt(block, menu::kCreditLinesOffset + menu::kCreditLineSize * k, menu::kCreditLineSize);
-    out += (k == 0 ? "heading " : k == 6 ? "prompt " : "credit ") + Quote(line) + "\n";
+    out += (k == 0 ? "heading " : k == 6 ? "prompt " : "credit ") + QuoteValue(line) + "\n";
   }
 
   out += "\n# The scroller text (at most 511 characters; several scroller lines are joined).\n";
@@ -501,7 +506,7 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
          scroller[length] != kScrollerMarker) {
     ++length;
   }
-  out += "scroller " + Quote(std::string(scroller, length)) + "\n";
+  out += "scroller " + QuoteValue(std::string(scroller, length)) + "\n";
   return out;
 }
 

@@ -80,6 +80,11 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems);
 // Parse and check in one go; false when any problem is an error.
 bool ParseAndCheck(const std::string& content, TextDocument* doc, std::vector<Problem>* problems);
 
+// A value as the file writes it: in double quotes, with \" and \\ for a quote and a backslash
+// and \xNN for every byte outside printable ASCII (UTF-8 included), so that any bytes read back
+// as themselves and the line holds no control byte an editor could change.
+std::string QuoteValue(const std::string& text);
+
 // "FILE:LINE: error: message" lines, one a problem.
 std::string FormatProblems(const std::string& file, const std::vector<Problem>& problems);
 
