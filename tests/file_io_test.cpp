@@ -22,6 +22,7 @@
 #include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/makeart/import.h"
+#include "tools/releasekit/kit_files.h"
 
 namespace {
 
@@ -283,6 +284,14 @@ TEST_F(FileLayerTest, AReleaseNamingADeviceOrAFifoIsCheckedAtOnce) {
       if (fd >= 0) ::close(fd);
     }
     EXPECT_EQ(status.get(), 1);
+    // The check's line at the song says why the file was refused.
+    tools::Release release;
+    std::string report;
+    EXPECT_FALSE(tools::LoadRelease(Path("release.txt"), &release, &report));
+    EXPECT_NE(report.find("error: cannot read the song file '" + std::string(song) + "' ("),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(": not a regular file)"), std::string::npos) << report;
   }
 }
 

@@ -453,7 +453,7 @@ TEST(TextPatchReadBack, AProgramThatRefusesItsPackIsNotWritten) {
   tools::Release release;
   std::vector<tools::Problem> problems;
   std::vector<uint8_t> song;
-  ASSERT_TRUE(tools::ReadFileBytes(kExample + "song.fc14", &song, &error)) << error;
+  ASSERT_TRUE(tools::ReadBoundedFile(kExample + "song.fc14", tools::FileKind::kSong, &song, &error)) << error;
   ASSERT_TRUE(
       tools::CheckRelease(std::string(kRelease) + "song \"s\"\n", {{"s", song}}, &release, &problems));
   std::vector<uint8_t> out;

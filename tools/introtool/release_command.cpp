@@ -126,10 +126,11 @@ int ReleaseCheck(const ReleaseCheckOptions& options) {
   }
   std::string text;
   ReleaseFiles files;
-  if (!ReadReleaseFiles(options.file, &text, &files, &error)) return Failure(error);
+  FileRefusals refusals;
+  if (!ReadReleaseFiles(options.file, &text, &files, &error, &refusals)) return Failure(error);
   Release release;
   std::vector<Problem> problems;
-  const bool ok = CheckRelease(text, files, &release, &problems);
+  const bool ok = CheckRelease(text, files, &release, &problems, &refusals);
   std::fputs(FormatProblems(options.file, problems).c_str(), stderr);
   return ok ? 0 : 1;
 }
@@ -137,10 +138,11 @@ int ReleaseCheck(const ReleaseCheckOptions& options) {
 int ReleasePatch(const ReleasePatchOptions& options) {
   std::string text, error;
   ReleaseFiles files;
-  if (!ReadReleaseFiles(options.releaseFile, &text, &files, &error)) return Failure(error);
+  FileRefusals refusals;
+  if (!ReadReleaseFiles(options.releaseFile, &text, &files, &error, &refusals)) return Failure(error);
   Release release;
   std::vector<Problem> problems;
-  const bool ok = CheckRelease(text, files, &release, &problems);
+  const bool ok = CheckRelease(text, files, &release, &problems, &refusals);
   std::fputs(FormatProblems(options.releaseFile, problems).c_str(), stderr);
   if (!ok) return 1;
   // In place, a symbolic link's target is what changes; the link stays.

@@ -18,9 +18,11 @@ std::string InPlaceTarget(const std::string& path) {
   return code ? path : target.u8string();
 }
 
-bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error) {
+bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error,
+                      FileRefusals* refusals) {
   if (!ReadBoundedText(path, FileKind::kReleaseText, text, error)) return false;
   files->clear();
+  if (refusals) refusals->clear();
   const fs::path folder = fs::u8path(path).parent_path();
   for (const std::string& name : NamedFiles(*text)) {
     std::vector<uint8_t> file;
@@ -28,8 +30,11 @@ bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* 
     // A picture or a song: the name does not say which, and one limit serves both. Names in the
     // release file are UTF-8, and so are the file layer's paths.
     static_assert(FileLimit(FileKind::kPicture) == FileLimit(FileKind::kSong), "one limit for a named file");
-    if (ReadBoundedFile((folder / fs::u8path(name)).u8string(), FileKind::kPicture, &file, &refused))
+    if (ReadBoundedFile((folder / fs::u8path(name)).u8string(), FileKind::kPicture, &file, &refused)) {
       (*files)[name] = std::move(file);
+    } else if (refusals) {
+      (*refusals)[name] = refused;
+    }
   }
   return true;
 }
@@ -38,7 +43,8 @@ bool LoadRelease(const std::string& path, Release* release, std::string* report)
   *release = Release();
   std::string text, error;
   ReleaseFiles files;
-  if (!ReadReleaseFiles(path, &text, &files, &error)) {
+  FileRefusals refusals;
+  if (!ReadReleaseFiles(path, &text, &files, &error, &refusals)) {
     *report = error + "\n";
     return false;
   }
@@ -48,7 +54,7 @@ bool LoadRelease(const std::string& path, Release* release, std::string* report)
     return true;
   }
   std::vector<Problem> problems;
-  const bool ok = CheckRelease(text, files, release, &problems);
+  const bool ok = CheckRelease(text, files, release, &problems, &refusals);
   *report = FormatProblems(path, problems);
   return ok;
 }

@@ -16,9 +16,10 @@ namespace tools {
 std::string InPlaceTarget(const std::string& path);
 
 // The release file's bytes in `text` and each file it names, read relative to its folder, in
-// `files` (one that cannot be read is left out: the check names it). False when the release
-// file itself cannot be read.
-bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error);
+// `files` (one that cannot be read is left out: the check names it, with the reason kept in
+// `refusals` when given). False when the release file itself cannot be read.
+bool ReadReleaseFiles(const std::string& path, std::string* text, ReleaseFiles* files, std::string* error,
+                      FileRefusals* refusals = nullptr);
 
 // A release for show, music and preview: the release format (read with its files and checked)
 // or a raw 2616-byte block (texts only). Problems go into `report` as FILE:LINE lines; false

@@ -24,11 +24,16 @@ void Note(std::vector<Problem>* problems, int line, const std::string& message) 
   problems->push_back({line, false, message, true});
 }
 
-const std::vector<uint8_t>* FindFile(const ReleaseFiles& files, const Field& field, const char* what,
-                                     std::vector<Problem>* problems) {
+const std::vector<uint8_t>* FindFile(const ReleaseFiles& files, const FileRefusals* refusals,
+                                     const Field& field, const char* what, std::vector<Problem>* problems) {
   const auto found = files.find(field.text);
   if (found != files.end()) return &found->second;
-  Add(problems, field.line, true, std::string("cannot read the ") + what + " file '" + field.text + "'");
+  std::string message = std::string("cannot read the ") + what + " file '" + field.text + "'";
+  if (refusals) {
+    const auto reason = refusals->find(field.text);
+    if (reason != refusals->end()) message += " (" + reason->second + ")";
+  }
+  Add(problems, field.line, true, message);
   return nullptr;
 }
 
@@ -51,11 +56,11 @@ void LeftOut(const Field& field, const std::string& what, size_t size, size_t ex
           ") are left out");
 }
 
-void CheckPicture(const Field& field, int entry, const ReleaseFiles& files, std::vector<uint8_t>* gif,
-                  std::vector<Problem>* problems) {
+void CheckPicture(const Field& field, int entry, const ReleaseFiles& files, const FileRefusals* refusals,
+                  std::vector<uint8_t>* gif, std::vector<Problem>* problems) {
   const char* slot = entry == data::kPackLogo ? "logo" : "signature";
   if (field.line == 0) return;
-  const std::vector<uint8_t>* bytes = FindFile(files, field, slot, problems);
+  const std::vector<uint8_t>* bytes = FindFile(files, refusals, field, slot, problems);
   if (!bytes) return;
   const ImportTarget& target = *FindImportTarget(slot);
   const std::string what = std::string("the ") + slot + " '" + field.text + "'";
@@ -92,10 +97,10 @@ void CheckPicture(const Field& field, int entry, const ReleaseFiles& files, std:
   }
 }
 
-void CheckSongFile(const Field& field, const ReleaseFiles& files, std::vector<uint8_t>* song,
-                   std::vector<Problem>* problems) {
+void CheckSongFile(const Field& field, const ReleaseFiles& files, const FileRefusals* refusals,
+                   std::vector<uint8_t>* song, std::vector<Problem>* problems) {
   if (field.line == 0) return;
-  const std::vector<uint8_t>* bytes = FindFile(files, field, "song", problems);
+  const std::vector<uint8_t>* bytes = FindFile(files, refusals, field, "song", problems);
   if (!bytes) return;
   const std::string what = "the song '" + field.text + "'";
   // A module has no size of its own: it goes in to its extent, the rest of the file left out.
@@ -142,14 +147,14 @@ std::vector<std::string> NamedFiles(const std::string& text) {
 }
 
 bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* release,
-                  std::vector<Problem>* problems) {
+                  std::vector<Problem>* problems, const FileRefusals* refusals) {
   *release = Release();
   std::vector<Problem> found;
   ParseAndCheck(text, &release->doc, &found);
   const TextDocument& doc = release->doc;
-  CheckPicture(doc.logo, data::kPackLogo, files, &release->assets.logo, &found);
-  CheckPicture(doc.signature, data::kPackSignature, files, &release->assets.signature, &found);
-  CheckSongFile(doc.song, files, &release->assets.song, &found);
+  CheckPicture(doc.logo, data::kPackLogo, files, refusals, &release->assets.logo, &found);
+  CheckPicture(doc.signature, data::kPackSignature, files, refusals, &release->assets.signature, &found);
+  CheckSongFile(doc.song, files, refusals, &release->assets.song, &found);
   if (doc.ring.line != 0 && doc.ring.text.size() <= static_cast<size_t>(kRingLength)) {
     release->assets.ring = doc.ring.text;
     release->assets.ring.resize(kRingLength, ' ');

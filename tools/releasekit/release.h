@@ -15,6 +15,8 @@ namespace tools {
 
 // The files a release file names, by the names it uses (its FILE values), with their bytes.
 using ReleaseFiles = std::map<std::string, std::vector<uint8_t>>;
+// The files a release file names that could not be read, with the file layer's one-line reason.
+using FileRefusals = std::map<std::string, std::string>;
 
 // What a release brings beside its texts; empty: the program's own.
 struct ReleaseAssets {
@@ -38,9 +40,10 @@ std::vector<std::string> NamedFiles(const std::string& text);
 // the slot's exact size, the colour-key rule, partial transparency, how far the reduction to
 // 256 colours moves its colours), the song (the loader's checks, a play-through of its sequence:
 // clipping, a silent start, its length as a note). Problems in line order; false when any is an
-// error. On success `release` holds the block and the assets.
+// error. On success `release` holds the block and the assets. A named file missing from `files`
+// is an error at its line, with its reason from `refusals` when one is given.
 bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* release,
-                  std::vector<Problem>* problems);
+                  std::vector<Problem>* problems, const FileRefusals* refusals = nullptr);
 
 // The show content of a checked release: its block, pictures, song and ring; views into
 // `release`, which must outlive the show.
