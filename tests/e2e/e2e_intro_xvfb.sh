@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # e2e_intro_xvfb.sh -- the real show on a virtual X display under a window manager: it starts full
-# screen and draws, ends on ESC and on a window close, and refuses to run without a display.
+# screen and draws, ends on ESC and on a window close, goes from the menu to the credits page on
+# one SPACE and ends after the exit fade on a second, and refuses to run without a display.
 # Usage: bash e2e_intro_xvfb.sh BUILD_DIR   (exit 77 = skipped: a tool or the program is missing)
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -11,7 +12,7 @@ introtool=$build/introtool
 
 [ -x "$intro" ] || e2e_skip "no $intro (configured without the SDL show?)"
 [ -x "$introtool" ] || e2e_skip "no $introtool"
-e2e_require Xvfb openbox xdotool import identify
+e2e_require Xvfb openbox xdotool import identify convert
 e2e_init e2e_intro_xvfb
 work=$E2E_WORK
 
@@ -140,23 +141,40 @@ else
   e2e_fail "no window appeared on the third start: $(cat "$work/intro.err")"
 fi
 
-# --- Run 4: SPACE to the credits page, SPACE again: the exit fade (128 frames, about 2.1 s at
-# 60 Hz) ends the show by itself with status 0. Two presses count as two only when the show has
-# read the key up between them, so SPACE is tapped until the show ends: presses after the
-# second are not read once the exit has begun.
+# --- Run 4: one SPACE moves to the credits page and nothing more: the show runs on and a
+# screenshot shows the credits where the menu was. A second SPACE starts the exit fade (128
+# frames, about 2.1 s at 60 Hz), which ends the show by itself with status 0. The show counts a
+# press once it has read the key up after it, which it has long done by the time the page has
+# cross-faded (64 frames), so each SPACE is a single tap.
+credits_while_running() {
+  e2e_running "$intro_pid" && e2e_shows_page credits "$area" "$1" && e2e_running "$intro_pid"
+}
 if start_intro; then
   if expect_drawn "fourth start"; then
+    area=$(e2e_show_area)
     e2e_x xdotool windowactivate --sync "$intro_window" 2>/dev/null
+    # The same page test on the same screen first finds the menu, so it tells the pages apart.
+    if e2e_wait_for_shot 10 "$work/menu.png" e2e_shows_page menu "$area"; then
+      e2e_pass "fourth start: a screenshot shows the menu page"
+    else
+      e2e_fail "fourth start: no screenshot within $(e2e_ms 10) ms shows the menu page"
+    fi
+    e2e_x xdotool keydown space keyup space
     sent=$(e2e_now_ms)
-    # Two presses and the fade's 2.1 s, on top of the usual limit.
-    fade_limit_ms=$((exit_limit_ms + $(e2e_ms 2.6)))
-    tap_space() {
-      e2e_ended "$intro_pid" && return 0
-      e2e_x xdotool keydown space keyup space 2>/dev/null
-      e2e_wait_for 0.1 e2e_ended "$intro_pid"
-    }
-    e2e_wait_for $(((fade_limit_ms + 999) / 1000 / E2E_SLOWNESS + 2)) tap_space
-    expect_exit "SPACE on the menu, SPACE on the credits (the exit fade)" "$sent" "$fade_limit_ms"
+    if e2e_wait_for_shot 10 "$work/credits.png" credits_while_running; then
+      e2e_pass "one SPACE: the show runs on and shows the credits page ($(($(e2e_now_ms) - sent)) ms later)"
+      # The exit fade's 2.1 s on top of the usual limit.
+      fade_limit_ms=$((exit_limit_ms + $(e2e_ms 2.2)))
+      e2e_x xdotool keydown space keyup space
+      sent=$(e2e_now_ms)
+      expect_exit "the second SPACE (the exit fade)" "$sent" "$fade_limit_ms"
+    elif e2e_running "$intro_pid"; then
+      e2e_fail "one SPACE: no screenshot within $(e2e_ms 10) ms shows the credits page (the last: $(e2e_page "$work/credits.png" "$area"))"
+      kill "$intro_pid" 2>/dev/null
+    else
+      e2e_wait_exit "$intro_pid" 1
+      e2e_fail "one SPACE ended the show (status ${E2E_STATUS:-?})"
+    fi
   fi
 else
   e2e_fail "no window appeared on the fourth start: $(cat "$work/intro.err")"

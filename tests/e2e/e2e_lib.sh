@@ -13,8 +13,9 @@
 #                                    deadline passes (status 1)
 #   e2e_wait_exit PID SECONDS        waits for a background process to end; its status in
 #                                    $E2E_STATUS, 1 when it is still running at the deadline
-#   e2e_start_xvfb [WxHxD]           an Xvfb of our own (-displayfd); exports DISPLAY and sets
-#                                    $E2E_DISPLAY; skips when none starts
+#   e2e_start_xvfb [WxHxD [OPTION...]]  an Xvfb of our own (-displayfd) with the server's
+#                                    OPTIONs; exports DISPLAY and sets $E2E_DISPLAY; skips
+#                                    when none starts
 #   e2e_x CMD...                     runs an X client (xdotool, import) on our display only
 #   e2e_now_ms                       milliseconds since the epoch
 #
@@ -138,9 +139,10 @@ e2e_wait_exit() {
 
 e2e_start_xvfb() {
   local geometry=${1:-1280x1024x24}
+  shift $(($# > 0))
   e2e_require Xvfb
   # The server writes its display number to fd 3 once it accepts connections.
-  e2e_background Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log"
+  e2e_background Xvfb -displayfd 3 -screen 0 "$geometry" "$@" -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log"
   e2e_wait_for 10 test -s "$E2E_WORK/display" || e2e_skip "Xvfb did not start: $(tail -n 3 "$E2E_WORK/xvfb.log")"
   E2E_DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
   export DISPLAY=$E2E_DISPLAY
@@ -148,3 +150,67 @@ e2e_start_xvfb() {
 }
 
 e2e_x() { DISPLAY=$E2E_DISPLAY "$@"; }
+
+# --- Screenshots and what they show.
+#
+#   e2e_shot FILE                    a screenshot of our display's root window into FILE
+#   e2e_wait_for_shot SECONDS FILE CHECK...
+#                                    takes screenshots into FILE until CHECK... FILE succeeds or
+#                                    the scaled deadline passes (status 1; FILE holds the last)
+#   e2e_page PICTURE [AREA]          which page of the show PICTURE holds: menu, credits or
+#                                    neither; AREA (WxH+X+Y, 640x480+0+0 unless given) is where
+#                                    the show's picture lies in it, at any whole scale
+#   e2e_shows_page PAGE AREA PICTURE succeeds when PICTURE holds PAGE (a CHECK for the above)
+#   e2e_show_area                    the AREA of a full-screen show on our display: the largest
+#                                    whole scale of 640x480, centred
+
+e2e_shot() { e2e_x import -window root "$1" 2>/dev/null; }
+
+e2e_shot_shows() {
+  local shot=$1
+  shift
+  e2e_shot "$shot" && "$@" "$shot"
+}
+
+e2e_wait_for_shot() {
+  local seconds=$1 shot=$2
+  shift 2
+  e2e_wait_for "$seconds" e2e_shot_shows "$shot" "$@"
+}
+
+# The default text's two pages differ where both put their first lines: row 6 holds the menu's
+# yellow title or the credits' magenta heading, and the first credit line (y = 174) has white
+# text where the menu has only the gap above its options. Each count is the fraction of pixels of
+# a 320x14 strip at x = 160 in the colour; the cross-fade's middle frames are neither page.
+e2e_page() {
+  local picture=$1 area=${2:-640x480+0+0}
+  local show=$E2E_WORK/page.png
+  convert "$picture" -crop "$area" +repage -scale 640x480 "$show" 2>/dev/null || {
+    echo neither
+    return
+  }
+  local strip=(-format "%[fx:mean]" info:)
+  local yellow magenta white
+  yellow=$(convert "$show" -crop 320x14+160+142 +repage -fx "(r > 0.6 && g > 0.6 && b < 0.4) ? 1 : 0" \
+    -colorspace gray "${strip[@]}")
+  magenta=$(convert "$show" -crop 320x14+160+142 +repage -fx "(r > 0.6 && g < 0.35 && b > 0.45) ? 1 : 0" \
+    -colorspace gray "${strip[@]}")
+  white=$(convert "$show" -crop 320x14+160+174 +repage -fx "min(min(r, g), b) > 0.7 ? 1 : 0" \
+    -colorspace gray "${strip[@]}")
+  rm -f "$show"
+  awk -v y="$yellow" -v m="$magenta" -v w="$white" 'BEGIN {
+    if (y > 0.05 && m < 0.005 && w < 0.01) print "menu"
+    else if (m > 0.03 && y < 0.005 && w > 0.03) print "credits"
+    else print "neither"
+  }'
+}
+
+e2e_shows_page() { [ "$(e2e_page "$3" "$2")" = "$1" ]; }
+
+e2e_show_area() {
+  local width height scale
+  read -r width height <<<"$(e2e_x xdotool getdisplaygeometry)"
+  scale=$((width / 640 < height / 480 ? width / 640 : height / 480))
+  ((scale >= 1)) || scale=1
+  echo "$((640 * scale))x$((480 * scale))+$(((width - 640 * scale) / 2))+$(((height - 480 * scale) / 2))"
+}
