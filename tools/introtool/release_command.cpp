@@ -156,6 +156,8 @@ int ReleasePatch(const ReleasePatchOptions& options) {
     std::fprintf(stderr, "%s: %s: note: its damaged release pack is replaced (%s)\n", kPrefix,
                  options.program.c_str(), file.packDamage.c_str());
   }
+  if (file.wasSigned)
+    std::fprintf(stderr, "%s: %s\n", kPrefix, SignatureRemovedNote(options.program).c_str());
   const std::string out = options.inPlace ? program : options.out;
   if (!WriteFileReplacing(out, PatchProgram(file, release), program, &error)) return Failure(error);
   return 0;
