@@ -49,15 +49,17 @@ TEST(LcgRandom, ReproducesTheRuntimeSequenceFromSeedOne) {
   for (int value : kExpected) EXPECT_EQ(random.Next(), value);
 }
 
-using testing_pe::kEntryAt;
-using testing_pe::kImageEnd;
-using testing_pe::kOptionalAt;
-using testing_pe::kPeAt;
-using testing_pe::kTableSize;
-using testing_pe::Put32;
+using testsupport::kPeCoffAt;
+using testsupport::kPeEntryAt;
+using testsupport::kPeImageEnd;
+using testsupport::kPeOptionalAt;
+using testsupport::kPeSignatureAt;
+using testsupport::kPeTableSize;
+using testsupport::PutU32Le;
 
-std::vector<uint8_t> SignedPe(const std::vector<uint8_t>& tail, size_t padding) {
-  return testing_pe::Signed(testing_pe::PeImage(tail), padding);
+// The image with `tail` after it, signed with `padding` zeros before the table.
+std::vector<uint8_t> SignedImage(const std::vector<uint8_t>& tail, size_t padding) {
+  return testsupport::SignedPe(testsupport::PeImage(tail), padding);
 }
 
 // Where the content ends as a program reads its own file: the headers from the first KiBs, the
@@ -73,28 +75,28 @@ size_t ContentEnd(const std::vector<uint8_t>& bytes, size_t headSize = core::kPe
 TEST(PeSignature, TheContentEndsBeforeTheTableAndItsPadding) {
   const std::vector<uint8_t> trailerEnd = {'P', 'A', 'C', 'K'};
   for (size_t padding = 0; padding < core::kPeTableAlignment; ++padding) {
-    const std::vector<uint8_t> bytes = SignedPe(trailerEnd, padding);
-    EXPECT_EQ(ContentEnd(bytes), kImageEnd + trailerEnd.size()) << padding << " bytes of padding";
+    const std::vector<uint8_t> bytes = SignedImage(trailerEnd, padding);
+    EXPECT_EQ(ContentEnd(bytes), kPeImageEnd + trailerEnd.size()) << padding << " bytes of padding";
     core::PeSignature signature;
     ASSERT_TRUE(core::FindPeSignature(bytes.data(), bytes.size(), bytes.size(), &signature));
-    EXPECT_EQ(signature.tableAt, bytes.size() - kTableSize);
-    EXPECT_EQ(signature.tableSize, kTableSize);
-    EXPECT_EQ(signature.imageEnd, kImageEnd);
-    EXPECT_EQ(signature.entryAt, kEntryAt);
-    EXPECT_EQ(signature.checksumAt, kOptionalAt + 64);
+    EXPECT_EQ(signature.tableAt, bytes.size() - kPeTableSize);
+    EXPECT_EQ(signature.tableSize, kPeTableSize);
+    EXPECT_EQ(signature.imageEnd, kPeImageEnd);
+    EXPECT_EQ(signature.entryAt, kPeEntryAt);
+    EXPECT_EQ(signature.checksumAt, kPeOptionalAt + 64);
   }
   // Nothing after the image: its own zero bytes stay, whatever the table's alignment.
-  EXPECT_EQ(ContentEnd(SignedPe({}, 0)), kImageEnd);
-  EXPECT_EQ(ContentEnd(SignedPe({}, 5)), kImageEnd);
+  EXPECT_EQ(ContentEnd(SignedImage({}, 0)), kPeImageEnd);
+  EXPECT_EQ(ContentEnd(SignedImage({}, 5)), kPeImageEnd);
   // A program that keeps its symbols ends in their strings, the last of them closed by a zero.
   std::vector<uint8_t> strings = {8, 0, 0, 0, 'a', 'b', 'c', 0};
   for (size_t padding : {0, 2}) {
-    std::vector<uint8_t> symbols = SignedPe(strings, padding);
-    Put32(&symbols, kPeAt + 4 + 8, kImageEnd);
-    EXPECT_EQ(ContentEnd(symbols), kImageEnd + strings.size()) << padding << " bytes of padding";
+    std::vector<uint8_t> symbols = SignedImage(strings, padding);
+    PutU32Le(&symbols, kPeCoffAt + 8, kPeImageEnd);
+    EXPECT_EQ(ContentEnd(symbols), kPeImageEnd + strings.size()) << padding << " bytes of padding";
   }
   // Zeros the content itself ends in are not padding past seven of them.
-  EXPECT_EQ(ContentEnd(SignedPe({'K', 0, 0, 0, 0, 0, 0, 0, 0}, 0)), kImageEnd + 2);
+  EXPECT_EQ(ContentEnd(SignedImage({'K', 0, 0, 0, 0, 0, 0, 0, 0}, 0)), kPeImageEnd + 2);
 }
 
 TEST(PeSignature, AnythingElseIsTheFileItself) {
@@ -105,23 +107,23 @@ TEST(PeSignature, AnythingElseIsTheFileItself) {
     uint32_t value;  // its new 32-bit value
     size_t headSize;
   } cases[] = {
-      {"no security entry", kEntryAt + 4, 0, core::kPeHeadBytes},
-      {"a table that does not end the file", kEntryAt + 4, kTableSize - 1, core::kPeHeadBytes},
-      {"a table past the file's end", kEntryAt, 0xfffffff0u, core::kPeHeadBytes},
-      {"a table inside the headers", kEntryAt, 0x100, core::kPeHeadBytes},
-      {"no PE signature", kPeAt, 0, core::kPeHeadBytes},
+      {"no security entry", kPeEntryAt + 4, 0, core::kPeHeadBytes},
+      {"a table that does not end the file", kPeEntryAt + 4, kPeTableSize - 1, core::kPeHeadBytes},
+      {"a table past the file's end", kPeEntryAt, 0xfffffff0u, core::kPeHeadBytes},
+      {"a table inside the headers", kPeEntryAt, 0x100, core::kPeHeadBytes},
+      {"no PE signature", kPeSignatureAt, 0, core::kPeHeadBytes},
       {"a PE signature past the head", 0x3c, 0xfffffffcu, core::kPeHeadBytes},
-      {"an optional header past the head", kPeAt + 4 + 16, 0xffff, core::kPeHeadBytes},
-      {"an optional header too short for the entry", kPeAt + 4 + 16, 112 + 4 * 8, core::kPeHeadBytes},
-      {"another optional header's magic", kOptionalAt, 0x107, core::kPeHeadBytes},
-      {"four directories only", kOptionalAt + 108, 4, core::kPeHeadBytes},
-      {"a section table past the head", kPeAt + 4 + 2, 0xffff, core::kPeHeadBytes},
-      {"headers cut short by the read", 0, 0x5a4d, kOptionalAt + 100},
+      {"an optional header past the head", kPeCoffAt + 16, 0xffff, core::kPeHeadBytes},
+      {"an optional header too short for the entry", kPeCoffAt + 16, 112 + 4 * 8, core::kPeHeadBytes},
+      {"another optional header's magic", kPeOptionalAt, 0x107, core::kPeHeadBytes},
+      {"four directories only", kPeOptionalAt + 108, 4, core::kPeHeadBytes},
+      {"a section table past the head", kPeCoffAt + 2, 0xffff, core::kPeHeadBytes},
+      {"headers cut short by the read", 0, 0x5a4d, kPeOptionalAt + 100},
       {"a head of a few bytes", 0, 0x5a4d, 3},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes = SignedPe(tail, 3);
-    Put32(&bytes, c.at, c.value);
+    std::vector<uint8_t> bytes = SignedImage(tail, 3);
+    PutU32Le(&bytes, c.at, c.value);
     EXPECT_EQ(ContentEnd(bytes, c.headSize), bytes.size()) << c.what;
   }
 }

@@ -375,7 +375,7 @@ TEST(SignedProgramTest, ThePackIsFoundBeforeTheSignatureAndAPatchRemovesIt) {
   tools::ProgramFile program;
   std::string error;
   const Block block = DefaultBlock();
-  ASSERT_TRUE(tools::OpenProgram(testing_pe::PeImage(std::vector<uint8_t>(block.begin(), block.end())),
+  ASSERT_TRUE(tools::OpenProgram(testsupport::PeImage(std::vector<uint8_t>(block.begin(), block.end())),
                                  &program, &error))
       << error;
   EXPECT_FALSE(program.wasSigned);
@@ -386,18 +386,18 @@ TEST(SignedProgramTest, ThePackIsFoundBeforeTheSignatureAndAPatchRemovesIt) {
   const std::vector<uint8_t> patched = tools::PatchProgram(program, release);
   for (size_t padding = 0; padding < core::kPeTableAlignment; ++padding) {
     SCOPED_TRACE(std::to_string(padding) + " bytes of padding");
-    ASSERT_TRUE(tools::OpenProgram(testing_pe::Signed(patched, padding), &program, &error)) << error;
+    ASSERT_TRUE(tools::OpenProgram(testsupport::SignedPe(patched, padding), &program, &error)) << error;
     EXPECT_TRUE(program.wasSigned);
     EXPECT_TRUE(program.packDamage.empty()) << program.packDamage;
     const core::ByteView ring = program.entries.entries[data::kPackRing];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ring.data), ring.size), release.assets.ring);
     std::vector<uint8_t> again = tools::PatchProgram(program, release);
     ASSERT_EQ(again.size(), patched.size());
-    EXPECT_EQ(core::ReadU32Le(&again[testing_pe::kEntryAt]), 0u);
-    EXPECT_EQ(core::ReadU32Le(&again[testing_pe::kEntryAt + 4]), 0u);
-    EXPECT_EQ(core::ReadU32Le(&again[testing_pe::kChecksumAt]),
-              core::PeChecksum(again.data(), again.size(), testing_pe::kChecksumAt));
-    std::fill_n(again.begin() + testing_pe::kChecksumAt, 4, 0);
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeEntryAt]), 0u);
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeEntryAt + 4]), 0u);
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeChecksumAt]),
+              core::PeChecksum(again.data(), again.size(), testsupport::kPeChecksumAt));
+    std::fill_n(again.begin() + testsupport::kPeChecksumAt, 4, 0);
     EXPECT_EQ(again, patched);
   }
   EXPECT_EQ(tools::SignatureRemovedNote("intro.exe"),
