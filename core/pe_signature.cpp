@@ -21,8 +21,10 @@ constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kSymbolSize = 18;
 constexpr size_t kSecurityEntry = 4;
 constexpr size_t kDirectoryEntrySize = 8;
-// Offsets in the optional header of PE32 and PE32+: the directory count, then the directories.
+// The optional header's magic of PE32 and PE32+, where each has its directory count (the
+// directories follow it), and where both have the checksum.
 constexpr uint32_t kPe32Magic = 0x10b, kPe32PlusMagic = 0x20b;
+constexpr size_t kPe32CountAt = 92, kPe32PlusCountAt = 108;
 constexpr size_t kChecksumField = 64;
 
 }  // namespace
@@ -41,7 +43,7 @@ bool FindPeSignature(const uint8_t* head, size_t size, uint64_t fileSize, PeSign
   const uint8_t* optional = head + optionalAt;
   const uint32_t magic = ReadU16Le(optional);
   if (magic != kPe32Magic && magic != kPe32PlusMagic) return false;
-  const size_t countAt = magic == kPe32Magic ? 92 : 108;
+  const size_t countAt = magic == kPe32Magic ? kPe32CountAt : kPe32PlusCountAt;
   const size_t directoriesAt = countAt + 4;
   const size_t entryEnd = directoriesAt + (kSecurityEntry + 1) * kDirectoryEntrySize;
   if (optionalSize < entryEnd || ReadU32Le(optional + countAt) <= kSecurityEntry) return false;
