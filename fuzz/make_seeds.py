@@ -189,6 +189,24 @@ def release_pack(entries, program=b"\x90" * 64, version=1, count=None):
     return program + body + trailer
 
 
+def signed_program(content, padding):
+    """A PE32+ image of one section (raw data 0x200..0x400) with `content` after it, then
+    `padding` zeros and a certificate table that its security entry names, as a signing tool
+    leaves a program."""
+    image = bytearray(0x400)
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, 0x40)
+    image[0x40:0x44] = b"PE\0\0"
+    struct.pack_into("<HH", image, 0x44 + 2, 1, 0)
+    struct.pack_into("<H", image, 0x44 + 16, 240)
+    struct.pack_into("<H", image, 0x58, 0x20B)
+    struct.pack_into("<I", image, 0x58 + 108, 16)
+    struct.pack_into("<II", image, 0x58 + 240 + 16, 0x200, 0x200)
+    tail = content + b"\0" * padding
+    struct.pack_into("<II", image, 0x58 + 112 + 32, len(image) + len(tail), 16)
+    return bytes(image) + tail + b"0" * 16
+
+
 def release_packs():
     def asset(path):
         with open(os.path.join(ROOT, path), "rb") as f:
@@ -205,6 +223,7 @@ def release_packs():
         "trailer_only": release_pack([]),
         "logo_of_signature_size": release_pack([(b"LOGO", sign)]),
     }
+    out["signed_program"] = signed_program(release_pack([(b"RING", ring)], program=b""), 5)
     cut = bytearray(out["ring_only"])
     out["cut_short"] = bytes(cut[70:])
     claims = bytearray(release_pack([(b"SONG", song[:200])]))

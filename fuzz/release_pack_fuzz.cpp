@@ -1,6 +1,8 @@
 // release_pack_fuzz.cpp -- any bytes as the tail of a program file: the release pack's reader
 // and the checks that decide whether the show uses it (each picture decoded at its slot's size,
-// the song through the player's loader checks). What it accepts is written back the same.
+// the song through the player's loader checks). What it accepts is written back the same. The
+// same bytes as a whole Windows program: where its content ends before a signature.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "app/release_content.h"
 #include "core/crc32.h"
+#include "core/pe_signature.h"
 #include "data/release_pack.h"
 
 namespace {
@@ -35,6 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const app::ReleaseState state = app::UseReleasePack(bytes.data(), bytes.size(), &content, &why);
   if (state == app::ReleaseState::kDamaged && (why.empty() || why.find('\n') != std::string::npos))
     std::abort();
+
+  // As the program reads its own file (its first KiBs, a few bytes before the table) and as the
+  // kit reads the whole of it: the content never ends past the file or before the headers.
+  for (const size_t headSize : {std::min(bytes.size(), core::kPeHeadBytes), bytes.size()}) {
+    std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<long>(headSize));
+    core::PeSignature signature;
+    if (!core::FindPeSignature(head.data(), head.size(), bytes.size(), &signature)) continue;
+    if (signature.tableAt + signature.tableSize != bytes.size() ||
+        signature.entryAt + 8 > signature.tableAt || signature.checksumAt + 4 > signature.tableAt)
+      std::abort();
+    const size_t count =
+        std::min<size_t>(static_cast<size_t>(signature.tableAt), core::kPeTableAlignment - 1);
+    const std::vector<uint8_t> before(bytes.begin() + static_cast<long>(signature.tableAt - count),
+                                      bytes.begin() + static_cast<long>(signature.tableAt));
+    const uint64_t end = core::SignedContentEnd(signature, before.data(), before.size());
+    if (end > signature.tableAt || signature.tableAt - end >= core::kPeTableAlignment) std::abort();
+    core::PeChecksum(bytes.data(), static_cast<size_t>(end), signature.checksumAt);
+  }
 
   data::ReleasePack pack;
   if (data::ReadReleasePack(bytes.data(), bytes.size(), &pack, &why) != data::PackState::kFound) return 0;

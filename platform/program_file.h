@@ -1,5 +1,6 @@
 // program_file.h -- the release pack a maker appended to this program's own file: its bytes
-// read from the file's end, or none. Only the programs' entry files and introtool ask; the web
+// read from the file's end (a signed Windows program's: from where its signature starts), or
+// none. Only the programs' entry files and introtool ask; the web
 // page's pack comes from the page itself.
 #pragma once
 

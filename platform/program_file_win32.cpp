@@ -1,6 +1,8 @@
-// program_file_win32.cpp -- the program's own file by its module path: its size, then the
-// trailer, then the pack, each read at its position.
+// program_file_win32.cpp -- the program's own file by its module path: its size, its headers
+// (a signed program's pack ends where its signature starts), then the trailer, then the pack,
+// each read at its position.
 // clang-format off
+#include "core/pe_signature.h"
 #include "core/release_trailer.h"
 #include "platform/program_file.h"
 
@@ -52,13 +54,24 @@ bool ReadProgramReleasePack(std::vector<uint8_t>* pack, std::string* why) {
   core::ReleaseTrailer fields{};
   bool ok = GetFileSizeEx(file, &size) != 0;
   const uint64_t fileSize = ok ? static_cast<uint64_t>(size.QuadPart) : 0;
-  if (ok && fileSize >= sizeof trailer) {
-    ok = ReadAt(file, trailer, sizeof trailer, fileSize - sizeof trailer);
+  // Signed after it was patched: the pack ends before the certificate table and its padding.
+  uint64_t end = fileSize;
+  uint8_t head[core::kPeHeadBytes];
+  const size_t headSize = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head));
+  core::PeSignature signature;
+  if (ok && ReadAt(file, head, headSize, 0) && core::FindPeSignature(head, headSize, fileSize, &signature)) {
+    uint8_t before[core::kPeTableAlignment - 1];
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(signature.tableAt, sizeof before));
+    ok = ReadAt(file, before, count, signature.tableAt - count);
+    if (ok) end = core::SignedContentEnd(signature, before, count);
+  }
+  if (ok && end >= sizeof trailer) {
+    ok = ReadAt(file, trailer, sizeof trailer, end - sizeof trailer);
     if (ok && core::ReadReleaseTrailer(trailer, &fields)) {
       const uint64_t entries = std::min<uint64_t>(
-          {fields.length, fileSize - sizeof trailer, static_cast<uint64_t>(core::kMaxReleasePackBytes)});
+          {fields.length, end - sizeof trailer, static_cast<uint64_t>(core::kMaxReleasePackBytes)});
       pack->resize(static_cast<size_t>(entries) + sizeof trailer);
-      ok = ReadAt(file, pack->data(), pack->size(), fileSize - pack->size());
+      ok = ReadAt(file, pack->data(), pack->size(), end - pack->size());
     }
   }
   CloseHandle(file);

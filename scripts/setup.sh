@@ -16,14 +16,15 @@ show_packages=(
 )
 # The rest: the unit tests and benchmarks, clang for the fuzz targets, clang-format and
 # clang-tidy (run-clang-tidy) for the quality gate, the X tools of the end-to-end tests, the
-# MinGW-w64 cross build run under Wine, and Emscripten with Chromium for the web page and its
-# browser test.
+# MinGW-w64 cross build run under Wine (and signed with a throw-away certificate), and
+# Emscripten with Chromium for the web page and its browser test.
 test_packages=(
   build-essential git libgif-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick openbox sox
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 pulseaudio pulseaudio-utils
+  osslsigncode openssl
   emscripten chromium
 )
 

@@ -1,6 +1,7 @@
 // text_kit_test.cpp -- the maker's kit: the default block survives dump and patch byte for
-// byte, every known way to spoil a release is refused or warned about at its line, and the
-// block is found, replaced and written out safely in programs and the web page.
+// byte, every known way to spoil a release is refused or warned about at its line, the block
+// is found, replaced and written out safely in programs and the web page, and a program signed
+// after its patch keeps its release.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/pe_signature.h"
 #include "menu/text_block.h"
+#include "testing/synthetic_pe.h"
 #include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/web_page.h"
@@ -467,6 +470,42 @@ TEST(TextPatchReadBack, AProgramThatRefusesItsPackIsNotWritten) {
             "bytes; at most 1 "
             "MiB is accepted");
   EXPECT_TRUE(out.empty());
+}
+
+// A Windows program patched with a release, then signed: the kit finds the pack before the
+// signature whatever the padding, and a new patch gives the program as if never signed, its
+// security entry zeroed and its checksum written anew.
+TEST(SignedProgramTest, ThePackIsFoundBeforeTheSignatureAndAPatchRemovesIt) {
+  tools::ProgramFile program;
+  std::string error;
+  const Block block = DefaultBlock();
+  ASSERT_TRUE(tools::OpenProgram(testsupport::PeImage(std::vector<uint8_t>(block.begin(), block.end())),
+                                 &program, &error))
+      << error;
+  EXPECT_FALSE(program.wasSigned);
+  tools::Release release;
+  release.block = block;
+  release.assets.ring = "A SIGNED RELEASE KEEPS ITS RING";
+  ASSERT_EQ(release.assets.ring.size(), static_cast<size_t>(tools::kRingLength));
+  const std::vector<uint8_t> patched = tools::PatchProgram(program, release);
+  for (size_t padding = 0; padding < core::kPeTableAlignment; ++padding) {
+    SCOPED_TRACE(std::to_string(padding) + " bytes of padding");
+    ASSERT_TRUE(tools::OpenProgram(testsupport::SignedPe(patched, padding), &program, &error)) << error;
+    EXPECT_TRUE(program.wasSigned);
+    EXPECT_TRUE(program.packDamage.empty()) << program.packDamage;
+    const core::ByteView ring = program.entries.entries[data::kPackRing];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ring.data), ring.size), release.assets.ring);
+    std::vector<uint8_t> again = tools::PatchProgram(program, release);
+    ASSERT_EQ(again.size(), patched.size());
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeEntryAt]), 0u);
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeEntryAt + 4]), 0u);
+    EXPECT_EQ(core::ReadU32Le(&again[testsupport::kPeChecksumAt]),
+              core::PeChecksum(again.data(), again.size(), testsupport::kPeChecksumAt));
+    std::fill_n(again.begin() + testsupport::kPeChecksumAt, 4, 0);
+    EXPECT_EQ(again, patched);
+  }
+  EXPECT_EQ(tools::SignatureRemovedNote("intro.exe"),
+            "intro.exe was signed; the patch removes its signature: sign the patched program again");
 }
 
 }  // namespace

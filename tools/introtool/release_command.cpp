@@ -153,6 +153,8 @@ int ReleasePatch(const ReleasePatchOptions& options) {
     std::fprintf(stderr, "%s: %s: note: its damaged release pack is replaced (%s)\n", kPrefix,
                  options.program.c_str(), file.packDamage.c_str());
   }
+  if (file.wasSigned)
+    std::fprintf(stderr, "%s: %s\n", kPrefix, SignatureRemovedNote(options.program).c_str());
   const std::string out = options.inPlace ? program : options.out;
   std::vector<uint8_t> patched;
   if (!PatchAndReadBack(file, release, &patched, &error)) return Failure(program + ": " + error);

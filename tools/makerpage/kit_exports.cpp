@@ -60,18 +60,22 @@ std::vector<uint8_t> BytesOf(const uint8_t* bytes, int size) {
   return std::vector<uint8_t>(bytes, bytes + (size > 0 ? size : 0));
 }
 
-// The release checked, then written into `program`: outputs the problems, then on success the
-// patched program. False when the release has an error, the program is not one of ours or would
-// not use the release as checked (the reason then as a second output).
+// The release checked, then written into `program`: outputs the problems (and a note when the
+// program was signed: the patch removes its signature), then on success the patched program.
+// False when the release has an error, the program is not one of ours or would not use the
+// release as checked (the reason then as a second output).
 bool Patch(const char* text, int length, const uint8_t* program, int size, std::vector<uint8_t>* patched) {
   tools::Release release;
   std::vector<tools::Problem> problems;
   const bool ok = tools::CheckRelease(TextOf(text, length), releaseFiles, &release, &problems);
-  Output(ProblemsJson(problems));
-  if (!ok) return false;
   tools::ProgramFile file;
   std::string error;
-  if (!tools::OpenProgram(BytesOf(program, size), &file, &error)) {
+  const bool opened = ok && tools::OpenProgram(BytesOf(program, size), &file, &error);
+  if (opened && file.wasSigned)
+    problems.push_back({0, false, tools::SignatureRemovedNote("the program"), true});
+  Output(ProblemsJson(problems));
+  if (!ok) return false;
+  if (!opened) {
     Output(error);
     return false;
   }

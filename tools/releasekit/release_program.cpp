@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/release_content.h"
+#include "core/pe_signature.h"
 #include "scene/text_ring.h"
 #include "tools/common/web_page.h"
 #include "tools/releasekit/song_check.h"
@@ -69,6 +70,14 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
       bytes = WithPageRelease(bytes, {});
     }
   } else {
+    core::PeSignature signature;
+    if (core::FindPeSignature(bytes.data(), bytes.size(), bytes.size(), &signature)) {
+      bytes.resize(static_cast<size_t>(
+          core::SignedContentEnd(signature, bytes.data(), static_cast<size_t>(signature.tableAt))));
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(signature.entryAt), 8, 0);
+      program->wasSigned = true;
+      program->checksumAt = signature.checksumAt;
+    }
     const size_t packSize = data::ReleasePackSize(bytes.data(), bytes.size());
     core::ReleaseTrailer trailer{};
     if (packSize > 0) {
@@ -149,6 +158,10 @@ std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& rel
   std::vector<uint8_t> out = WithBlock(program.body, release.block);
   if (program.body.kind == BlockFile::kWebPage) return WithPageRelease(out, packBytes);
   out.insert(out.end(), packBytes.begin(), packBytes.end());
+  if (program.wasSigned) {
+    const uint32_t checksum = core::PeChecksum(out.data(), out.size(), program.checksumAt);
+    for (int i = 0; i < 4; ++i) out[program.checksumAt + i] = static_cast<uint8_t>(checksum >> (8 * i));
+  }
   return out;
 }
 
@@ -209,6 +222,10 @@ bool PatchAndReadBack(const ProgramFile& program, const Release& release, std::v
   if (ReadsBackAs(*out, release, error)) return true;
   out->clear();
   return false;
+}
+
+std::string SignatureRemovedNote(const std::string& program) {
+  return program + " was signed; the patch removes its signature: sign the patched program again";
 }
 
 }  // namespace tools

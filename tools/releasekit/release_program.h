@@ -29,7 +29,15 @@ struct ProgramFile {
   // The pictures and the song built into the program, found in its bytes (the page: in its
   // module); empty where none was found. Views into `body`.
   core::ByteView ownLogo, ownSignature, ownSong;
+  // A Windows program that was signed: `body` is the program as it was before signing (its
+  // certificate table and padding cut off, its security entry zeroed), and a patch writes its
+  // PE checksum anew at `checksumAt`. The signature would not hold for a patched program.
+  bool wasSigned = false;
+  size_t checksumAt = 0;
 };
+
+// What a patch of a signed program says, in one line.
+std::string SignatureRemovedNote(const std::string& program);
 
 // Recognises the file, finds its block, its pack and its own pictures and song. False with a
 // one-line reason when it is not one of our programs (no block, or more than one). A damaged
@@ -46,7 +54,8 @@ ReleaseAssets ProgramAssets(const ProgramFile& program);
 std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]);
 
 // The program with the release in it: its block, and a pack of what differs from the program's
-// own (none at all when nothing does), in place of any pack it had.
+// own (none at all when nothing does), in place of any pack it had; without the signature it
+// had (wasSigned).
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release);
 
 // Whether `patched` (what PatchProgram wrote) is read back by the program's own reader as the
