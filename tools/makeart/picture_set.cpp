@@ -1,4 +1,4 @@
-// picture_set.cpp -- builds the six pictures from data/art and writes them and their previews.
+// picture_set.cpp -- builds the six pictures from their designs and writes them and their previews.
 #include "tools/makeart/picture_set.h"
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/show_pictures.h"
 #include "scene/colour_tables.h"
+#include "tools/common/embedded_text.h"
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/balls.h"
 #include "tools/makeart/fonts.h"
@@ -21,10 +22,15 @@ namespace tools {
 
 namespace {
 
+// From the folder, or from the designs built in when it is empty.
 bool ReadSource(const std::string& dir, const char* name, std::string* text, std::string* error) {
-  if (ReadTextFile(dir + "/" + name, text)) return true;
-  *error = std::string("cannot read ") + dir + "/" + name +
-           " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
+  if (dir.empty() ? FindEmbeddedText(kBuiltInDesigns, name, text) : ReadTextFile(dir + "/" + name, text)) {
+    return true;
+  }
+  *error = dir.empty()
+               ? std::string("no design ") + name + " built in"
+               : std::string("cannot read ") + dir + "/" + name +
+                     " (a folder of designs as the project's data/art; without --src makeart uses its own)";
   return false;
 }
 
