@@ -81,6 +81,7 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutputWithExamples) {
       // The song text's format travels with the program, not only in the source tree.
       {"makesong", "--format", "PATTERN [NOTE-TRANSPOSE [SOUND-TRANSPOSE]]"},
       {"makesong", "--format", "waveform NAME RECIPE WORDS"},
+      {"makesong", "--format", "*N makes it the first of N rows"},
       // The show answers without a display: what it is, its keys, where the release kit is.
       {"intro", "--help", "Usage: intro [OPTIONS]"},
       {"intro", "--help", "Esc                       quit at once"},

@@ -190,8 +190,7 @@ int main(int argc, char** argv) {
       "  makeart --out art --word \"SKY RACER\" --preview preview\n"
       "  makeart import my-logo.png --as logo --out my-logo.gif   ('makeart import --help')\n"
       "A logo made here goes into your release with the line \"logo art/logo.gif\" of its release\n"
-      "file ('introtool release --help'). In a checkout of the project's source, --out data/assets\n"
-      "replaces the show's own pictures once CMake's configure step is run again.");
+      "file ('introtool release --help'); the other five are the show's own, for reference.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
   std::error_code ignored;

@@ -20,7 +20,7 @@ namespace {
 constexpr char kPrefix[] = "makesong";
 
 // The song text's format, from the project's notes on the song, for a terminal: the part "## The
-// file" up to the next heading, without the Markdown marks.
+// file" up to the next heading, without the Markdown marks (` and **).
 std::string SongFormat() {
   std::string notes;
   if (!tools::FindEmbeddedText(tools::kSongNotes, "README.md", &notes)) return "";
@@ -30,8 +30,14 @@ std::string SongFormat() {
   const std::size_t from = start + std::strlen(kHeading);
   const std::size_t end = notes.find("\n## ", from);
   std::string text = "The song text makesong reads\n============================\n";
-  for (const char c : notes.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from)) {
-    if (c != '`' && c != '*') text += c;
+  const std::string part = notes.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '`') continue;
+    if (part.compare(i, 2, "**") == 0) {
+      ++i;
+      continue;
+    }
+    text += part[i];
   }
   return text;
 }
@@ -85,15 +91,13 @@ int main(int argc, char** argv) {
         std::fputs(SongFormat().c_str(), stdout);
         throw CLI::Success();
       },
-      "Print the song text's format (its sounds, programs, instruments, patterns and sequence) and exit");
+      "Print the song text's format and exit");
   app.footer(
       "Example:\n"
       "  makesong my-song.txt --out my-song.fc14\n"
       "  introtool music --module my-song.fc14 --seconds 30 --out my-song.wav\n"
       "A module made here goes into your release with the line \"song my-song.fc14\" of its release\n"
-      "file ('introtool release --help'). In a checkout of the project's source, the show's own song is\n"
-      "data/song/song.txt: --out data/assets/song.fc14 replaces it once CMake's configure step is run\n"
-      "again.");
+      "file ('introtool release --help').");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
   return Run(source, out);
