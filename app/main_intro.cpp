@@ -1,10 +1,10 @@
 // main_intro.cpp -- the show on Linux: an SDL2 window and keyboard, the software render device
 // presenting into that window, SDL2 audio for the music.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/intro_options.h"
 #include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
@@ -25,9 +25,11 @@ dx::RenderSystem* CreateRenderSystem(void* presenter, uint32_t sdkVersion) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("intro %s\n", INTRO_VERSION);
-    return 0;
+  const app::IntroAnswer answer =
+      app::ReadIntroArguments("intro", std::vector<std::string>(argv + 1, argv + argc));
+  if (!answer.startShow) {
+    std::fputs(answer.text.c_str(), answer.isError ? stderr : stdout);
+    return answer.status;
   }
   sdl::SdlFramePresenter presenter;
   sdl::SdlWindowSystem windowSystem(&presenter);

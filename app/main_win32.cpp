@@ -2,6 +2,7 @@
 // DirectSound.
 // clang-format off
 // Our headers first: they name constants that the platform headers define as macros.
+#include "app/intro_options.h"
 #include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
@@ -11,8 +12,8 @@
 #include "platform/win32/win32_window_system.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 // clang-format on
@@ -43,19 +44,41 @@ bool WriteWhereSeen(DWORD handle, const std::string& line) {
   return false;
 }
 
-// "intro VERSION" where it is seen, else in a message box.
-void ShowVersion() {
-  if (!WriteWhereSeen(STD_OUTPUT_HANDLE, "intro " INTRO_VERSION "\r\n")) {
-    MessageBoxA(nullptr, "intro " INTRO_VERSION, "intro", MB_OK | MB_ICONINFORMATION);
+// The arguments after the program's name, as the C runtime splits the command line (quotes
+// group words), in UTF-8.
+std::vector<std::string> CommandArguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string word(size > 0 ? static_cast<size_t>(size) : 1u, '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, words[i], -1, &word[0], size, nullptr, nullptr);
+    word.resize(word.size() - 1);
+    arguments.push_back(word);
+  }
+  LocalFree(words);
+  return arguments;
+}
+
+// The help, the version or a refusal where it is seen, else in a message box.
+void ShowAnswer(const app::IntroAnswer& answer) {
+  std::string lines;
+  for (const char c : answer.text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  if (!WriteWhereSeen(answer.isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, lines)) {
+    MessageBoxA(nullptr, answer.text.c_str(), "intro",
+                MB_OK | (answer.isError ? MB_ICONWARNING : MB_ICONINFORMATION));
   }
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  if (std::strcmp(commandLine, "--version") == 0) {
-    ShowVersion();
-    return 0;
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const app::IntroAnswer answer = app::ReadIntroArguments("intro.exe", CommandArguments());
+  if (!answer.startShow) {
+    ShowAnswer(answer);
+    return answer.status;
   }
   win32::Win32WindowSystem windowSystem(instance);
   dx::PlatformServices platform;

@@ -92,7 +92,8 @@ mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/
   "$deb/usr/share/icons/hicolor/48x48/apps" "$deb/usr/share/icons/hicolor/256x256/apps" "$doc"
 programs=(intro introtool makeart makesong)
 for p in "${programs[@]}"; do cp "$linux/$p" "$deb/usr/bin/"; done
-# Manual pages from each program's --help (intro has none: its page is the text of intro.h2m).
+# Manual pages from each program's --help and packaging/debian/PROGRAM.h2m, written for those
+# who installed the package; makesong's carries the song text's format from makesong --format.
 man_page() {
   local program=$1 summary=$2
   shift 2
@@ -101,10 +102,18 @@ man_page() {
     awk '/^\.S[HS] .*[Ee][Xx][Aa][Mm][Pp][Ll][Ee]/ { ex = 1; print; next } /^\.(S[HS]|PP)/ { ex = 0 }
          { print } ex && !/^\./ { print ".br" }' | gzip -9n >"$deb/usr/share/man/man1/$program.1.gz"
 }
-man_page intro "the KESTRAN trainer intro" --help-option=--version --include=packaging/debian/intro.h2m
+# The format as roff: backslashes escaped, a blank line a new paragraph, "- " items as bullets.
+{
+  echo "[SONG TEXT]"
+  "$linux/makesong" --format | tail -n +3 |
+    sed -e 's/\\/\\e/g' -e 's/^  //' -e "s/^\([.']\)/\\\&\1/" -e 's/^$/.PP/' -e 's/^- /.IP \\(bu 2\n/'
+} >"$work/makesong-format.h2m"
+man_page intro "the KESTRAN trainer intro" --include=packaging/debian/intro.h2m
 man_page introtool "the KESTRAN intro headless: frames, trace, music, and the release commands"
-man_page makeart "build the KESTRAN intro's pictures from their designs, or import your own"
-man_page makesong "compile a song text into the module the KESTRAN intro plays"
+man_page makeart "build the KESTRAN intro's pictures from their designs, or import your own" \
+  --include=packaging/debian/makeart.h2m
+man_page makesong "compile a song text into the module the KESTRAN intro plays" \
+  --include=packaging/debian/makesong.h2m --include="$work/makesong-format.h2m"
 cp packaging/linux/kestran-intro.desktop "$deb/usr/share/applications/"
 cp packaging/icon/kestran-intro-48.png "$deb/usr/share/icons/hicolor/48x48/apps/kestran-intro.png"
 cp packaging/icon/kestran-intro-256.png "$deb/usr/share/icons/hicolor/256x256/apps/kestran-intro.png"

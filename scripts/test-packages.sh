@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the downloads that scripts/package.sh left in dist/ as a user meets them: the archives
 # unpack and every program in them answers --version with the one version (the Windows
-# programs under Wine), the Windows programs carry their version resource and the pages their
+# programs under Wine) and helps itself there (intro --help, makeart --word, makesong --format;
+# the READMEs name maker.html), the Windows programs carry their version resource and the pages their
 # version, SHA256SUMS holds, lintian finds no error in the Debian package, and the package
 # installs into a fresh Debian root where `introtool show --frames 17` runs from /usr/bin.
 # Needs root (chroot) and Debian's mirror for the package's dependencies. The fresh root is
@@ -33,6 +34,17 @@ for p in intro introtool makeart makesong; do
   check "$p --version (tarball)" "$p $version" "$("$linux/$p" --version)"
 done
 for f in README.txt LICENSE THIRD-PARTY.txt; do check "tarball has $f" yes "$([ -s "$linux/$f" ] && echo yes)"; done
+# The programs help themselves where they were unpacked, without a display or the source tree.
+status() { if "$@" >/dev/null 2>&1; then echo 0; else echo $?; fi; }
+check "intro --help (tarball)" "0:yes" "$(status env -u DISPLAY "$linux/intro" --help):$(
+  env -u DISPLAY "$linux/intro" --help | grep -q maker.html && echo yes)"
+check "intro --bogus is refused (tarball)" 2 "$(status env -u DISPLAY "$linux/intro" --bogus)"
+mkdir "$work/art"
+check "makeart --word from the tarball" "0:yes" "$(cd "$work/art" && status "$linux/makeart" --out logo --word SKYBOUND):$(
+  [ -s "$work/art/logo/logo.gif" ] && echo yes)"
+check "a failed makeart leaves no folder" "1:no" "$(cd "$work/art" && status "$linux/makeart" --out bad --word SKY-X):$(
+  [ -e "$work/art/bad" ] && echo yes || echo no)"
+check "makesong --format (tarball)" yes "$("$linux/makesong" --format | grep -q '^Sequence' && echo yes)"
 
 (cd "$work" && unzip -q "$dist/kestran-intro-$version-windows-x86_64.zip")
 windows=$work/kestran-intro-$version-windows-x86_64
@@ -43,6 +55,10 @@ for p in intro introtool; do
     "$(strings -el "$windows/$p.exe" | grep -A1 -x ProductVersion | tail -n 1)"
 done
 check "README.txt has CRLF line ends" "$(wc -l <"$windows/README.txt")" "$(grep -c $'\r$' "$windows/README.txt")"
+check "intro.exe --help (zip, Wine)" yes "$(wine "$windows/intro.exe" --help 2>/dev/null | grep -q '^Usage: intro.exe' && echo yes)"
+for readme in "$linux/README.txt" "$windows/README.txt"; do
+  check "$(basename "$(dirname "$readme")")/README.txt names maker.html" yes "$(grep -q maker.html "$readme" && echo yes)"
+done
 for f in LICENSE.txt THIRD-PARTY.txt; do check "zip has $f" yes "$([ -s "$windows/$f" ] && echo yes)"; done
 for page in "$dist"/*.html; do
   check "$(basename "$page") names its version" 1 "$(grep -c "<meta name=\"generator\" content=\"intro $version\">" "$page")"
@@ -73,7 +89,11 @@ in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")"
 for p in intro introtool makeart makesong; do
   check "$p --version (installed)" "/usr/bin/$p:$p $version" "$(in_root sh -c "command -v $p"):$(in_root "$p" --version)"
   check "$p manual page" yes "$(in_root test -s "/usr/share/man/man1/$p.1.gz" && echo yes)"
+  # Written for those who installed the package: no build steps of the source tree.
+  check "$p manual page has no build steps" 0 "$(zcat "$root/usr/share/man/man1/$p.1.gz" | grep -ci cmake)"
 done
+check "makesong manual page carries the song text's format" yes \
+  "$(zcat "$root/usr/share/man/man1/makesong.1.gz" | grep -q '^\.SH "SONG TEXT"' && echo yes)"
 in_root mkdir -p /tmp/frames
 if in_root introtool show --frames 17 --png-dir /tmp/frames --png-every 17; then
   check "introtool show --frames 17 (installed)" "/tmp/frames/frame-000017.png" "$(in_root sh -c 'ls /tmp/frames/*.png')"

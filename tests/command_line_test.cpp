@@ -32,10 +32,14 @@ struct Outcome {
   std::string err;
 };
 
-// Runs "BUILD/PROGRAM ARGUMENTS" in `dir` through the shell.
+// Runs "BUILD/PROGRAM ARGUMENTS" in `dir` through the shell. The show runs without a display:
+// what it answers it answers without one, and a show that started by mistake fails at once
+// instead of taking a screen.
 Outcome RunTool(const std::string& program, const std::string& arguments, const fs::path& dir) {
-  const std::string command = "cd '" + dir.string() + "' && '" + kBuild + "/" + program + "' " + arguments +
-                              " >stdout.txt 2>stderr.txt";
+  const std::string noDisplay =
+      program == "intro" ? "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " : "";
+  const std::string command = "cd '" + dir.string() + "' && " + noDisplay + "'" + kBuild + "/" + program +
+                              "' " + arguments + " >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stdout.txt"),
                   ReadText(dir / "stderr.txt")};
@@ -76,8 +80,20 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutputWithExamples) {
       {"introtool", "assets --help", "--out"},
       {"makeart", "--help", "Example:"},
       {"makesong", "--help", "Example:"},
+      {"makesong", "--help", "makesong --format"},
+      // The song text's format travels with the program, not only in the source tree.
+      {"makesong", "--format", "PATTERN [NOTE-TRANSPOSE [SOUND-TRANSPOSE]]"},
+      {"makesong", "--format", "waveform NAME RECIPE WORDS"},
+      {"makesong", "--format", "*N makes it the first of N rows"},
+      // The show answers without a display: what it is, its keys, where the release kit is.
+      {"intro", "--help", "Usage: intro [OPTIONS]"},
+      {"intro", "--help", "Esc                       quit at once"},
+      {"intro", "--help", "Alt+Enter"},
+      {"intro", "-h", "introtool release"},
+      {"intro", "--help", "maker.html"},
   };
   for (const Case& c : cases) {
+    if (!fs::exists(kBuild + "/" + c.program)) continue;  // intro: only in builds with SDL2
     const Outcome o = RunTool(c.program, c.arguments, dir_);
     EXPECT_EQ(o.status, 0) << c.program << " " << c.arguments << ": " << o.err;
     EXPECT_NE(o.out.find(c.mentions), std::string::npos) << c.program << " " << c.arguments << ":\n" << o.out;
@@ -141,8 +157,16 @@ TEST_F(CommandLineTest, EveryMistakeGetsOneClearLineAndItsExitCode) {
       {"makeart", "--out art --src nowhere", 2, "nowhere"},
       {"makesong", "", 2, "makesong: "},
       {"makesong", "missing.txt --out song.fc14", 2, "missing.txt"},
+      // Anything but --help or --version is refused before the show starts: no full-screen show
+      // for a mistyped option.
+      {"intro", "--bogus", 2, "intro: unknown option '--bogus' (see 'intro --help')"},
+      {"intro", "-x", 2, "unknown option '-x'"},
+      {"intro", "game.exe", 2, "unexpected argument 'game.exe'"},
+      {"intro", "--help --bogus", 2, "unknown option '--bogus'"},
+      {"intro", "--version --version", 2, "unknown option '--version'"},
   };
   for (const Case& c : cases) {
+    if (!fs::exists(kBuild + "/" + c.program)) continue;  // intro: only in builds with SDL2
     const Outcome o = RunTool(c.program, c.arguments, dir_);
     const std::string what = std::string(c.program) + " " + c.arguments;
     EXPECT_EQ(o.status, c.status) << what << ": " << o.err;
@@ -236,4 +260,46 @@ TEST_F(CommandLineTest, ArtToolsWriteOnlyWhatTheyAreAskedToOutsideAProject) {
   EXPECT_NE(dash.err.find("cannot spell '-': logo.txt draws A-Z and 0-9, and a space stands between words"),
             std::string::npos)
       << dash.err;
+}
+
+// Where makeart was unpacked there is no data/art: it draws from the designs built into it, which
+// are the project's, and a run that fails leaves no folder behind.
+TEST_F(CommandLineTest, MakeartDrawsALogoWithoutTheSourceTree) {
+  ASSERT_FALSE(fs::exists(dir_ / "data"));
+  const Outcome plain = RunTool("makeart", "--out plain", dir_);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  for (const char* name :
+       {"logo.gif", "balls.gif", "font8.gif", "font12.gif", "font16.gif", "signature.gif"}) {
+    EXPECT_EQ(ReadText(dir_ / "plain" / name), ReadText(fs::path(INTRO_SOURCE_DIR) / "data/assets" / name))
+        << name;
+  }
+  const Outcome word = RunTool("makeart", "--out art --word skybound --preview previews", dir_);
+  EXPECT_EQ(word.status, 0) << word.err;
+  EXPECT_TRUE(fs::exists(dir_ / "art/logo.gif"));
+  EXPECT_NE(ReadText(dir_ / "art/logo.gif"), ReadText(dir_ / "plain/logo.gif"));
+  EXPECT_TRUE(fs::exists(dir_ / "previews/show-mockup.png"));
+
+  struct Case {
+    const char* arguments;
+    const char* says;
+    const char* absent;  // what the failed run must not have left
+  };
+  const Case cases[] = {
+      {"--out dash --word SKY-RACER", "cannot spell '-'", "dash"},
+      {"--out deep/er/dash --word SKY-RACER", "cannot spell '-'", "deep"},
+      {"--out blank --word '  '", "has no letter in it", "blank"},
+      {"--out made --preview previews2 --word SKY_RACER", "cannot spell '_'", "previews2"},
+      {"--out made --preview previews2 --word SKY_RACER", "cannot spell '_'", "made"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTool("makeart", c.arguments, dir_);
+    EXPECT_EQ(o.status, 1) << c.arguments;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << c.arguments << ": " << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / c.absent)) << c.arguments << " left " << c.absent;
+  }
+  // A folder that was there before a failed run stays.
+  fs::create_directories(dir_ / "kept");
+  EXPECT_EQ(RunTool("makeart", "--out kept/new --word SKY-RACER", dir_).status, 1);
+  EXPECT_TRUE(fs::exists(dir_ / "kept"));
+  EXPECT_FALSE(fs::exists(dir_ / "kept/new"));
 }

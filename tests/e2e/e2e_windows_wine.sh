@@ -9,7 +9,8 @@
 # device, and its frames and device trace are compared with the Linux software device's; a
 # whole release patched into intro.exe shows its title and logo and plays its song.
 # Every deadline (the 3 s above included) is for a plain build on an idle machine and grows
-# with the slowness factor of e2e_lib.sh; every wait polls for what it waits for.
+# with the slowness factor of e2e_lib.sh; every wait polls for what it waits for. intro.exe
+# --help answers, and an unknown option is refused, without a window.
 # Usage: bash e2e_windows_wine.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 #   LINUX_BUILD_DIR holds the Linux introtool; WINDOWS_BUILD_DIR defaults to build/windows of
 #   this checkout. Exit 77 = skipped: the Windows build, Wine or another tool is missing.
@@ -57,6 +58,21 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 
 wineserver -w
 # One server for all the runs below, so each run does not start its own.
 wineserver -p 60
+
+# --- The command line: --help answers on the caller's output and an unknown option is refused
+# with one line and status 2; neither opens a window.
+for run in "--help 0 help.out ^Usage: intro.exe \[OPTIONS\]" "--help 0 help.out maker.html" \
+  "--no-such-option 2 refused.err ^intro.exe: unknown option '--no-such-option' (see 'intro.exe --help')$"; do
+  read -r option expected file pattern <<<"$run"
+  timeout "$(($(e2e_ms 60) / 1000))" wine "$intro_exe" "$option" >"$work/help.out" 2>"$work/refused.err"
+  status=$?
+  if [ "$status" = "$expected" ] && tr -d '\r' <"$work/$file" | grep -q -- "$pattern" &&
+    ! e2e_x xdotool search --name '^DXapp$' >/dev/null 2>&1; then
+    e2e_pass "intro.exe $option: status $status, '$pattern'"
+  else
+    e2e_fail "intro.exe $option: status $status (expected $expected), no '$pattern' in: $(head -c 300 "$work/$file")"
+  fi
+done
 
 # --- A PulseAudio server of our own with a null sink, so DirectSound has a device. It runs as
 # the calling user (root included) on a private socket; PULSE_SERVER points Wine at it.

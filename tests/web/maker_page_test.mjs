@@ -2,7 +2,8 @@
 // driven by playwright-core), opened from file://: a mistake typed into the release marked at its
 // line; a PNG logo, a signature and a song given through the page's own inputs; each download
 // against introtool release patch of the page's own pristine program; the live show's frame
-// against introtool show --release; hostile files each told in one message, the page going on.
+// against introtool show --release; zip names that would leave their folder taken as their last
+// part; hostile files each told in one message, the page going on.
 //   node maker_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
 // Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
 // missing (a build without the web preset's maker page).
@@ -43,18 +44,20 @@ function check(ok, what) {
 
 // --- Files for the release -------------------------------------------------------------------
 
+// The CRC-32 of PNG chunks and zip entries.
+const CRC_TABLE = new Int32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+function crc(bytes) {
+  let c = -1;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ -1) >>> 0;
+}
+
 // An 8-bit RGBA PNG of width x height whose pixels come from pixel(x, y) -> [r, g, b, a].
 function pngOf(width, height, pixel) {
-  const table = new Int32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-  });
-  const crc = (bytes) => {
-    let c = -1;
-    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ -1) >>> 0;
-  };
   const chunk = (type, body) => {
     const out = Buffer.alloc(12 + body.length);
     out.writeUInt32BE(body.length, 0);
@@ -85,6 +88,48 @@ const logoPng = pngOf(448, 88, (x, y) => {
 const signaturePng = pngOf(40, 8, (x, y) => (x > 1 && y > 1 && y < 7 && (x + y) % 3 ? [255, 200, 40, 255] : [0, 0, 0, 0]));
 // A song other than the program's own, so the pack carries it.
 const song = fs.readFileSync(path.join(sourceRoot, 'fuzz/corpus/module/sequence.fc14'));
+
+// A zip of stored entries [name, bytes], names as given (the page's own writer refuses the
+// hostile ones).
+function zipOf(entries) {
+  const locals = [], central = [];
+  let offset = 0;
+  for (const [name, bytes] of entries) {
+    const nameBytes = Buffer.from(name, 'utf8');
+    // The fields both headers share, from `at`: version 2.0, UTF-8 name, stored, CRC, sizes.
+    const shared = (header, at) => {
+      header.writeUInt16LE(20, at);
+      header.writeUInt16LE(0x0800, at + 2);
+      header.writeUInt32LE(crc(bytes), at + 10);
+      header.writeUInt32LE(bytes.length, at + 14);
+      header.writeUInt32LE(bytes.length, at + 18);
+      header.writeUInt16LE(nameBytes.length, at + 22);
+      return header;
+    };
+    const local = shared(Buffer.alloc(30), 4);
+    local.writeUInt32LE(0x04034b50, 0);
+    const record = shared(Buffer.alloc(46), 6);
+    record.writeUInt32LE(0x02014b50, 0);
+    record.writeUInt16LE(20, 4);
+    record.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, bytes);
+    central.push(record, nameBytes);
+    offset += 30 + nameBytes.length + bytes.length;
+  }
+  const centralBytes = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(centralBytes.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, centralBytes, end]);
+}
+// A name as the release file quotes it.
+const quoted = (name) => '"' + name.replace(/[\\"]/g, (c) => '\\' + c) + '"';
+// Whether unpacking a zip entry of this name stays in the folder.
+const staysInFolder = (name) => !name.startsWith('/') && !name.includes('\\') && !/^[A-Za-z]:/.test(name) &&
+  !name.split('/').includes('..');
 
 // --- introtool ---------------------------------------------------------------------------------
 
@@ -288,6 +333,53 @@ try {
   const fromZip = await page.evaluate(() => [...window.makerTest.files().keys()].sort().join());
   check((await editorText()) === text && fromZip === 'my logo.png,sign.png,tune.fc14',
         `a dropped release.zip loads the release file and its files again (${fromZip})`);
+
+  // Names that would leave the folder, in a zip's entries or in its release file: taken as their
+  // last part (or left out) with a warning, and the page's next release.zip holds only names that
+  // stay in its folder, its release file naming them so.
+  const nameCases = [
+    { what: 'a release and entry naming ../../evil.png', entry: '../../evil.png', names: '../../evil.png', taken: 'evil.png' },
+    { what: 'a path from the root', entry: '/tmp/evil.png', names: '/tmp/evil.png', taken: 'evil.png' },
+    { what: 'a drive letter', entry: 'C:/Users/evil.png', names: 'C:/Users/evil.png', taken: 'evil.png' },
+    { what: 'a drive letter without a slash', entry: 'C:evil.png', names: 'C:evil.png', taken: 'evil.png' },
+    { what: 'a backslash path', entry: '..\\..\\evil.png', names: '..\\..\\evil.png', taken: 'evil.png' },
+    { what: '.. inside a folder', entry: 'art/../../evil.png', names: 'art/../../evil.png', taken: 'evil.png' },
+    { what: 'a safe entry the release names with ..', entry: 'evil.png', names: '../evil.png', taken: 'evil.png' },
+    { what: 'an entry whose last part is ..', entry: 'art/..', names: 'art/..', taken: null },
+  ];
+  for (const { what, entry, names, taken } of nameCases) {
+    const before = await page.evaluate(() => window.makerTest.messages.length);
+    const releaseText = text.replace(/^logo .*$/m, `logo ${quoted(names)}`);
+    await dropFiles(`${what}.zip`, zipOf([['release.txt', Buffer.from(releaseText)], [entry, logoPng],
+                                          ['sign.png', signaturePng], ['tune.fc14', song]]));
+    await page.waitForFunction((n) => window.makerTest.busy === 0 &&
+                               window.makerTest.messages.slice(n).some((m) => /^Loaded/.test(m.text) || m.kind === 'error'),
+                               before, { timeout: 30000, polling: 50 });
+    await settle(false);
+    const said = await page.evaluate((n) => window.makerTest.messages.slice(n), before);
+    const held = await page.evaluate(() => [...window.makerTest.files().keys()].sort());
+    const logoLine = (await editorText()).match(/^logo .*$/m)[0];
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.click('.download[data-target="release.zip"]')]);
+    const written = path.join(workDir, 'names.zip');
+    await download.saveAs(written);
+    const listing = execFileSync('unzip', ['-Z1', written]).toString().trim().split('\n');
+    const zippedText = execFileSync('unzip', ['-p', written, 'release.txt']).toString();
+    const warned = said.some((m) => m.kind === 'warning');
+    const ok = taken
+      ? held.includes(taken) && logoLine === `logo ${quoted(taken)}` && listing.includes(taken) &&
+        zippedText.includes(`logo ${quoted(taken)}`)
+      : !held.some((name) => name.endsWith('..'));
+    check(ok && warned && held.every(staysInFolder) && listing.every(staysInFolder) &&
+          !said.some((m) => m.kind === 'error'),
+          `${what}: taken as ${taken || 'nothing'} with a warning; release.zip holds ${listing.join(', ')} ` +
+          `(${logoLine}; "${said.map((m) => m.text).join(' | ')}")`);
+  }
+  // The release as it was, for what follows.
+  await dropFiles('release.zip', fs.readFileSync(zipPath));
+  await page.waitForFunction(() => /^logo "my logo.png"$/m.test(document.getElementById('source').value), null,
+                             { timeout: 30000, polling: 50 });
+  await settle(true);
 
   // Hostile files: each gives one message, and the page goes on checking what is typed.
   const hugePng = pngOf(4000, 4000, () => [0, 0, 0, 255]);

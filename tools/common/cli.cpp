@@ -120,6 +120,9 @@ int ParseCommandLine(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     std::printf("%s\n", version.what());
     return kExitSuccess;
+  } catch (const CLI::Success&) {
+    // A flag that answered by itself (as makesong --format) and asks for nothing more.
+    return kExitSuccess;
   } catch (const CLI::ParseError& error) {
     const CLI::App* chosen = ChosenCommand(app);
     std::string message = error.what();

@@ -19,7 +19,8 @@ constexpr char kPrefix[] = "makeart";
 
 struct Options {
   std::string out;
-  std::string src = "data/art";
+  // Empty: the designs built into makeart.
+  std::string src;
   std::string preview;
   std::string word;
 };
@@ -89,18 +90,54 @@ int ImportMain(int argc, char** argv) {
   return tools::RunCommand("makeart import", [&] { return RunImport(options); });
 }
 
+// The outermost folder of `path` that does not exist yet ("" when the whole path does): what a
+// failed run removes again, so that it leaves behind no folder it made.
+std::string FirstMissingFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::path missing;
+  for (fs::path p = fs::absolute(fs::path(path), ignored); !p.empty() && !fs::exists(p, ignored);
+       p = p.parent_path()) {
+    missing = p;
+    if (p == p.parent_path()) break;
+  }
+  return missing.string();
+}
+
+// The folders a run made, removed again unless the run ends well.
+class MadeFolders {
+ public:
+  bool Make(const std::string& path, std::string* error) {
+    const std::string missing = FirstMissingFolder(path);
+    if (!tools::MakeOutputFolder(path, error)) return false;
+    if (!missing.empty()) made_.push_back(missing);
+    return true;
+  }
+  void Keep() { made_.clear(); }
+  ~MadeFolders() {
+    std::error_code ignored;
+    for (const std::string& path : made_) std::filesystem::remove_all(path, ignored);
+  }
+
+ private:
+  std::vector<std::string> made_;
+};
+
 int Run(const Options& options) {
   std::string error;
-  if (!tools::MakeOutputFolder(options.out, &error)) return tools::Fail(kPrefix, "%s", error.c_str());
-  if (!options.preview.empty() && !tools::MakeOutputFolder(options.preview, &error)) {
-    return tools::Fail(kPrefix, "%s", error.c_str());
-  }
+  // Every picture is built before anything is written: a design or a word it cannot spell
+  // leaves the disk as it was.
   std::vector<tools::GeneratedPicture> pictures;
   if (!tools::BuildShowPictures(options.src, &pictures, &error, options.word))
     return tools::Fail(kPrefix, "%s", error.c_str());
   std::vector<tools::ManifestEntry> imported;
-  if (!tools::ReadManifest(options.src + "/manifest.txt", &imported, &error))
+  if (!options.src.empty() && !tools::ReadManifest(options.src + "/manifest.txt", &imported, &error))
     return tools::Fail(kPrefix, "%s", error.c_str());
+  MadeFolders made;
+  if (!made.Make(options.out, &error)) return tools::Fail(kPrefix, "%s", error.c_str());
+  if (!options.preview.empty() && !made.Make(options.preview, &error)) {
+    return tools::Fail(kPrefix, "%s", error.c_str());
+  }
   for (const tools::GeneratedPicture& picture : pictures) {
     bool isImported = false;
     for (const tools::ManifestEntry& entry : imported) isImported |= entry.name == picture.name;
@@ -117,6 +154,7 @@ int Run(const Options& options) {
   if (!options.preview.empty() && !tools::WriteArtPreviews(pictures, options.preview, &error)) {
     return tools::Fail(kPrefix, "%s", error.c_str());
   }
+  made.Keep();
   return tools::kExitSuccess;
 }
 
@@ -125,8 +163,9 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "import") return ImportMain(argc - 1, argv + 1);
   CLI::App app{
-      "makeart: builds the show's six pictures (logo, balls, three fonts, signature) from the\n"
-      "readable designs in data/art and writes them as the GIF87a files the show embeds.",
+      "makeart: builds the show's six pictures (logo, balls, three fonts, signature) from their\n"
+      "readable designs (those of the project's data/art, which makeart carries inside it) and\n"
+      "writes them as the GIF87a files the show reads.",
       "makeart"};
   tools::UseToolHelpFormat(app);
   Options options;
@@ -134,7 +173,9 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("DIR")
       ->check(tools::CheckOutputFolder);
-  app.add_option("--src", options.src, "The folder of the designs (default data/art)")
+  app.add_option("--src", options.src,
+                 "The folder of the designs (default: data/art when the current folder has one, as a "
+                 "checkout of the project does; else the designs built into makeart)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory);
   app.add_option("--preview", options.preview, "Also writes PNG previews of how each picture shows")
@@ -146,12 +187,14 @@ int main(int argc, char** argv) {
       ->type_name("NAME");
   app.footer(
       "Example:\n"
-      "  makeart --out data/assets --preview /tmp/preview\n"
-      "  makeart --out data/assets --word SKYBOUND\n"
-      "  makeart --out data/assets --word \"SKY RACER\"\n"
-      "  makeart import my-logo.png --as logo --out data/assets/logo.gif   ('makeart import --help')\n"
-      "Re-run the CMake configure step afterwards so the build embeds the new files.");
+      "  makeart --out art --word SKYBOUND\n"
+      "  makeart --out art --word \"SKY RACER\" --preview preview\n"
+      "  makeart import my-logo.png --as logo --out my-logo.gif   ('makeart import --help')\n"
+      "A logo made here goes into your release with the line \"logo art/logo.gif\" of its release\n"
+      "file ('introtool release --help'); the other five are the show's own, for reference.");
   const int parsed = tools::ParseCommandLine(app, argc, argv);
   if (parsed >= 0) return parsed;
+  std::error_code ignored;
+  if (app.count("--src") == 0 && std::filesystem::is_directory("data/art", ignored)) options.src = "data/art";
   return tools::RunCommand(kPrefix, [&] { return Run(options); });
 }

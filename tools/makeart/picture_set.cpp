@@ -1,4 +1,4 @@
-// picture_set.cpp -- builds the six pictures from data/art and writes them and their previews.
+// picture_set.cpp -- builds the six pictures from their designs and writes them and their previews.
 #include "tools/makeart/picture_set.h"
 
 #include <cctype>
@@ -9,6 +9,7 @@
 #include "gfx/show_pictures.h"
 #include "scene/colour_tables.h"
 #include "tools/common/file_io.h"
+#include "tools/common/embedded_text.h"
 #include "tools/common/gif_writer.h"
 #include "tools/makeart/balls.h"
 #include "tools/makeart/fonts.h"
@@ -22,10 +23,16 @@ namespace tools {
 
 namespace {
 
+// From the folder, or from the designs built in when it is empty.
 bool ReadSource(const std::string& dir, const char* name, std::string* text, std::string* error) {
+  if (dir.empty()) {
+    if (FindEmbeddedText(kBuiltInDesigns, name, text)) return true;
+    *error = std::string("no design ") + name + " built in";
+    return false;
+  }
   std::string reason;
   if (ReadBoundedText(dir + "/" + name, FileKind::kSource, text, &reason)) return true;
-  *error = reason + " (the designs are in the project's data/art: run makeart there, or give --src DIR)";
+  *error = reason + " (a folder of designs as the project's data/art; without --src makeart uses its own)";
   return false;
 }
 

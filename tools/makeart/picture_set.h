@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/embedded_text.h"
 #include "tools/makeart/picture.h"
 
 namespace tools {
@@ -14,9 +15,13 @@ struct GeneratedPicture {
   IndexedPicture picture;
 };
 
+// The designs of data/art as they were when the program was built (generated from that folder).
+extern const EmbeddedText kBuiltInDesigns[];
+
 // Builds all six in the show's load order: logo, balls, font8, font12, font16, signature.
-// `sourceDir` holds the design files (data/art). `word`, when given, is spelt by the logo in
-// place of the design's word. False with a message on a design error.
+// `sourceDir` holds the design files (data/art); empty, the designs built in are used. `word`,
+// when given, is spelt by the logo in place of the design's word. False with a message on a
+// design error.
 bool BuildShowPictures(const std::string& sourceDir, std::vector<GeneratedPicture>* pictures,
                        std::string* error, const std::string& word = "");
 

@@ -323,17 +323,56 @@
     }
   }
 
-  function loadRelease(text, newFiles, from) {
+  // The release's files stay in its folder: a name with '..', a leading '/', a '\\' or a drive
+  // letter is taken as its last part, with a note in `notes`.
+  const LEAVES_FOLDER = 'a name that would leave the release’s folder';
+  function safeEntries(entries, notes) {
+    const taken = [];
+    for (const entry of entries) {
+      const safe = MakerZip.safeName(entry.name);
+      if (safe === entry.name) {
+        taken.push(entry);
+      } else if (!safe || taken.some((other) => other.name === safe) || entries.some((other) => other.name === safe)) {
+        notes.push(`${entry.name} is left out (${LEAVES_FOLDER}).`);
+      } else {
+        notes.push(`${entry.name} is taken as ${safe} (${LEAVES_FOLDER}).`);
+        taken.push({ name: safe, bytes: entry.bytes });
+      }
+    }
+    return taken;
+  }
+
+  // `text` with the files its logo, signature and song lines name reduced as safeEntries does;
+  // `named` is the kit's reading of it.
+  function safeText(text, named, notes) {
+    for (const key of ASSET_KEYS) {
+      const entry = named[key];
+      const safe = entry && MakerZip.safeName(entry.name);
+      if (!entry || safe === entry.name) continue;
+      if (safe) {
+        text = withAssetLine(text, key, safe).text;
+        notes.push(`The ${key} ${entry.name} is named ${safe} (${LEAVES_FOLDER}).`);
+      } else {
+        notes.push(`The ${key} ${entry.name} is no file in the release’s folder.`);
+      }
+    }
+    return text;
+  }
+
+  async function loadRelease(text, newFiles, from, notes = []) {
+    const answer = await MakerKit.request('check', { text, files: [] });
+    text = safeText(text, answer.named || {}, notes);
     files = new Map(newFiles);
     ++filesVersion;
     editor.setText(text);
-    say(`Loaded the release of ${from}.`, 'info');
+    say([`Loaded the release of ${from}.`, ...notes].join(' '), notes.length ? 'warning' : 'info');
   }
 
   // A zip: the release file (release.txt, or the one text file at the shallowest level), and
   // every other file by its name relative to the release file's folder.
   async function loadZip(name, bytes) {
-    const entries = await MakerZip.read(bytes);
+    const notes = [];
+    const entries = safeEntries(await MakerZip.read(bytes), notes);
     const texts = entries.filter((entry) => /\.txt$/i.test(entry.name));
     const depth = (entry) => entry.name.split('/').length;
     texts.sort((a, b) => depth(a) - depth(b) || (b.name.endsWith('release.txt') ? 1 : 0) - (a.name.endsWith('release.txt') ? 1 : 0));
@@ -342,13 +381,13 @@
     const folder = release.name.slice(0, release.name.lastIndexOf('/') + 1);
     const others = entries.filter((entry) => entry !== release && entry.name.startsWith(folder))
       .map((entry) => [entry.name.slice(folder.length), entry.bytes]);
-    loadRelease(await releaseText(release.name, release.bytes), others, name);
+    await loadRelease(await releaseText(release.name, release.bytes), others, name, notes);
   }
 
   async function loadProgram(name, answer) {
     const dumped = [['logo.gif', answer.logo], ['signature.gif', answer.signature], ['song.fc14', answer.song]]
       .filter(([, bytes]) => bytes.length > 0);
-    loadRelease(answer.text, dumped, name);
+    await loadRelease(answer.text, dumped, name);
     if (answer.notes.length) say(`Loaded the release of ${name}. ${answer.notes.join(' ')}`, 'info');
   }
 
@@ -366,8 +405,9 @@
     const texts = dropped.filter((file) => !pictureSize(file.bytes) && looksLikeText(file.bytes));
     if (texts.length > 1) throw new Error('more than one release file: drop one, with its pictures and song');
     if (texts.length === 1) {
-      const others = dropped.filter((file) => file !== texts[0]).map((file) => [file.name, file.bytes]);
-      return loadRelease(await releaseText(texts[0].name, texts[0].bytes), [...files, ...others], texts[0].name);
+      const notes = [];
+      const others = safeEntries(dropped.filter((file) => file !== texts[0]), notes).map((file) => [file.name, file.bytes]);
+      return loadRelease(await releaseText(texts[0].name, texts[0].bytes), [...files, ...others], texts[0].name, notes);
     }
     if (dropped.length !== 1) throw new Error('several files without a release file: drop them with it, or one at a time');
     const { name, bytes } = dropped[0];
@@ -429,16 +469,20 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  // The release file and the files it names, as the zip holds them.
+  // The release file and the files it names, as the zip holds them: only names that stay in the
+  // folder the zip is unpacked in, the release file naming them so.
   function releaseZip() {
-    const entries = [{ name: 'release.txt', bytes: new TextEncoder().encode(editor.text) }];
+    const notes = [];
+    const text = safeText(editor.text, named, notes);
+    const entries = [];
     for (const key of ASSET_KEYS) {
-      const entry = named[key];
-      if (entry && files.has(entry.name) && !entries.some((e) => e.name === entry.name)) {
-        entries.push({ name: entry.name, bytes: files.get(entry.name) });
+      const name = named[key] && MakerZip.safeName(named[key].name);
+      if (name && name !== 'release.txt' && files.has(name) && !entries.some((e) => e.name === name)) {
+        entries.push({ name, bytes: files.get(name) });
       }
     }
-    return MakerZip.write(entries);
+    if (notes.length) say(['In release.zip:', ...notes].join(' '), 'warning');
+    return MakerZip.write([{ name: 'release.txt', bytes: new TextEncoder().encode(text) }, ...entries]);
   }
 
   for (const button of document.querySelectorAll('.download')) {

@@ -1,6 +1,7 @@
 // maker_zip.js -- the release as a zip and back: a writer of stored (uncompressed) entries with
 // their CRC-32, and a reader of the entries a zip tool writes (stored or deflated), which never
-// reads outside the file and gives up on archives too large to be a release.
+// reads outside the file and gives up on archives too large to be a release; and the names that
+// keep a zip's files inside the folder it is unpacked in.
 /* exported MakerZip */
 const MakerZip = (() => {
   const CRC_TABLE = (() => {
@@ -26,13 +27,28 @@ const MakerZip = (() => {
     return [time, day];
   }
 
-  // entries: [{name, bytes}] in the order wanted. Names are UTF-8 (general-purpose bit 11).
+  // A name that stays in the folder the zip is unpacked in: '/'-separated parts, none of them
+  // '..'. Any other (a '..' part, a leading '/', a '\\' or a drive letter) is reduced to its last
+  // part; null when even that is no file's name ('', '.', '..').
+  function safeName(name) {
+    const unsafe = name.startsWith('/') || name.includes('\\') || /^[A-Za-z]:/.test(name) ||
+      name.split('/').includes('..');
+    if (!unsafe) return name;
+    const last = name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1).replace(/^[A-Za-z]:/, '');
+    return last === '' || last === '.' || last === '..' ? null : last;
+  }
+
+  // entries: [{name, bytes}] in the order wanted. Names are UTF-8 (general-purpose bit 11), and
+  // only names that stay in the zip's folder are written.
   function write(entries, date = new Date()) {
     const [time, day] = dosTime(date);
     const encoder = new TextEncoder();
     const parts = [], central = [];
     let offset = 0;
     for (const entry of entries) {
+      if (!entry.name || safeName(entry.name) !== entry.name) {
+        throw new Error(`${entry.name}: a name that would leave the zip's folder`);
+      }
       const name = encoder.encode(entry.name);
       const crc = crc32(entry.bytes);
       const local = new DataView(new ArrayBuffer(30));
@@ -148,5 +164,5 @@ const MakerZip = (() => {
     return files;
   }
 
-  return { crc32, write, read, isZip };
+  return { crc32, write, read, isZip, safeName };
 })();
