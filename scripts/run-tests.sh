@@ -51,11 +51,14 @@ check() {
 }
 
 # Configures and builds a preset. A failed build is one failure (a good one counts nothing).
-# The CI builds treat warnings as errors; the web build's compiler has a cache of its own.
+# The suites' builds treat warnings as errors; the web build's compiler has a cache of its own.
 build() {
-  local preset=$1 args=(-DINTRO_WERROR=ON "${compilers[@]}")
-  [ "$preset" = web ] && args=()
-  [ "$preset" = windows ] && args=("${compilers[@]}")
+  local preset=$1 args
+  case $preset in
+    default | asan | tsan) args=(-DINTRO_WERROR=ON "${compilers[@]}") ;;
+    web) args=() ;;
+    *) args=("${compilers[@]}") ;;
+  esac
   if ! { cmake --preset "$preset" "${args[@]}" >/dev/null && cmake --build --preset "$preset"; }; then
     echo "BUILD FAILED"
     tally 0 1 0
