@@ -294,6 +294,10 @@ async function phoneChecks() {
   // On its side: 844x390, the picture as tall as the screen, centred.
   const sideways = await openPage('?frames=700', { context: phone });
   await sideways.setViewportSize({ width: 844, height: 390 });
+  // The page fits the picture in its resize handler, which the browser runs at its next
+  // rendering update, before that update's animation frame callbacks: on a busy machine the
+  // layout read at once can still be the upright one.
+  await sideways.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
   const side = await pageLayout(sideways);
   check(Math.abs(side.screen.height - 390) < 0.5 && Math.abs(side.screen.width - 520) < 0.5 &&
         Math.abs(side.screen.left + side.screen.right - 844) < 1 && !side.scrolls,
