@@ -31,7 +31,7 @@ declare -A optional=(
   [gnuplot]="bench/perf_report.py draws its chart only with it, and says so when it is missing"
   [perf]="bench/before_after.sh measures the start-up's task-clock only when perf is there"
   [dot]="scripts/dependency-graph.sh redraws the committed docs/dependencies.png and says it needs graphviz"
-  [ccache]="bench/web_before_after.sh builds the earlier page through ccache only when it is there"
+  [ccache]="run-tests.sh and bench/web_before_after.sh build through ccache only when it is there"
 )
 # The scripts' own functions that run a command given as arguments: how many arguments come
 # before the command (* = every argument is a program the script looks for).

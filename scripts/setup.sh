@@ -14,12 +14,12 @@ show_packages=(
   g++ make cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libstb-dev
 )
-# The rest: the unit tests and benchmarks, clang for the fuzz targets, clang-format and
-# clang-tidy (run-clang-tidy) for the quality gate, the X tools of the end-to-end tests, the
-# MinGW-w64 cross build run under Wine (and signed with a throw-away certificate), and
-# Emscripten with Chromium for the web page and its browser test.
+# The rest: the unit tests and benchmarks, the test command's compiler cache, clang for the fuzz
+# targets, clang-format and clang-tidy (run-clang-tidy) for the quality gate, the X tools of the
+# end-to-end tests, the MinGW-w64 cross build run under Wine (and signed with a throw-away
+# certificate), and Emscripten with Chromium for the web page and its browser test.
 test_packages=(
-  build-essential git libgif-dev
+  build-essential git libgif-dev ccache
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick openbox sox

@@ -4,7 +4,8 @@
 # checked by polling for the awaited condition, never by a fixed sleep.
 #
 #   e2e_init NAME                    work folder in $E2E_WORK, clean-up trap, LSan suppressions
-#   e2e_skip / e2e_pass / e2e_fail MESSAGE, e2e_finish   (exit 77 = skipped, 1 = failed)
+#   e2e_skip / e2e_pass / e2e_fail MESSAGE, e2e_finish   (exit 77 = skipped, 1 = failed;
+#                                    under CI=true a skip is a failure: exit 1 with the reason)
 #   e2e_require TOOL...              skips when a tool is missing
 #   e2e_background CMD...            starts CMD, ended at exit; its pid in $E2E_PID
 #   e2e_calibrate PROGRAM [NOMINAL_MS CMD...]  sets $E2E_SLOWNESS (a whole factor >= 1), below
@@ -28,7 +29,13 @@ E2E_FAILURES=0
 E2E_SLOWNESS=1
 E2E_DISPLAY=""
 
+# A skip means a tool or a build is missing. On a developer's machine that is a choice; on CI it
+# is a broken machine, and a run that passes without the test would not be telling the truth.
 e2e_skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $* (CI=true: a test that cannot run fails)"
+    exit 1
+  fi
   echo "SKIP: $*"
   exit 77
 }

@@ -5,10 +5,11 @@
 # exports and what its show draws, frame for frame the same as `show --text` of the text file.
 # Usage: bash e2e_text_kit.sh BUILD_DIR   (exit 77 = skipped: introtool is missing)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 build=${1:?usage: e2e_text_kit.sh BUILD_DIR}
 introtool=$build/introtool
-[ -x "$introtool" ] || { echo "SKIP: introtool not built"; exit 77; }
+[ -x "$introtool" ] || e2e_skip "introtool not built"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -5,13 +5,14 @@
 // against introtool show --release; zip names that would leave their folder taken as their last
 // part; hostile files each told in one message, the page going on.
 //   node maker_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
-// Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
-// missing (a build without the web preset's maker page).
+// Exit status 0 when every check passes, 1 otherwise, 77 (under CI=true: 1) when the page or
+// playwright-core is missing (a build without the web preset's maker page).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
+import { skip } from './skip.mjs';
 
 const [pagePath, introtool, workDir] = process.argv.slice(2);
 const screenshotAt = process.argv.indexOf('--screenshot');
@@ -21,15 +22,13 @@ if (!pagePath || !introtool || !workDir) {
   process.exit(2);
 }
 if (!fs.existsSync(pagePath)) {
-  console.log(`skipped: no page at ${pagePath} (build the presets release, release-windows, then web)`);
-  process.exit(77);
+  skip(`no page at ${pagePath} (build the presets release, release-windows, then web)`);
 }
 let chromium;
 try {
   ({ chromium } = await import('playwright-core'));
 } catch {
-  console.log('skipped: playwright-core is not installed (npm ci in tests/web)');
-  process.exit(77);
+  skip('playwright-core is not installed (npm ci in tests/web)');
 }
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const sourceRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');

@@ -5,14 +5,15 @@
 // key script replays through introtool show to the same frames; and the software device's span
 // tests of the same web build in the browser's engine.
 //   node web_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
-// Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
-// missing (a build without the web preset).
+// Exit status 0 when every check passes, 1 otherwise, 77 (under CI=true: 1) when the page or
+// playwright-core is missing (a build without the web preset).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
+import { skip } from './skip.mjs';
 
 const [pagePath, introtool, workDir] = process.argv.slice(2);
 const screenshotAt = process.argv.indexOf('--screenshot');
@@ -22,15 +23,13 @@ if (!pagePath || !introtool || !workDir) {
   process.exit(2);
 }
 if (!fs.existsSync(pagePath)) {
-  console.log(`skipped: no page at ${pagePath} (build the web preset)`);
-  process.exit(77);
+  skip(`no page at ${pagePath} (build the web preset)`);
 }
 let chromium;
 try {
   ({ chromium } = await import('playwright-core'));
 } catch {
-  console.log('skipped: playwright-core is not installed (npm ci in tests/web)');
-  process.exit(77);
+  skip('playwright-core is not installed (npm ci in tests/web)');
 }
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 fs.mkdirSync(workDir, { recursive: true });
@@ -295,6 +294,10 @@ async function phoneChecks() {
   // On its side: 844x390, the picture as tall as the screen, centred.
   const sideways = await openPage('?frames=700', { context: phone });
   await sideways.setViewportSize({ width: 844, height: 390 });
+  // The page fits the picture in its resize handler, which the browser runs at its next
+  // rendering update, before that update's animation frame callbacks: on a busy machine the
+  // layout read at once can still be the upright one.
+  await sideways.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
   const side = await pageLayout(sideways);
   check(Math.abs(side.screen.height - 390) < 0.5 && Math.abs(side.screen.width - 520) < 0.5 &&
         Math.abs(side.screen.left + side.screen.right - 844) < 1 && !side.scrolls,
