@@ -344,13 +344,14 @@
 
   // `text` with the files its logo, signature and song lines name reduced as safeEntries does;
   // `named` is the kit's reading of it.
-  function safeText(text, named, notes) {
+  async function safeText(text, named, notes) {
     for (const key of ASSET_KEYS) {
       const entry = named[key];
       const safe = entry && MakerZip.safeName(entry.name);
       if (!entry || safe === entry.name) continue;
       if (safe) {
-        text = withAssetLine(text, key, safe).text;
+        const { quoted } = await MakerKit.request('quote', { text: safe });
+        text = withAssetLine(text, key, quoted).text;
         notes.push(`The ${key} ${entry.name} is named ${safe} (${LEAVES_FOLDER}).`);
       } else {
         notes.push(`The ${key} ${entry.name} is no file in the release’s folder.`);
@@ -361,7 +362,7 @@
 
   async function loadRelease(text, newFiles, from, notes = []) {
     const answer = await MakerKit.request('check', { text, files: [] });
-    text = safeText(text, answer.named || {}, notes);
+    text = await safeText(text, answer.named || {}, notes);
     files = new Map(newFiles);
     ++filesVersion;
     editor.setText(text);
@@ -471,9 +472,9 @@
 
   // The release file and the files it names, as the zip holds them: only names that stay in the
   // folder the zip is unpacked in, the release file naming them so.
-  function releaseZip() {
+  async function releaseZip() {
     const notes = [];
-    const text = safeText(editor.text, named, notes);
+    const text = await safeText(editor.text, named, notes);
     const entries = [];
     for (const key of ASSET_KEYS) {
       const name = named[key] && MakerZip.safeName(named[key].name);
@@ -488,7 +489,7 @@
   for (const button of document.querySelectorAll('.download')) {
     button.addEventListener('click', () => guarded(async () => {
       const target = button.dataset.target;
-      if (target === 'release.zip') return save(releaseZip(), target);
+      if (target === 'release.zip') return save(await releaseZip(), target);
       say(`Making ${target}…`);
       const bytes = await window.releaseKit.build(target, editor.text, files);
       save(new Blob([bytes], { type: 'application/octet-stream' }), target);
