@@ -2,6 +2,7 @@
 // every picture, song, ring and encoding problem a maker can bring is named at its FILE:LINE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +130,15 @@ const BadRelease kBadReleases[] = {
      "release.txt:21: error: the logo 'new': the picture is 4480x880; the logo must be 448x88\n"},
     {"a file that is no picture", kLogoLine, "logo new", [] { return Bytes(100, 'x'); },
      "release.txt:21: error: the logo 'new': not a PNG or GIF picture (unknown image type)\n"},
+    {"a PNG whose image data chunk claims a gigabyte", kLogoLine, "logo new",
+     [] {
+       Bytes png = Png(448, 88, std::vector<uint32_t>(448 * 88));
+       const size_t idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin() - 4;
+       png[idat] = 0x40;  // 1 GiB and more
+       return png;
+     },
+     "release.txt:21: error: the logo 'new': the PNG is damaged (a chunk claims more bytes than the file "
+     "holds, or it has no end)\n"},
     {"an opaque top-left pixel with clear pixels elsewhere", kLogoLine, "logo new",
      [] { return Logo(0xFF2080FF, [](std::vector<uint32_t>* p) { (*p)[0] = 0xFF000000; }); },
      "release.txt:21: error: the logo 'new': the top-left pixel is opaque; the show takes its colour as the "

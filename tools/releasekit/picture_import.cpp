@@ -26,6 +26,23 @@ constexpr uint8_t kOpaqueFrom = 128;
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+// A PNG's chunks each fit in the file, up to its end chunk. The decoder grows its buffer for the
+// image data by what a chunk claims before reading it, so a few bytes claiming a gigabyte would
+// make it ask for two; refused here, no chunk can claim more than the file holds.
+bool PngChunksFit(const uint8_t* bytes, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) return true;
+  size_t at = sizeof kSignature;
+  while (size - at >= 12) {
+    const size_t length = static_cast<size_t>(bytes[at]) << 24 | static_cast<size_t>(bytes[at + 1]) << 16 |
+                          static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 // The GIF's palette and indices back to colours: the reduced picture as the show will see it.
 void CompareColours(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& gif, int count,
                     ImportReport* report) {
@@ -70,6 +87,10 @@ bool DecodePicture(const uint8_t* bytes, size_t size, int maxWidth, int maxHeigh
   if (*width > maxWidth || *height > maxHeight) {
     *error =
         "the picture is " + Size(*width, *height) + "; at most " + Size(maxWidth, maxHeight) + " is read";
+    return false;
+  }
+  if (!PngChunksFit(bytes, size)) {
+    *error = "the PNG is damaged (a chunk claims more bytes than the file holds, or it has no end)";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, length, width, height, &channels, 4);
