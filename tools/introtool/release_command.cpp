@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/start_entry.h"
 #include "tools/common/cli.h"
 #include "tools/common/gif_writer.h"
 #include "tools/introtool/commands.h"
@@ -109,6 +110,14 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
       text += "\n# The ring's text (at most 31 characters of the 16-px font).\nring " +
               Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
+  }
+  std::vector<std::string> words;
+  std::string why;
+  if (data::ReadStartEntry(program.entries.entries[data::kPackStart], &words, &why)) {
+    text +=
+        "\n# The program that takes over when the show ends through its pages, with its arguments\n"
+        "# (the choices follow them).\n" +
+        StartLineText(words);
   }
   if (!WriteText(options.out, text))
     return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));

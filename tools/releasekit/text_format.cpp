@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/start_entry.h"
 #include "gfx/glyphs.h"
 #include "tools/releasekit/text_encoding.h"
 
@@ -15,7 +16,9 @@ namespace {
 constexpr char kSeparatorByte = 'X';
 constexpr char kScrollerMarker = 'r';
 
-std::string Quote(const std::string& text) {
+}  // namespace
+
+std::string QuoteText(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -32,6 +35,8 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
+namespace {
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -41,16 +46,10 @@ int HexDigit(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The value after a key: quoted (escapes, spaces kept) or the rest of the line.
-bool ParseValue(const std::string& rest, std::string* value, std::string* error) {
-  value->clear();
-  if (rest.empty() || rest[0] != '"') {
-    std::size_t end = rest.size();
-    while (end > 0 && IsBlank(rest[end - 1])) --end;
-    *value = rest.substr(0, end);
-    return true;
-  }
-  std::size_t i = 1;
+// A quoted text starting at rest[*at] (the opening quote): its escapes read, *at left after the
+// closing quote.
+bool ParseQuoted(const std::string& rest, std::size_t* at, std::string* value, std::string* error) {
+  std::size_t i = *at + 1;
   for (;;) {
     if (i >= rest.size()) {
       *error = "no closing quote";
@@ -77,12 +76,54 @@ bool ParseValue(const std::string& rest, std::string* value, std::string* error)
       return false;
     }
   }
+  *at = i;
+  return true;
+}
+
+// The value after a key: quoted (escapes, spaces kept) or the rest of the line.
+bool ParseValue(const std::string& rest, std::string* value, std::string* error) {
+  value->clear();
+  if (rest.empty() || rest[0] != '"') {
+    std::size_t end = rest.size();
+    while (end > 0 && IsBlank(rest[end - 1])) --end;
+    *value = rest.substr(0, end);
+    return true;
+  }
+  std::size_t i = 0;
+  if (!ParseQuoted(rest, &i, value, error)) return false;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
   if (i != rest.size()) {
     *error = "text after the closing quote";
     return false;
   }
   return true;
+}
+
+// Words parted by blanks, each quoted (as a value) or bare (up to the next blank).
+bool ParseWords(const std::string& rest, std::vector<std::string>* words, std::string* error) {
+  words->clear();
+  std::size_t i = 0;
+  for (;;) {
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    if (i == rest.size()) return true;
+    std::string word;
+    if (rest[i] == '"') {
+      if (!ParseQuoted(rest, &i, &word, error)) return false;
+      if (i < rest.size() && !IsBlank(rest[i])) {
+        *error = "text right after a closing quote (part the words with a space)";
+        return false;
+      }
+    } else {
+      while (i < rest.size() && !IsBlank(rest[i])) {
+        if (rest[i] == '"') {
+          *error = "a quote inside a word (quote the whole word)";
+          return false;
+        }
+        word += rest[i++];
+      }
+    }
+    words->push_back(word);
+  }
 }
 
 bool ParseColour(const std::string& value, uint32_t* rgb) {
@@ -206,7 +247,8 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
     const std::string key = text.substr(i, keyEnd - i);
     while (keyEnd < text.size() && IsBlank(text[keyEnd])) ++keyEnd;
     std::string value, error;
-    if (!ParseValue(text.substr(keyEnd), &value, &error)) {
+    // The start line is a list of words, read on its own below.
+    if (key != "start" && !ParseValue(text.substr(keyEnd), &value, &error)) {
       Add(problems, line, true, key + ": " + error);
       continue;
     }
@@ -276,11 +318,22 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
       once(file, key.c_str());
     } else if (key == "ring") {
       once(&doc->ring, "ring");
+    } else if (key == "start") {
+      if (doc->startLine != 0) {
+        Add(problems, line, true,
+            "a second start line (the first is line " + std::to_string(doc->startLine) + ")");
+        continue;
+      }
+      if (!ParseWords(text.substr(keyEnd), &doc->start, &error)) {
+        Add(problems, line, true, key + ": " + error);
+        continue;
+      }
+      doc->startLine = line;
     } else {
       Add(problems, line, true,
           "unknown key '" + key +
               "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, "
-              "ring)");
+              "ring, start)");
     }
   }
   // What is missing is reported at the end of the file.
@@ -356,6 +409,22 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
                 " (the ring shows it twice round, padded with spaces)", &found);
     CheckGlyphs(doc.ring, "the ring text", Font::kRing, &found);
   }
+  if (doc.startLine != 0) {
+    const std::string problem = data::StartLineProblem(doc.start);
+    if (!problem.empty()) {
+      found.push_back({doc.startLine, true, "start: " + problem});
+    } else if (data::IsWebAddress(doc.start[0])) {
+      found.push_back({doc.startLine, false,
+                       "start: only the web page follows an address; intro and intro.exe say so in one "
+                       "line and end"});
+    }
+    const std::size_t bytes = data::WriteStartEntry(doc.start).size();
+    if (bytes > data::kMaxStartBytes) {
+      found.push_back({doc.startLine, true,
+                       "start: the line takes " + std::to_string(bytes) + " bytes in the release; at most " +
+                           std::to_string(data::kMaxStartBytes) + " fit"});
+    }
+  }
   std::stable_sort(found.begin(), found.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
   problems->insert(problems->end(), found.begin(), found.end());
@@ -419,6 +488,12 @@ Block BuildBlock(const TextDocument& doc) {
   return block;
 }
 
+std::string StartLineText(const std::vector<std::string>& words) {
+  std::string out = "start";
+  for (const std::string& word : words) out += " " + QuoteText(word);
+  return out + "\n";
+}
+
 std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   auto word = [&block](int offset) {
     return static_cast<uint32_t>(block[offset]) | static_cast<uint32_t>(block[offset + 1]) << 8 |
@@ -465,7 +540,7 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "#%06X", colour & 0xFFFFFF);
   out += "\ncolour " + std::string(hex) + "\n";
-  out += "title " + Quote(title) + "\n";
+  out += "title " + QuoteText(title) + "\n";
 
   out += "\n# The options the menu shows, in order (at most 31; their number is the option count).\n";
   int lastNamed = count - 1;
@@ -484,14 +559,14 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
       out += "\n# Names stored but not shown (up to 32 names in all): they still widen the menu's\n";
       out += "# dotted leaders, so keep them no longer than the shown ones.\n";
     }
-    out += (k < count ? "option " : "hidden ") + Quote(name) + "\n";
+    out += (k < count ? "option " : "hidden ") + QuoteText(name) + "\n";
   }
 
   out += "\n# The credits page: a heading, five credit lines and the prompt (at most 43 characters each).\n";
   for (int k = 0; k < menu::kCreditLineCount; ++k) {
     const std::string line =
         TextAt(block, menu::kCreditLinesOffset + menu::kCreditLineSize * k, menu::kCreditLineSize);
-    out += (k == 0 ? "heading " : k == 6 ? "prompt " : "credit ") + Quote(line) + "\n";
+    out += (k == 0 ? "heading " : k == 6 ? "prompt " : "credit ") + QuoteText(line) + "\n";
   }
 
   out += "\n# The scroller text (at most 511 characters; several scroller lines are joined).\n";
@@ -501,7 +576,7 @@ std::string DumpText(const Block& block, std::vector<std::string>* notes) {
          scroller[length] != kScrollerMarker) {
     ++length;
   }
-  out += "scroller " + Quote(std::string(scroller, length)) + "\n";
+  out += "scroller " + QuoteText(std::string(scroller, length)) + "\n";
   return out;
 }
 
