@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/start_entry.h"
 #include "tools/common/cli.h"
 #include "tools/common/gif_writer.h"
 #include "tools/introtool/commands.h"
@@ -111,13 +110,13 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
               Quoted(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
   }
-  std::vector<std::string> words;
-  std::string why;
-  if (data::ReadStartEntry(program.entries.entries[data::kPackStart], &words, &why)) {
+  const core::ByteView start = program.entries.entries[data::kPackStart];
+  const std::string startLine = StartLineOfEntry(std::vector<uint8_t>(start.data, start.data + start.size));
+  if (!startLine.empty()) {
     text +=
         "\n# The program that takes over when the show ends through its pages, with its arguments\n"
         "# (the choices follow them).\n" +
-        StartLineText(words);
+        startLine;
   }
   if (!WriteText(options.out, text))
     return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));

@@ -13,6 +13,7 @@
 #include "tools/releasekit/release.h"
 #include "tools/releasekit/release_program.h"
 #include "tools/releasekit/song_check.h"
+#include "tools/releasekit/text_format.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string ProblemsJson(const std::vector<tools::Problem>& problems) {
 
 // The release file's lines that name the program's pictures and song (written beside it as
 // logo.gif, signature.gif and song.fc14, as `introtool release dump --assets .` names them),
-// and its ring text.
+// its ring text and its start line.
 std::string AssetLines(const tools::ReleaseAssets& assets) {
   std::string lines =
       "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
@@ -72,7 +73,7 @@ std::string AssetLines(const tools::ReleaseAssets& assets) {
     if (c == '"' || c == '\\') ring += '\\';
     ring += c;
   }
-  return lines + ring + "\"\n";
+  return lines + ring + "\"\n" + tools::StartLineOfEntry(assets.start);
 }
 
 std::string TextOf(const char* text, int length) { return std::string(text, length > 0 ? length : 0); }

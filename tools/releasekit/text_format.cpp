@@ -494,6 +494,13 @@ std::string StartLineText(const std::vector<std::string>& words) {
   return out + "\n";
 }
 
+std::string StartLineOfEntry(const std::vector<uint8_t>& entry) {
+  std::vector<std::string> words;
+  std::string why;
+  return data::ReadStartEntry({entry.data(), entry.size()}, &words, &why) ? StartLineText(words)
+                                                                          : std::string();
+}
+
 std::string DumpText(const Block& block, std::vector<std::string>* notes) {
   auto word = [&block](int offset) {
     return static_cast<uint32_t>(block[offset]) | static_cast<uint32_t>(block[offset + 1]) << 8 |

@@ -107,6 +107,10 @@ std::string QuoteText(const std::string& text);
 // The start line for `words`, ended by a newline ("start \"a.exe\" \"-x\"\n").
 std::string StartLineText(const std::vector<std::string>& words);
 
+// The start line of a pack's start entry (data/start_entry.h), as StartLineText; empty when
+// the entry is empty or breaks a rule.
+std::string StartLineOfEntry(const std::vector<uint8_t>& entry);
+
 // True when the block's five separators are in place.
 bool HasSeparators(const uint8_t* block);
 
