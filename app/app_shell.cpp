@@ -92,7 +92,10 @@ bool AppShell::RunPass() {
     window.WaitMessage();
     return true;
   }
-  if (window.GetAsyncKeyState(dx::VK_ESCAPE) & 0x8000) window.PostQuitMessage(0);
+  if (window.GetAsyncKeyState(dx::VK_ESCAPE) & 0x8000) {
+    QuitByUser = true;
+    window.PostQuitMessage(0);
+  }
   FrameMove();
   Render();
   return true;
@@ -130,6 +133,7 @@ intptr_t AppShell::WindowProc(void* shell, core::WindowHandle window, uint32_t m
   dx::WindowSystem& system = self.Window();
   switch (message) {
     case dx::WM_DESTROY:
+      self.QuitByUser = true;
       system.PostQuitMessage(0);
       return 0;
     case dx::WM_SIZE:

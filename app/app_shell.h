@@ -49,6 +49,8 @@ class AppShell {
 
   // True from a minimise message until the window is restored: no frames are drawn.
   bool Minimised = false;
+  // Set once ESC or the window's end has asked for the quit.
+  bool QuitByUser = false;
 
  protected:
   // The window system the shell runs on.

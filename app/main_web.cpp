@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_hand_over.h"
 #include "app/release_content.h"
 #include "app/show.h"
 #include "platform/platform.h"
@@ -23,6 +24,8 @@ struct WebHost {
   // Made anew with each show, so no quit or key of the show before carries over.
   std::unique_ptr<web::WebWindowSystem> windowSystem;
   std::unique_ptr<app::Show> show;
+  // What the show draws and plays (views into the release pack), and its start line.
+  app::ShowContent content;
   bool running = false;
 };
 WebHost host;
@@ -74,7 +77,8 @@ EMSCRIPTEN_KEEPALIVE int intro_start() {
   platform.createRenderSystem = &CreateRenderSystem;
   platform.renderContext = &host.framePresenter;
   platform.sound = web::WebSoundSystem();
-  host.show = std::make_unique<app::Show>(platform, PageRelease());
+  host.content = PageRelease();
+  host.show = std::make_unique<app::Show>(platform, host.content);
   // The page has one thread: its audio node polls the stream after every pull.
   host.show->SetMusicPolledByHost();
   host.running = host.show->Start(nullptr) == 0;
@@ -85,6 +89,14 @@ EMSCRIPTEN_KEEPALIVE int intro_start() {
 EMSCRIPTEN_KEEPALIVE int intro_step() {
   if (host.running) host.running = host.show->Step();
   return host.running ? 1 : 0;
+}
+
+// Once the show has ended through its pages, what the page hands on (app/page_hand_over.h);
+// an empty text after ESC, or while the show runs.
+std::string handOver;
+EMSCRIPTEN_KEEPALIVE const char* intro_hand_over() {
+  handOver = host.show && !host.running ? app::PageHandOver(*host.show, host.content) : std::string();
+  return handOver.c_str();
 }
 
 // The latest frame: 640 x 480 canvas pixels (R, G, B, A bytes).

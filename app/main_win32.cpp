@@ -1,7 +1,9 @@
 // main_win32.cpp -- the show on Windows: a Win32 window and keyboard, the Direct3D 8 device,
-// DirectSound.
+// DirectSound; when the show ends through its pages, the program the release's start line
+// names is started and this one ends.
 // clang-format off
 // Our headers first: they name constants that the platform headers define as macros.
+#include "app/hand_over.h"
 #include "app/intro_options.h"
 #include "app/release_content.h"
 #include "app/show.h"
@@ -99,11 +101,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (WriteWhereSeen(STD_ERROR_HANDLE, damage + "\r\n")) damage.clear();
   }
   int result = 0;
+  bool throughPages = false;
+  std::string choices;
   {
     // A failed start-up returns -1: the process exit code is then 0xFFFFFFFF.
     app::Show show(platform, content);
     result = show.Run(instance);
+    throughPages = result == 0 && show.EndedThroughPages();
+    choices = show.Choices();
   }
   if (!damage.empty()) MessageBoxA(nullptr, damage.c_str(), "intro", MB_OK | MB_ICONWARNING);
+  if (!throughPages) return result;
+  // The show and its window are gone: the started program gets the screen. Why it could not be
+  // started is told as a damaged pack is, where it is seen, else in a box.
+  std::string line;
+  result = app::HandOver("intro", app::StartWords(content), choices, &line);
+  if (!line.empty() && !WriteWhereSeen(STD_ERROR_HANDLE, line + "\r\n")) {
+    MessageBoxA(nullptr, line.c_str(), "intro", MB_OK | (result != 0 ? MB_ICONERROR : MB_ICONINFORMATION));
+  }
   return result;
 }

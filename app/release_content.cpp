@@ -3,7 +3,9 @@
 #include "app/release_content.h"
 
 #include <memory>
+#include <vector>
 
+#include "data/start_entry.h"
 #include "gfx/gif/gif_decoder.h"
 #include "gfx/gif/gif_layout.h"
 #include "gfx/show_pictures.h"
@@ -79,12 +81,16 @@ ReleaseState UseReleasePack(const uint8_t* bytes, size_t size, ShowContent* cont
       return ReleaseState::kDamaged;
     }
   }
+  const core::ByteView start = pack.entries[data::kPackStart];
+  std::vector<std::string> words;
+  if (!start.empty() && !data::ReadStartEntry(start, &words, why)) return ReleaseState::kDamaged;
   for (const ReleasePictureSlot& slot : kReleasePictureSlots) {
     if (!pack.entries[slot.packEntry].empty())
       content->pictures[slot.pictureIndex] = pack.entries[slot.packEntry];
   }
   if (!song.empty()) content->song = song;
   if (!pack.entries[data::kPackRing].empty()) content->ringText = pack.entries[data::kPackRing];
+  content->start = start;
   return ReleaseState::kUsed;
 }
 

@@ -48,6 +48,15 @@ void Show::SetMusicPolledByHost() { app_->music.stream().SetPolledByHost(); }
 
 void Show::PollMusic() { app_->music.stream().Poll(); }
 
+bool Show::EndedThroughPages() const { return app_->exitFade.quitPosted && !app_->QuitByUser; }
+
+std::string Show::Choices() const {
+  const menu::OptionMenu& menu = app_->pages.optionMenu;
+  std::string choices;
+  for (int i = 0; i < menu.optionCount; ++i) choices += menu.optionFlags[i] ? 'Y' : 'N';
+  return choices;
+}
+
 int Show::OptionRowAt(int x, int y) const { return app_->pages.OptionRowAt(x, y); }
 
 int Show::HighlightedOptionRow() const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/plain_types.h"
 #include "gfx/show_pictures.h"
@@ -30,6 +31,9 @@ struct ShowContent {
   core::ByteView song;
   // The rotating ring's text: exactly 31 characters of the 16-px font.
   core::ByteView ringText;
+  // The release's start line (a pack's STRT entry, data/start_entry.h): not the show's but its
+  // host's, which starts it when the show has ended through its pages.
+  core::ByteView start;
 };
 
 class Show {
@@ -52,6 +56,12 @@ class Show {
   // stream whenever its sound output has played on.
   void SetMusicPolledByHost();
   void PollMusic();
+
+  // After the run: true when the show ended through its pages (the viewer went on from the
+  // credits and the exit fade finished), false after ESC, a closed window or a failed start-up.
+  bool EndedThroughPages() const;
+  // The viewer's choices: one letter per option in menu order, 'Y' for YES and 'N' for NO.
+  std::string Choices() const;
 
   // For a host that maps a pointer onto the menu: the list index of the option row under
   // picture point (x, y), and of the highlighted row, while the menu takes keys; otherwise -1.

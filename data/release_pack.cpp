@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "core/crc32.h"
+#include "data/start_entry.h"
 
 namespace data {
 
-const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING"};
-const char* const kPackEntryNames[kPackEntryCount] = {"logo", "signature", "song", "ring text"};
+const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING", "STRT"};
+const char* const kPackEntryNames[kPackEntryCount] = {"logo", "signature", "song", "ring text", "start"};
 
 namespace {
 
@@ -32,6 +33,11 @@ PackState Damaged(std::string* why, const std::string& text) {
 
 }  // namespace
 
+static_assert(2 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + kMaxStartBytes +
+                      kPackEntryCount * 8 + core::kReleaseTrailerSize <=
+                  core::kMaxReleasePackBytes,
+              "a pack of every entry within its limit is read whole");
+
 size_t MaxPackEntryBytes(int entry) {
   switch (entry) {
     case kPackLogo:
@@ -39,6 +45,8 @@ size_t MaxPackEntryBytes(int entry) {
       return kMaxPackPictureBytes;
     case kPackSong:
       return kMaxPackSongBytes;
+    case kPackStart:
+      return kMaxStartBytes;
     default:
       return kPackRingBytes;
   }
@@ -100,11 +108,13 @@ PackState ReadReleasePack(const uint8_t* bytes, size_t size, ReleasePack* pack, 
                               std::to_string(length) + " bytes; " + std::to_string(left) + " are left");
     }
     if (kind == kPackRing ? length != kPackRingBytes : length == 0 || length > MaxPackEntryBytes(kind)) {
-      return Damaged(why, std::string("the release pack's ") + kPackEntryNames[kind] + " entry is " +
-                              std::to_string(length) + " bytes" +
-                              (kind == kPackRing ? "; it must be 31"
-                               : length == 0     ? ""
-                                                 : "; at most 1 MiB is accepted"));
+      return Damaged(
+          why, std::string("the release pack's ") + kPackEntryNames[kind] + " entry is " +
+                   std::to_string(length) + " bytes" +
+                   (kind == kPackRing    ? "; it must be 31"
+                    : length == 0        ? ""
+                    : kind == kPackStart ? "; at most " + std::to_string(kMaxStartBytes) + " are accepted"
+                                         : "; at most 1 MiB is accepted"));
     }
     pack->entries[kind] = core::ByteView{header + kEntryHeaderSize, length};
     at += kEntryHeaderSize + length;

@@ -5,7 +5,8 @@
 //
 // Layout: the entries, then the trailer of core/release_trailer.h. An entry is
 //   tag[4] size[u32 little-endian] bytes[size]
-// with the tags LOGO, SIGN, SONG and RING, each at most once, in that order.
+// with the tags LOGO, SIGN, SONG, RING and STRT (the start line, data/start_entry.h), each at
+// most once, in that order.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@
 
 namespace data {
 
-enum PackEntry : int { kPackLogo = 0, kPackSignature, kPackSong, kPackRing, kPackEntryCount };
+enum PackEntry : int { kPackLogo = 0, kPackSignature, kPackSong, kPackRing, kPackStart, kPackEntryCount };
 
 // The four-byte tag of each entry, and what a message calls it.
 extern const char kPackTags[kPackEntryCount][5];

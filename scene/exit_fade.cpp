@@ -34,6 +34,7 @@ void DrawFadeOverlay(dx::RenderDevice& device, int alpha) {
 
 void ExitFade::Step(dx::RenderDevice& device, dx::WindowSystem& window) {
   if (fadeLevel >= 255) {
+    quitPosted = true;
     window.PostQuitMessage(0);
     return;
   }

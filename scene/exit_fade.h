@@ -20,6 +20,8 @@ class ExitFade {
 
   // Alpha of the black overlay: 0, 2, ..., 254 on the fade's 128 frames, then 256.
   int32_t fadeLevel = 0;
+  // Set when the fade has run its course and posted the quit.
+  bool quitPosted = false;
 };
 
 }  // namespace scene

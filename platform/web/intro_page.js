@@ -69,10 +69,15 @@
       return table;
     }
 
+    // A NUL-terminated text in the module's memory.
+    function text(pointer) {
+      const bytes = new Uint8Array(memory.buffer, pointer, memory.buffer.byteLength - pointer);
+      return new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+    }
+
     // A damaged release pack is not used; its reason goes to the page.
     function reportRelease() {
-      const bytes = new Uint8Array(memory.buffer, show.intro_release_message(), 1024);
-      const line = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+      const line = text(show.intro_release_message());
       if (line) post({ note: line });
     }
 
@@ -203,10 +208,16 @@
       if (show) context.putImageData(image, 0, 0);
     }
 
-    // ESC or the end of the exit fade: the music stops with the show.
+    // ESC or the end of the exit fade: the music stops with the show. Through the pages, the
+    // viewer's choices and the start line go to the page.
     function finish() {
       running = false;
       ended = true;
+      const handOver = text(show.intro_hand_over());
+      if (handOver) {
+        const [choices, address, ...start] = handOver.split('\n');
+        post({ handOver: { choices, address, start } });
+      }
       state();
     }
 
@@ -357,12 +368,30 @@
       note.textContent = data.note;
       document.body.appendChild(note);
     }
+    if (data.handOver) handOver(data.handOver);
     if (data.samples) music.push(data.samples);
     if (data.id) {
       waiting.get(data.id)(data.value);
       waiting.delete(data.id);
     }
     if (data.error) report(new Error(data.error));
+  }
+
+  // The show ended through its pages: the host hears the choices (an event on this window, a
+  // message to the parent frame), and a start line's http: or https: address is followed with
+  // them in its query. Nothing else is ever followed, whatever a hand-made pack holds.
+  function handOver({ choices, address, start }) {
+    const detail = { choices, start };
+    test.handOver = { choices, address, start };
+    window.dispatchEvent(new CustomEvent('intro-choices', { detail }));
+    if (window.parent !== window) window.parent.postMessage({ type: 'intro-choices', ...detail }, '*');
+    let target = null;
+    try {
+      target = address ? new URL(address) : null;
+    } catch (error) {
+      target = null;
+    }
+    if (target && (target.protocol === 'http:' || target.protocol === 'https:')) window.location.assign(target.href);
   }
 
   // --- The page around the picture ---------------------------------------------------------

@@ -239,7 +239,7 @@ try {
   // page's own inputs.
   const release = [...lines];
   release[optionLine] = 'option "UNLIMITED ENERGY"';
-  await page.fill('#source', release.join('\n').replace(/^ring .*$/m, 'ring "MADE IN THE BROWSER --- "'));
+  await page.fill('#source', release.join('\n').replace(/^ring .*$/m, 'ring "MADE IN THE BROWSER --- "\nstart "trainer.exe" "--game" "a \\"b\\" c\\\\"'));
   await settle(false);
   await page.setInputFiles('.asset[data-key="logo"] .asset-input',
                            { name: 'my logo.png', mimeType: 'image/png', buffer: logoPng });

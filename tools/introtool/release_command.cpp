@@ -104,6 +104,8 @@ int ReleaseDump(const ReleaseDumpOptions& options) {
       text += "\n# The ring's text (at most 31 characters of the 16-px font).\nring " +
               QuoteValue(std::string(reinterpret_cast<const char*>(ring.data), ring.size)) + "\n";
     }
+    const core::ByteView start = program.entries.entries[data::kPackStart];
+    text += DumpStartLines(std::vector<uint8_t>(start.data, start.data + start.size));
   }
   if (!WriteText(options.out, text))
     return Failure("cannot write " + (options.out.empty() ? "standard output" : options.out));

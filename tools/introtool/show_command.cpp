@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/show.h"
+#include "data/start_entry.h"
 #include "menu/text_block.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
@@ -21,6 +22,7 @@
 #include "tools/introtool/key_script.h"
 #include "tools/introtool/release_source.h"
 #include "tools/introtool/show_run.h"
+#include "tools/releasekit/text_format.h"
 
 #ifdef _WIN32
 #include "platform/win32/d3d8_render_system.h"
@@ -115,7 +117,8 @@ dx::RenderSystem* CreateHeadlessRenderSystem(void* context, uint32_t sdkVersion)
 }  // namespace
 
 int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys,
-                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink) {
+                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink,
+                    ShowEnding* ending) {
 #ifdef _WIN32
   // The Direct3D 8 device needs a real window; the keys and the passes stay scripted.
   win32::Win32WindowSystem realWindow(nullptr);
@@ -139,7 +142,12 @@ int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys,
 
   // A failed start-up has already said why on the standard error stream.
   app::Show show(platform, content);
-  return show.Run(nullptr);
+  const int result = show.Run(nullptr);
+  if (ending) {
+    ending->throughPages = result == 0 && show.EndedThroughPages();
+    ending->choices = show.Choices();
+  }
+  return result;
 }
 
 namespace {
@@ -154,6 +162,21 @@ struct ShowOptions {
 };
 
 constexpr char kPrefix[] = "introtool show";
+
+// What the program would hand on, one line each: the program and every argument it gets (the
+// choices last) and the environment variable; for an address, where the page would go.
+void PrintHandOver(const std::vector<std::string>& words, const std::string& choices) {
+  if (data::IsWebAddress(words[0])) {
+    std::printf("start address %s\n", QuoteValue(data::AddressWithChoices(words[0], choices)).c_str());
+    std::printf("start choices %s\n", QuoteValue(choices).c_str());
+    return;
+  }
+  std::printf("start program %s\n", QuoteValue(words[0]).c_str());
+  for (const std::string& argument : data::HandedArguments(words, choices))
+    std::printf("start argument %s\n", QuoteValue(argument).c_str());
+  std::printf("start environment %s\n",
+              QuoteValue(std::string(data::kChoicesVariable) + "=" + choices).c_str());
+}
 
 int RunShow(const ShowOptions& options, const CLI::App& command) {
   std::vector<headless::KeyHold> keys;
@@ -185,11 +208,16 @@ int RunShow(const ShowOptions& options, const CLI::App& command) {
       return Fail(kPrefix, "cannot write '%s': %s", options.tracePath.c_str(), std::strerror(errno));
   }
   PngDirSink sink(options.pngDir, options.every);
-  const int result = RunHeadlessShow(options.frames, keys, source.content, trace, &sink);
+  ShowEnding ending;
+  const int result = RunHeadlessShow(options.frames, keys, source.content, trace, &sink, &ending);
   if (trace && std::fclose(trace) != 0) return Fail(kPrefix, "cannot write '%s'", options.tracePath.c_str());
   if (result != 0)
     return Fail(kPrefix, "the show could not start (the render device or a picture could not be made)");
   if (sink.failed()) return Fail(kPrefix, "cannot write PNG files into '%s'", options.pngDir.c_str());
+  std::vector<std::string> words;
+  std::string why;
+  data::ReadStartEntry(source.content.start, &words, &why);
+  if (ending.throughPages && !words.empty()) PrintHandOver(words, ending.choices);
   return kExitSuccess;
 }
 

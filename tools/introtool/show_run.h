@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/show.h"
@@ -19,10 +20,17 @@ class ShowFrameSink {
   virtual void TakeFrame(int64_t pass, const uint32_t* pixels, int width, int height, int pitchPixels) = 0;
 };
 
+// How a run ended, for what its host would do next.
+struct ShowEnding {
+  bool throughPages = false;  // Show::EndedThroughPages
+  std::string choices;        // Show::Choices
+};
+
 // Runs a show for `frames` passes under `keys`, with `content` (texts, pictures, song, ring; each
 // left empty: the program's own), the device trace into `trace` when it is given. The show's
-// result: 0 or -1.
+// result: 0 or -1; how it ended into `ending` when given.
 int RunHeadlessShow(int64_t frames, const std::vector<headless::KeyHold>& keys,
-                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink);
+                    const app::ShowContent& content, std::FILE* trace, ShowFrameSink* sink,
+                    ShowEnding* ending = nullptr);
 
 }  // namespace tools

@@ -161,13 +161,25 @@
   });
   const scheduleShow = debounced(SHOW_DELAY_MS, runShow);
 
+  // What the program would start as the fade ends, in one line (empty after ESC).
+  function startLineNote(handOver) {
+    if (!handOver) return '';
+    const { choices, address, start } = handOver;
+    const shown = (word) => JSON.stringify(word);
+    if (!start.length) return `No start line: the show just ends (choices ${shown(choices)}).`;
+    if (address) return `The page would go to ${address}; intro and intro.exe start nothing.`;
+    return `It would start ${[...start, choices].map(shown).join(' ')} from the program's folder, ` +
+           `KESTRAN_CHOICES=${choices}.`;
+  }
+
   // --- The show -----------------------------------------------------------------------------
 
   const show = MakerShow.create({
     canvas: $('screen'),
     paced: params.get('step') !== 'manual',
-    onEnded: () => {
+    onEnded: (handOver) => {
       $('show-ended').hidden = false;
+      $('show-start').textContent = startLineNote(handOver);
     },
   });
   test.step = (count) => show.step(count);

@@ -11,7 +11,8 @@ const MakerShow = (() => {
   const PULL_FRAMES = 2048;
   const KEYS = { ArrowUp: 0x26, ArrowDown: 0x28, Enter: 0x0d, NumpadEnter: 0x0d, Space: 0x20, Escape: 0x1b };
 
-  // canvas: where the frames go; onEnded(): the show ended (ESC or its exit fade);
+  // canvas: where the frames go; onEnded(handOver): the show ended (ESC or its exit fade);
+  // handOver, after the fade, is what the program would hand on: {choices, address, start};
   // paced: false composes only when step() asks (the page's tests).
   function create({ canvas, onEnded, paced = true }) {
     const context = canvas.getContext('2d', { alpha: false });
@@ -46,6 +47,17 @@ const MakerShow = (() => {
       return new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
     }
 
+    // Through the pages: the choices, the address the page would go to, the start line's words
+    // (app/page_hand_over.h); null after ESC.
+    function handOver() {
+      if (!exports.intro_hand_over) return null;
+      const bytes = new Uint8Array(memory.buffer, exports.intro_hand_over(), 8192);
+      const text = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+      if (!text) return null;
+      const [choices, address, ...start] = text.split('\n');
+      return { choices, address, start };
+    }
+
     async function start() {
       const instance = await WebAssembly.instantiate(module, imports());
       const next = instance.exports;
@@ -74,7 +86,7 @@ const MakerShow = (() => {
       ++composed;
       if (!exports.intro_step()) {
         running = false;
-        onEnded();
+        onEnded(handOver());
       }
       return running;
     }

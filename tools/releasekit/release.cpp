@@ -7,6 +7,7 @@
 
 #include "app/release_content.h"
 #include "data/release_pack.h"
+#include "data/start_entry.h"
 #include "tools/releasekit/picture_import.h"
 #include "tools/releasekit/song_check.h"
 
@@ -159,6 +160,7 @@ bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* r
     release->assets.ring = doc.ring.text;
     release->assets.ring.resize(kRingLength, ' ');
   }
+  if (doc.startLine != 0) release->assets.start = data::WriteStartEntry(doc.start);
   std::stable_sort(found.begin(), found.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
   const bool ok = std::none_of(found.begin(), found.end(), [](const Problem& p) { return p.error; });
@@ -180,6 +182,7 @@ app::ShowContent ShowContentOf(const Release& release) {
   }
   if (!assets.song.empty()) content.song = view(assets.song);
   if (!assets.ring.empty()) content.ringText = view(assets.ring);
+  if (!assets.start.empty()) content.start = view(assets.start);
   return content;
 }
 

@@ -24,6 +24,7 @@ struct ReleaseAssets {
   std::vector<uint8_t> signature;  // the show's GIF layout, 40 x 8
   std::vector<uint8_t> song;       // a module the player takes
   std::string ring;                // kRingLength characters, padded with spaces
+  std::vector<uint8_t> start;      // the start line's pack entry (data/start_entry.h)
 };
 
 struct Release {

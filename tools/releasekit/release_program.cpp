@@ -121,6 +121,7 @@ ReleaseAssets ProgramAssets(const ProgramFile& program) {
   assets.logo = pick(program.entries.entries[data::kPackLogo], program.ownLogo);
   assets.signature = pick(program.entries.entries[data::kPackSignature], program.ownSignature);
   assets.song = pick(program.entries.entries[data::kPackSong], program.ownSong);
+  assets.start = pick(program.entries.entries[data::kPackStart], core::ByteView{});
   const core::ByteView ring = program.entries.entries[data::kPackRing];
   assets.ring = ring.empty() ? std::string(scene::ringText, kRingLength)
                              : std::string(reinterpret_cast<const char*>(ring.data), ring.size);
@@ -136,7 +137,7 @@ std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&name
   for (int k = 0; k < 3; ++k) {
     if (!files[k].second->empty()) lines += std::string(files[k].first) + " " + QuoteValue(names[k]) + "\n";
   }
-  return lines + "ring " + QuoteValue(assets.ring) + "\n";
+  return lines + "ring " + QuoteValue(assets.ring) + "\n" + DumpStartLines(assets.start);
 }
 
 std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& release) {
@@ -154,6 +155,7 @@ std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& rel
     pack.entries[data::kPackRing] =
         core::ByteView{reinterpret_cast<const uint8_t*>(assets.ring.data()), assets.ring.size()};
   }
+  if (!assets.start.empty()) pack.entries[data::kPackStart] = View(assets.start);
   const std::vector<uint8_t> packBytes = data::WriteReleasePack(pack);
   std::vector<uint8_t> out = WithBlock(program.body, release.block);
   if (program.body.kind == BlockFile::kWebPage) return WithPageRelease(out, packBytes);

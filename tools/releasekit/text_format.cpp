@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/start_entry.h"
 #include "gfx/glyphs.h"
 #include "tools/releasekit/text_encoding.h"
 
@@ -45,16 +46,10 @@ int HexDigit(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The value after a key: quoted (escapes, spaces kept) or the rest of the line.
-bool ParseValue(const std::string& rest, std::string* value, std::string* error) {
-  value->clear();
-  if (rest.empty() || rest[0] != '"') {
-    std::size_t end = rest.size();
-    while (end > 0 && IsBlank(rest[end - 1])) --end;
-    *value = rest.substr(0, end);
-    return true;
-  }
-  std::size_t i = 1;
+// A quoted text starting at rest[*at] (the opening quote): its escapes read, *at left after the
+// closing quote.
+bool ParseQuoted(const std::string& rest, std::size_t* at, std::string* value, std::string* error) {
+  std::size_t i = *at + 1;
   for (;;) {
     if (i >= rest.size()) {
       *error = "no closing quote";
@@ -81,12 +76,54 @@ bool ParseValue(const std::string& rest, std::string* value, std::string* error)
       return false;
     }
   }
+  *at = i;
+  return true;
+}
+
+// The value after a key: quoted (escapes, spaces kept) or the rest of the line.
+bool ParseValue(const std::string& rest, std::string* value, std::string* error) {
+  value->clear();
+  if (rest.empty() || rest[0] != '"') {
+    std::size_t end = rest.size();
+    while (end > 0 && IsBlank(rest[end - 1])) --end;
+    *value = rest.substr(0, end);
+    return true;
+  }
+  std::size_t i = 0;
+  if (!ParseQuoted(rest, &i, value, error)) return false;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
   if (i != rest.size()) {
     *error = "text after the closing quote";
     return false;
   }
   return true;
+}
+
+// Words parted by blanks, each quoted (as a value) or bare (up to the next blank).
+bool ParseWords(const std::string& rest, std::vector<std::string>* words, std::string* error) {
+  words->clear();
+  std::size_t i = 0;
+  for (;;) {
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    if (i == rest.size()) return true;
+    std::string word;
+    if (rest[i] == '"') {
+      if (!ParseQuoted(rest, &i, &word, error)) return false;
+      if (i < rest.size() && !IsBlank(rest[i])) {
+        *error = "text right after a closing quote (part the words with a space)";
+        return false;
+      }
+    } else {
+      while (i < rest.size() && !IsBlank(rest[i])) {
+        if (rest[i] == '"') {
+          *error = "a quote inside a word (quote the whole word)";
+          return false;
+        }
+        word += rest[i++];
+      }
+    }
+    words->push_back(word);
+  }
 }
 
 bool ParseColour(const std::string& value, uint32_t* rgb) {
@@ -210,7 +247,8 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
     const std::string key = text.substr(i, keyEnd - i);
     while (keyEnd < text.size() && IsBlank(text[keyEnd])) ++keyEnd;
     std::string value, error;
-    if (!ParseValue(text.substr(keyEnd), &value, &error)) {
+    // The start line is a list of words, read on its own below.
+    if (key != "start" && !ParseValue(text.substr(keyEnd), &value, &error)) {
       Add(problems, line, true, key + ": " + error);
       continue;
     }
@@ -280,11 +318,22 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
       once(file, key.c_str());
     } else if (key == "ring") {
       once(&doc->ring, "ring");
+    } else if (key == "start") {
+      if (doc->startLine != 0) {
+        Add(problems, line, true,
+            "a second start line (the first is line " + std::to_string(doc->startLine) + ")");
+        continue;
+      }
+      if (!ParseWords(text.substr(keyEnd), &doc->start, &error)) {
+        Add(problems, line, true, key + ": " + error);
+        continue;
+      }
+      doc->startLine = line;
     } else {
       Add(problems, line, true,
           "unknown key '" + key +
               "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, "
-              "ring)");
+              "ring, start)");
     }
   }
   // What is missing is reported at the end of the file.
@@ -360,6 +409,22 @@ void CheckText(const TextDocument& doc, std::vector<Problem>* problems) {
                 " (the ring shows it twice round, padded with spaces)", &found);
     CheckGlyphs(doc.ring, "the ring text", Font::kRing, &found);
   }
+  if (doc.startLine != 0) {
+    const std::string problem = data::StartLineProblem(doc.start);
+    if (!problem.empty()) {
+      found.push_back({doc.startLine, true, "start: " + problem});
+    } else if (data::IsWebAddress(doc.start[0])) {
+      found.push_back({doc.startLine, false,
+                       "start: only the web page follows an address; intro and intro.exe say so in one "
+                       "line and end"});
+    }
+    const std::size_t bytes = data::WriteStartEntry(doc.start).size();
+    if (bytes > data::kMaxStartBytes) {
+      found.push_back({doc.startLine, true,
+                       "start: the line takes " + std::to_string(bytes) + " bytes in the release; at most " +
+                           std::to_string(data::kMaxStartBytes) + " fit"});
+    }
+  }
   std::stable_sort(found.begin(), found.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
   problems->insert(problems->end(), found.begin(), found.end());
@@ -421,6 +486,27 @@ Block BuildBlock(const TextDocument& doc) {
   scroller.resize(menu::kScrollerTextSize, ' ');
   PutText(&block, menu::kScrollerTextOffset, scroller);
   return block;
+}
+
+std::string StartLineText(const std::vector<std::string>& words) {
+  std::string out = "start";
+  for (const std::string& word : words) out += " " + QuoteValue(word);
+  return out + "\n";
+}
+
+std::string StartLineOfEntry(const std::vector<uint8_t>& entry) {
+  std::vector<std::string> words;
+  std::string why;
+  return data::ReadStartEntry({entry.data(), entry.size()}, &words, &why) ? StartLineText(words)
+                                                                          : std::string();
+}
+
+std::string DumpStartLines(const std::vector<uint8_t>& entry) {
+  const std::string line = StartLineOfEntry(entry);
+  if (line.empty()) return line;
+  return "\n# The program that takes over when the show ends through its pages, with its arguments\n"
+         "# (the choices follow them).\n" +
+         line;
 }
 
 std::string DumpText(const Block& block, std::vector<std::string>* notes) {

@@ -11,6 +11,11 @@
 //   scroller "TEXT..."            several scroller lines are joined
 //   logo / signature / song FILE  the release's own pictures and song (left out: the program's)
 //   ring     "TEXT"               the rotating ring's text (left out: the program's)
+//   start    "trainer.exe" "--game" "skybound.exe"
+//                                 the program that takes over when the show ends through its
+//                                 pages (a file in the showing program's folder, or for the
+//                                 web page an http:/https: address), then its fixed arguments;
+//                                 it gets the choices as its last argument (left out: none)
 // The file is UTF-8 (a byte-order mark is skipped, CRLF line ends are accepted).
 // A value in double quotes keeps its spaces and takes the escapes \" \\ \xNN; an unquoted value
 // is the rest of the line after the key, its trailing spaces dropped.
@@ -66,6 +71,9 @@ struct TextDocument {
   Field signature;
   Field song;
   Field ring;
+  // The start line's words, program (or address) first; startLine 0: no start line.
+  std::vector<std::string> start;
+  int startLine = 0;
 };
 
 // Parses `content`; syntax problems (unknown key, bad quoting, bad colour, a field given twice
@@ -96,6 +104,17 @@ Block BuildBlock(const TextDocument& doc);
 // text to its first NUL or the end of its field). Notes about what the show would make of odd
 // bytes go into `notes` (one line each) and, as comments, into the file.
 std::string DumpText(const Block& block, std::vector<std::string>* notes);
+
+// The start line for `words`, ended by a newline ("start \"a.exe\" \"-x\"\n").
+std::string StartLineText(const std::vector<std::string>& words);
+
+// The start line of a pack's start entry (data/start_entry.h), as StartLineText; empty when
+// the entry is empty or breaks a rule.
+std::string StartLineOfEntry(const std::vector<uint8_t>& entry);
+
+// The start line of a pack's start entry with the comment a dump puts above it; empty as
+// StartLineOfEntry.
+std::string DumpStartLines(const std::vector<uint8_t>& entry);
 
 // True when the block's five separators are in place.
 bool HasSeparators(const uint8_t* block);
