@@ -1,31 +1,29 @@
 // start_page_test.mjs -- the page's hand-over in a real browser (the system Chromium, headless,
-// driven by playwright-core): through the pages it fires the intro-choices event; a start line's https: address is followed with the choices in its
-// query; a program name is not followed; after ESC nothing is handed on; a hand-made pack whose
+// driven by playwright-core): through the pages it fires the intro-choices event; a start line's
+// https: address is followed with the choices in its query; a program name is not followed; after ESC nothing is handed on; a hand-made pack whose
 // start entry names a javascript: address is damage, and nothing is followed.
 //   node start_page_test.mjs PAGE INTROTOOL WORKDIR
 // Exit status 0 when every check passes, 1 otherwise, 77 when the page or playwright-core is
-// missing (a build without the web preset).
+// missing (a build without the web preset; under CI=true that fails too).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import { skip } from './skip.mjs';
+
 const [pagePath, introtool, workDir] = process.argv.slice(2);
 if (!pagePath || !introtool || !workDir) {
   console.error('usage: node start_page_test.mjs PAGE INTROTOOL WORKDIR');
   process.exit(2);
 }
-if (!fs.existsSync(pagePath)) {
-  console.log(`skipped: no page at ${pagePath} (build the web preset)`);
-  process.exit(77);
-}
+if (!fs.existsSync(pagePath)) skip(`no page at ${pagePath} (build the web preset)`);
 let chromium;
 try {
   ({ chromium } = await import('playwright-core'));
 } catch {
-  console.log('skipped: playwright-core is not installed (npm ci in tests/web)');
-  process.exit(77);
+  skip('playwright-core is not installed (npm ci in tests/web)');
 }
 fs.mkdirSync(workDir, { recursive: true });
 const failures = [];
@@ -75,6 +73,14 @@ pages.hostile = hostile;
 // Served from one origin.
 const server = http.createServer((request, response) => {
   const name = request.url.replace(/^\/|\?.*$/g, '');
+  if (name === 'embed.html') {
+    // A maker's own page with the show in a frame, listening for what it posts.
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end('<!doctype html><script>window.posted = [];' +
+                 'window.addEventListener("message", (event) => window.posted.push(event.data));</script>' +
+                 '<iframe id="show" src="program.html?step=manual" width="700" height="500"></iframe>');
+    return;
+  }
   const file = pages[name.replace(/\.html$/, '')];
   if (!file) {
     response.writeHead(404);
@@ -163,6 +169,33 @@ try {
         JSON.stringify(events[0].start) === '["trainer.exe","--game","skybound.exe"]',
         `a program name: intro-choices names the choices and the start line: ${JSON.stringify(events)}`);
   check(visited.length === 0 && page.url().startsWith(`${base}/program.html`), 'and a program name is not followed');
+  await page.close();
+
+  // In a frame of a maker's page: the parent frame is told the choices by a message.
+  events.length = 0;
+  page = await browser.newPage();
+  await page.goto(`${base}/embed.html`);
+  const frame = await (await page.waitForSelector('#show')).contentFrame();
+  // Keys go to the frame's own window, as they do when the viewer has clicked into it.
+  const press = (code) => frame.evaluate((c) => {
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code: c, key: c }));
+  }, code);
+  await frame.waitForFunction(() => window.introTest && (window.introTest.done || window.introTest.error), null,
+                              { timeout: 120000, polling: 50 });
+  const stepFrameTo = (n) => frame.evaluate((last) => window.introTest.step(last - window.introTest.composed), n);
+  await stepFrameTo(39);
+  await press('Enter');
+  await stepFrameTo(150);
+  await press('Space');
+  await stepFrameTo(200);
+  await press('Space');
+  await stepFrameTo(201);
+  while (await frame.evaluate(() => window.introTest.step(1))) {}
+  await page.waitForFunction(() => window.posted.length > 0, null, { timeout: 30000, polling: 50 });
+  const posted = await page.evaluate(() => window.posted);
+  check(posted.length === 1 && posted[0].type === 'intro-choices' && posted[0].choices === 'YNN' &&
+        JSON.stringify(posted[0].start) === '["trainer.exe","--game","skybound.exe"]',
+        `in a frame, the parent is posted the choices and the start line: ${JSON.stringify(posted)}`);
   await page.close();
 
   // A hand-made pack with a javascript: start entry: damage, one note, nothing followed.
