@@ -127,7 +127,9 @@ async function runShow(page, frame, ending) {
   await page.keyboard.press(ending === 'esc' ? 'Escape' : 'Space');
   await stepTo(201);
   try {
-    while (await frame.evaluate(() => window.introTest.step(1))) {}
+    while (await frame.evaluate(() => window.introTest.step(1))) {
+    // each step is the work: on to the show's end
+  }
   } catch {
     // The page went away as it followed the address.
   }
@@ -190,7 +192,9 @@ try {
   await stepFrameTo(200);
   await press('Space');
   await stepFrameTo(201);
-  while (await frame.evaluate(() => window.introTest.step(1))) {}
+  while (await frame.evaluate(() => window.introTest.step(1))) {
+    // each step is the work: on to the show's end
+  }
   await page.waitForFunction(() => window.posted.length > 0, null, { timeout: 30000, polling: 50 });
   const posted = await page.evaluate(() => window.posted);
   check(posted.length === 1 && posted[0].type === 'intro-choices' && posted[0].choices === 'YNN' &&
