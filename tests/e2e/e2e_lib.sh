@@ -68,9 +68,10 @@ e2e_init() {
   E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
   trap e2e_cleanup EXIT
   # Under LeakSanitizer: libdbus (which SDL talks to) keeps a read buffer until its own
-  # shutdown, which nothing in the process calls.
+  # shutdown, which nothing in the process calls. The suppression is not reported: a program's
+  # standard error is what the tests read.
   printf 'leak:libdbus-1.so\n' >"$E2E_WORK/lsan.supp"
-  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_WORK/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_WORK/lsan.supp:print_suppressions=0"
 }
 
 e2e_background() {
