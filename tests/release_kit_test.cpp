@@ -175,11 +175,8 @@ const BadRelease kBadReleases[] = {
      "release.txt:24: error: the ring text is 32 characters; at most 31 fit (the ring shows it twice round, "
      "padded with spaces)\n"},
     {"ring characters its font lacks", kRingLine, "ring \"GO! \xC3\x89\"", nullptr,
-     "release.txt:24: warning: '!' in the ring text is not in the 16-px ring font and draws as an empty "
-     "cell\n"
-     "release.txt:24: warning: '\xC3\x89' in the ring text is not in the 16-px ring font and draws as 2 "
-     "empty "
-     "cells (one a byte)\n"},
+     "release.txt:24: warning: the ring text: the 16-px ring font lacks '!', '\xC3\x89' (2 bytes) and draws "
+     "each byte as an empty cell\n"},
 };
 
 TEST(ReleaseKitTest, EveryProblemIsNamedAtItsLine) {
@@ -249,8 +246,8 @@ const Encoding kEncodings[] = {
                           "heading \">> CR\xC3\x89"
                           "DITS <<\"");
      },
-     "release.txt:10: warning: '\xC3\x89' in the heading is not in the 12-px menu font and draws as 2 empty "
-     "cells (one a byte)\n"
+     "release.txt:10: warning: the heading: the 12-px menu font lacks '\xC3\x89' (2 bytes) and draws each "
+     "byte as an empty cell\n"
      "release.txt:23: note: the song 'song.fc14' plays 0:23, then repeats\n"},
 };
 
