@@ -259,7 +259,7 @@ TEST(BlockFinderTest, FindsExactlyTheBlocksWithAllFiveSeparators) {
   bytes[3001 + 0x9B0 + 127] = 'Y';  // the last separator one byte short
   EXPECT_TRUE(tools::FindBlocks(bytes.data(), bytes.size()).empty());
   EXPECT_FALSE(tools::LocateBlock(bytes, &file, &error));
-  EXPECT_EQ(error, "no text block in the file (its five separators were not found)");
+  EXPECT_EQ(error, "no text block in the file: not one of our programs, or one damaged");
   // A long run of separator bytes is not a block, and costs no more than any other bytes.
   const std::vector<uint8_t> xs(1 << 20, 'X');
   EXPECT_TRUE(tools::FindBlocks(xs.data(), xs.size()).size() == xs.size() - menu::kTextBlockSize + 1);
