@@ -32,10 +32,14 @@ const MakerStore = (() => {
   }
 
   return {
-    // {text, files: [[name, Uint8Array]], saved: Date.now()} as last kept, or null.
+    // {text, files: [[name, Uint8Array]], saved: Date.now()} as last kept, or null; a file kept in
+    // any other shape is left out.
     async load() {
       const record = await transaction('readonly', (store) => store.get(KEY));
-      return record && typeof record.text === 'string' && Array.isArray(record.files) ? record : null;
+      if (!record || typeof record.text !== 'string' || !Array.isArray(record.files)) return null;
+      const files = record.files.filter((entry) => Array.isArray(entry) && typeof entry[0] === 'string' &&
+                                        entry[1] instanceof Uint8Array);
+      return { text: record.text, files, saved: Number(record.saved) || Date.now() };
     },
     save(text, files) {
       return transaction('readwrite', (store) => store.put({ text, files: [...files], saved: Date.now() }, KEY));
