@@ -10,11 +10,9 @@
 //   node bench/web_page_cpu.mjs [--runs N] [--seconds S] [--settle S] [--viewport WxH] NAME=PAGE[?QUERY] ...
 // Needs playwright-core (npm ci in tests/web) and the system Chromium (CHROMIUM overrides).
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
+import { launchChromium } from './headless_chromium.mjs';
 
 const options = { runs: 5, seconds: 10, settle: 3, viewport: '1280x960' };
 const pages = [];
@@ -45,21 +43,7 @@ for (const page of pages) {
 const [width, height] = String(options.viewport).split('x').map(Number);
 const runs = Number(options.runs), seconds = Number(options.seconds), settle = Number(options.settle);
 
-let chromium;
-try {
-  ({ chromium } = require('playwright-core'));
-} catch {
-  console.error('playwright-core is not installed (npm ci in tests/web)');
-  process.exit(77);
-}
-
-// A fresh profile (playwright makes one and passes it as --user-data-dir).
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width, height } });
 const browserSession = await browser.newBrowserCDPSession();
 

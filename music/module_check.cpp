@@ -45,7 +45,7 @@ ModuleVerdict CheckModule(const uint8_t* module, size_t size) {
   if (!module || size < kHeaderSize) {
     return Refuse("not a module: %zu bytes, shorter than the %" PRIu32 "-byte header", size, kHeaderSize);
   }
-  if (std::memcmp(module, "FC14", 4) != 0) return Refuse("not a module: no FC14 magic");
+  if (std::memcmp(module, "FC14", 4) != 0) return Refuse("not a module: it does not start with FC14");
 
   const uint32_t entries = ReadU32(module + 4) / kSequenceEntrySize;
   if (entries < 1 || entries > kSequenceCapacity) {

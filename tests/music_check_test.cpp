@@ -41,7 +41,7 @@ TEST(ModuleCheck, RefusesWhatTheStoresCannotHold) {
   const CheckCase cases[] = {
       {"a small module", same, none, nullptr},
       {"shorter than the header", same, [](std::vector<uint8_t>& b) { b.resize(179); }, "header"},
-      {"no magic", same, [](std::vector<uint8_t>& b) { b[3] = '3'; }, "magic"},
+      {"no magic", same, [](std::vector<uint8_t>& b) { b[3] = '3'; }, "does not start with FC14"},
       {"no entries", same, [](std::vector<uint8_t>& b) { SetU32(b, 4, 12); }, "0 sequence entries"},
       {"257 entries", same, [](std::vector<uint8_t>& b) { SetU32(b, 4, 257 * 13); }, "257 sequence entries"},
       {"entries past the end", same, [](std::vector<uint8_t>& b) { SetU32(b, 4, 200 * 13); },

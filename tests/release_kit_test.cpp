@@ -13,6 +13,7 @@
 #include "tools/makesong/song_source.h"
 #include "tools/releasekit/kit_files.h"
 #include "tools/releasekit/release.h"
+#include "tools/releasekit/song_check.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ const BadRelease kBadReleases[] = {
      },
      "release.txt:22: error: the signature 'new': the picture is 40x7; the signature must be 40x8\n"},
     {"a song that is no module", kSongLine, "song logo.png", nullptr,
-     "release.txt:23: error: the song 'logo.png' is not a module the player can play: not a module: no FC14 "
-     "magic\n"},
+     "release.txt:23: error: the song 'logo.png' is not a module the player can play: not a module: it does "
+     "not start with FC14\n"},
     {"a song cut short", kSongLine, "song new",
      [] {
        Bytes song = ReadBytes(kExample + "song.fc14");
@@ -185,11 +186,8 @@ const BadRelease kBadReleases[] = {
      "release.txt:24: error: the ring text is 32 characters; at most 31 fit (the ring shows it twice round, "
      "padded with spaces)\n"},
     {"ring characters its font lacks", kRingLine, "ring \"GO! \xC3\x89\"", nullptr,
-     "release.txt:24: warning: '!' in the ring text is not in the 16-px ring font and draws as an empty "
-     "cell\n"
-     "release.txt:24: warning: '\xC3\x89' in the ring text is not in the 16-px ring font and draws as 2 "
-     "empty "
-     "cells (one a byte)\n"},
+     "release.txt:24: warning: the ring text: the 16-px ring font lacks '!', '\xC3\x89' (2 bytes) and draws "
+     "each byte as an empty cell\n"},
 };
 
 TEST(ReleaseKitTest, EveryProblemIsNamedAtItsLine) {
@@ -259,8 +257,8 @@ const Encoding kEncodings[] = {
                           "heading \">> CR\xC3\x89"
                           "DITS <<\"");
      },
-     "release.txt:10: warning: '\xC3\x89' in the heading is not in the 12-px menu font and draws as 2 empty "
-     "cells (one a byte)\n"
+     "release.txt:10: warning: the heading: the 12-px menu font lacks '\xC3\x89' (2 bytes) and draws each "
+     "byte as an empty cell\n"
      "release.txt:23: note: the song 'song.fc14' plays 0:23, then repeats\n"},
 };
 
@@ -356,6 +354,30 @@ TEST(ReleaseKitTest, AssetsGoInToTheirExtentOrAreRefusedAtTheirLine) {
                                                            : release.assets.logo;
     EXPECT_EQ(carried, extent.carried());
   }
+}
+
+// The kept play-through is the one CheckSong gives for those very bytes: songs that differ (even
+// in a byte past what a hash might look at) never share a report, and one seen again after
+// others is still known.
+TEST(ReleaseKitTest, AKeptSongReportBelongsToItsBytes) {
+  const Bytes example = ReadBytes(kExample + "song.fc14");
+  Bytes silentStart = Song(
+      "  empty | empty | empty | empty | speed 3\n  empty | empty | empty | empty\n"
+      "  lead_a1 2 | bass_drive 11 | chords_offbeat 11 1 | drums_a\n");
+  Bytes lastByteChanged = silentStart;
+  lastByteChanged.back() ^= 0x40;
+  const Bytes* const order[] = {&example, &silentStart, &lastByteChanged, &example, &silentStart};
+  for (const Bytes* song : order) {
+    const tools::SongReport want = tools::CheckSong(song->data(), song->size());
+    const tools::SongReport got = tools::CheckSongKept(song->data(), song->size());
+    EXPECT_EQ(got.accepted, want.accepted);
+    EXPECT_EQ(got.lengthTicks, want.lengthTicks);
+    EXPECT_EQ(got.silentTicks, want.silentTicks);
+    EXPECT_EQ(got.clippedSamples, want.clippedSamples);
+    EXPECT_EQ(got.playedTicks, want.playedTicks);
+  }
+  EXPECT_NE(tools::CheckSongKept(example.data(), example.size()).silentTicks,
+            tools::CheckSongKept(silentStart.data(), silentStart.size()).silentTicks);
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ const Damage kDamages[] = {
     {"a picture that is no GIF", [](Bytes* b) { *b = Program(Bytes(900, 'x'), {}, {}, ""); },
      "the logo in the release pack is not a GIF picture of the show's layout"},
     {"a song the player refuses", [](Bytes* b) { *b = Program({}, {}, Bytes(2000, 0), ""); },
-     "the song in the release pack is not a module the player can play: not a module: no FC14 magic"},
+     "the song in the release pack is not a module the player can play: not a module: it does not start with "
+     "FC14"},
     {"a ring text of 30 characters", [](Bytes* b) { *b = Program({}, {}, {}, std::string(30, 'A')); },
      "the release pack's ring text entry is 30 bytes; it must be 31"},
     {"a picture over 1 MiB", [](Bytes* b) { *b = Program(Bytes((1 << 20) + 1, 'G'), {}, {}, ""); },

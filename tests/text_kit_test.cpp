@@ -160,22 +160,13 @@ const Pitfall kPitfalls[] = {
      "release.txt:4: error: option 1 is 33 characters; at most 32 fit (a longer name runs into the next "
      "one)\n"},
     {"lower-case menu text", 3, "title \">> s r +12 <<\"",
-     "release.txt:3: warning: 's' in the title is not in the 12-px menu font and draws as an empty cell "
-     "(menu text is typed in capitals and drawn in the font's lower-case forms)\n"
-     "release.txt:3: warning: 'r' in the title is not in the 12-px menu font and draws as an empty cell "
-     "(menu text is typed in capitals and drawn in the font's lower-case forms)\n"},
+     "release.txt:3: warning: the title: the 12-px menu font lacks 's', 'r' and draws each byte as an empty "
+     "cell (menu text is typed in capitals and drawn in the font's lower-case forms)\n"},
     {"lower-case r in the scroller", 14, "scroller \"SKYBOUND racer\"",
      "release.txt:14: error: lower-case 'r' at character 10 of the scroller ends the text there; type "
      "capitals\n"
-     "release.txt:14: warning: 'a' in the scroller is not in the 8-px scroller font and draws as an empty "
-     "cell "
-     "(the scroller is typed in capitals)\n"
-     "release.txt:14: warning: 'c' in the scroller is not in the 8-px scroller font and draws as an empty "
-     "cell "
-     "(the scroller is typed in capitals)\n"
-     "release.txt:14: warning: 'e' in the scroller is not in the 8-px scroller font and draws as an empty "
-     "cell "
-     "(the scroller is typed in capitals)\n"},
+     "release.txt:14: warning: the scroller: the 8-px scroller font lacks 'a', 'c', 'e' and draws each byte "
+     "as an empty cell (the scroller is typed in capitals)\n"},
     {"title without room for its NUL", 3,
      "title \">> SKYBOUND RACER +12 << ............................................... <<\"",
      "release.txt:3: error: the title is 75 characters; at most 71 fit (a NUL must end it within its 72 "
@@ -193,14 +184,12 @@ const Pitfall kPitfalls[] = {
     {"colour written the wrong way", 2, "colour 40C0FF",
      "release.txt:2: error: bad colour \"40C0FF\": write red, green and blue as #RRGGBB\n"},
     {"characters only the other font has", 14, "scroller \"GO! @ ?\"",
-     "release.txt:14: warning: '!' in the scroller is not in the 8-px scroller font and draws as an empty "
-     "cell\n"
      "release.txt:14: warning: '@' in the scroller draws as a heart in the 8-px scroller font\n"
-     "release.txt:14: warning: '?' in the scroller is not in the 8-px scroller font and draws as an empty "
-     "cell\n"},
+     "release.txt:14: warning: the scroller: the 8-px scroller font lacks '!', '?' and draws each byte as an "
+     "empty cell\n"},
     {"scroller character missing from the menu font", 8, "credit \"CRACK & TRAINER * NOBODY\"",
-     "release.txt:8: warning: '&' in credit 1 is not in the 12-px menu font and draws as an empty cell\n"
-     "release.txt:8: warning: '*' in credit 1 is not in the 12-px menu font and draws as an empty cell\n"},
+     "release.txt:8: warning: credit 1: the 12-px menu font lacks '&', '*' and draws each byte as an empty "
+     "cell\n"},
     {"scroller over 511 characters", 14, nullptr,
      "release.txt:14: error: the scroller is 512 characters; at most 511 fit (its end marker takes the last "
      "byte)\n"},
@@ -270,7 +259,7 @@ TEST(BlockFinderTest, FindsExactlyTheBlocksWithAllFiveSeparators) {
   bytes[3001 + 0x9B0 + 127] = 'Y';  // the last separator one byte short
   EXPECT_TRUE(tools::FindBlocks(bytes.data(), bytes.size()).empty());
   EXPECT_FALSE(tools::LocateBlock(bytes, &file, &error));
-  EXPECT_EQ(error, "no text block in the file (its five separators were not found)");
+  EXPECT_EQ(error, "no text block in the file: not one of our programs, or one damaged");
   // A long run of separator bytes is not a block, and costs no more than any other bytes.
   const std::vector<uint8_t> xs(1 << 20, 'X');
   EXPECT_TRUE(tools::FindBlocks(xs.data(), xs.size()).size() == xs.size() - menu::kTextBlockSize + 1);

@@ -11,6 +11,7 @@ const makerScripts = {
   'maker_kit.js': 'MakerKit',
   'maker_editor.js': 'MakerEditor',
   'maker_show.js': 'MakerShow',
+  'maker_store.js': 'MakerStore',
   'maker_page.js': null,
 };
 

@@ -3,7 +3,10 @@
 // line; a PNG logo, a signature and a song given through the page's own inputs; each download
 // against introtool release patch of the page's own pristine program; the live show's frame
 // against introtool show --release; zip names that would leave their folder taken as their last
-// part; hostile files each told in one message, the page going on.
+// part; hostile files each told in one message, the page going on; whatever would replace the
+// release refused (no release in it) or undone in one step, the page's own intro.html among
+// them; a file given while the text changes taking the text as it is then; the release kept
+// over a reload and started afresh.
 //   node maker_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
 // Exit status 0 when every check passes, 1 otherwise, 77 (under CI=true: 1) when the page or
 // playwright-core is missing (a build without the web preset's maker page).
@@ -298,16 +301,22 @@ try {
   await zipDownload.saveAs(zipPath);
   const listing = execFileSync('unzip', ['-Z1', zipPath]).toString().trim().split('\n').sort();
   const zippedLogo = execFileSync('unzip', ['-p', zipPath, 'my logo.png'], { maxBuffer: 1 << 24 });
-  check(listing.join() === 'my logo.png,release.txt,sign.png,tune.fc14' && zippedLogo.equals(logoPng),
+  const zipMessage = await page.textContent('#message');
+  check(listing.join() === 'my logo.png,release.txt,sign.png,tune.fc14' && zippedLogo.equals(logoPng) &&
+        zipMessage.startsWith('release.zip: release.txt, '),
         `the zip holds the release file and its files as given (${listing.join(', ')})`);
 
   // A patched program dropped back on the page: taken apart into the editor, pictures and all.
-  const dropFiles = (name, bytes) => page.evaluate(async ([fileName, base64]) => {
+  // Files [name, bytes] dropped on the page at once.
+  const dropList = (list) => page.evaluate(async (encoded) => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+    for (const [fileName, base64] of encoded) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+    }
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     await new Promise((resolve) => setTimeout(resolve, 0));
-  }, [name, Buffer.from(bytes).toString('base64')]);
+  }, list.map(([name, bytes]) => [name, Buffer.from(bytes).toString('base64')]));
+  const dropFiles = (name, bytes) => dropList([[name, bytes]]);
   await dropFiles('intro.exe', fs.readFileSync(path.join(workDir, 'downloaded-intro.exe')));
   await page.waitForFunction(() => /^logo "logo.gif"$/m.test(document.getElementById('source').value), null,
                              { timeout: 30000, polling: 50 });
@@ -416,6 +425,112 @@ try {
   check(quotedName === 'signature "sign\\xC3\\xA9 \\"2\\".png"' &&
         (await page.evaluate(() => document.querySelectorAll('#problems li.error').length)) === 0,
         `a file name with UTF-8 and quotes is quoted by the kit and checks clean (${quotedName})`);
+
+  // Whatever would replace the release: refused when it holds no release, otherwise loaded and
+  // undone in one step (the text and the files as they were).
+  const releaseState = () => page.evaluate(() => JSON.stringify({
+    text: document.getElementById('source').value,
+    files: [...window.makerTest.files()].map(([name, bytes]) => [name, bytes.length, bytes.reduce((a, b) => (a * 31 + b) >>> 0, 0)]),
+  }));
+  const pristinePage = fs.readFileSync(path.join(workDir, 'pristine-intro.html'));
+  const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0]);
+  const replacements = [
+    { what: 'a text file with no release line', drop: [['notes.txt', Buffer.from('buy milk\nand bread\n')]], refused: /no release/ },
+    { what: 'a zip whose only text is no release', drop: [['notes.zip', zipOf([['notes.txt', Buffer.from('buy milk\n')]])]],
+      refused: /no release/ },
+    { what: 'a JPEG', drop: [['photo.jpg', jpeg]], refused: /JPEG picture: the logo and the signature are PNG or GIF/ },
+    { what: 'a release file with a logo', drop: [['other.txt', Buffer.from(text.replace(/^logo .*$/m, 'logo "other.png"'))], ['other.png', logoPng]],
+      loaded: (t) => /^logo "other.png"$/m.test(t) },
+    { what: "the page's own pristine intro.html", drop: [['intro.html', pristinePage]],
+      loaded: (t) => /^title /m.test(t) && !/<html|<script/i.test(t) && !t.includes('UNLIMITED ENERGY') },
+    { what: 'the intro.html downloaded from the page', drop: [['intro.html', fs.readFileSync(path.join(workDir, 'downloaded-intro.html'))]],
+      loaded: (t) => /^ring "MADE IN THE BROWSER --- *"$/m.test(t) && t.includes('UNLIMITED ENERGY') && !/<html/i.test(t) },
+  ];
+  for (const { what, drop, refused, loaded } of replacements) {
+    const before = await releaseState();
+    const count = await page.evaluate(() => window.makerTest.messages.length);
+    await dropList(drop);
+    await page.waitForFunction((n) => window.makerTest.busy === 0 && window.makerTest.messages.length > n, count,
+                               { timeout: 30000, polling: 50 });
+    await settle(false);
+    const said = await page.evaluate((n) => window.makerTest.messages.slice(n), count);
+    const errors = said.filter((m) => m.kind === 'error');
+    if (refused) {
+      check(errors.length === 1 && refused.test(errors[0].text) && (await releaseState()) === before &&
+            !(await page.isVisible('#undo')),
+            `${what}: refused in one message, the release unchanged ("${said.map((m) => m.text).join(' | ')}")`);
+      continue;
+    }
+    const took = loaded(await editorText()) && errors.length === 0 && (await releaseState()) !== before;
+    const told = /It replaced your release \(\d+ lines; [^)]*my logo.png[^)]*\): Undo brings it back/.test(said.map((m) => m.text).join(' '));
+    await page.click('#undo');
+    await settle(false);
+    check(took && told && (await releaseState()) === before,
+          `${what}: loaded, saying what it replaced; Undo brings the release back whole ("${said.map((m) => m.text).join(' | ')}")`);
+  }
+
+  // A file given while the text changes: the text typed during its check stays, the file's line
+  // goes in beside it. The edit lands as the page says it is checking the file, so the check is
+  // still in flight.
+  const typing = page.evaluate(() => new Promise((resolve) => {
+    const area = document.getElementById('source');
+    const observer = new MutationObserver(() => {
+      if (!/^Checking/.test(document.getElementById('message').textContent)) return;
+      observer.disconnect();
+      area.value = area.value.replace(/^ring .*$/m, 'ring "TYPED DURING THE CHECK "');
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+      resolve(true);
+    });
+    observer.observe(document.getElementById('message'), { childList: true, characterData: true, subtree: true });
+  }));
+  await page.setInputFiles('.asset[data-key="logo"] .asset-input', { name: 'late.png', mimeType: 'image/png', buffer: logoPng });
+  await typing;
+  await page.waitForFunction(() => /^logo "late.png"$/m.test(document.getElementById('source').value), null,
+                             { timeout: 30000, polling: 50 });
+  await settle(true);
+  const afterLate = await editorText();
+  check(/^ring "TYPED DURING THE CHECK "$/m.test(afterLate),
+        'a file given while the text changes keeps the text typed during its check');
+
+  // The release kept over a reload: the text and every file as they were, a line saying so, and
+  // a fresh start (undone in one step).
+  await page.setInputFiles('.asset[data-key="logo"] .asset-input', { name: 'my logo.png', mimeType: 'image/png', buffer: logoPng });
+  await settle(true);
+  await page.waitForFunction(() => window.makerTest.savedText === document.getElementById('source').value &&
+                             window.makerTest.busy === 0, null, { timeout: 30000, polling: 50 });
+  const kept = await releaseState();
+  await page.reload();
+  await page.waitForFunction(() => window.makerTest && (window.makerTest.ready || window.makerTest.error), null,
+                             { timeout: 60000, polling: 50 });
+  await settle(true);
+  const restoredLine = await page.textContent('#message');
+  check((await releaseState()) === kept && /^Your release, as you left it today at/.test(restoredLine) &&
+        (await page.isVisible('#afresh')),
+        `a reload brings the release back whole, logo and all, and says so ("${restoredLine}")`);
+  await page.click('#afresh');
+  await settle(true);
+  const fresh = await editorText();
+  await page.click('#undo');
+  await settle(true);
+  check(!fresh.includes('TYPED DURING THE CHECK') && /^song "song.fc14"$/m.test(fresh) && !/introtool/.test(fresh) &&
+        (await releaseState()) === kept,
+        'Start afresh loads the programs\u2019 own release (no command-line instructions in it), and Undo brings the ' +
+        'kept one back');
+
+  // A new song under the same name: the Song row and the list tell the new one's length at once.
+  const songRow = () => page.textContent('.asset[data-key="song"] .asset-message');
+  const longSong = fs.readFileSync(path.join(sourceRoot, 'examples/skybound/song.fc14'));
+  const lengthBefore = await songRow();
+  await page.setInputFiles('.asset[data-key="song"] .asset-input', { name: 'tune.fc14', buffer: longSong });
+  // The text stays the same, so the check that tells the new length is waited for by its count.
+  const checksBefore = await page.evaluate(() => window.makerTest.checks);
+  await page.waitForFunction((n) => window.makerTest.checks > n && window.makerTest.busy === 0, checksBefore,
+                             { timeout: 10000, polling: 50 }).catch(() => {});
+  await settle(true);
+  const lengthAfter = await songRow();
+  const listed = await page.evaluate(() => document.getElementById('problems').textContent);
+  check(lengthAfter !== lengthBefore && /plays 0:23/.test(lengthAfter) && listed.includes(lengthAfter),
+        `a new song of the same name is told by its own length at once (${lengthBefore} -> ${lengthAfter})`);
 } finally {
   await browser.close();
 }

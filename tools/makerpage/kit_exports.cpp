@@ -87,6 +87,29 @@ bool Patch(const char* text, int length, const uint8_t* program, int size, std::
   return true;
 }
 
+// How many of the text's lines the kit read as a release's lines: 0 for a text that is no
+// release at all (the page never lets one replace the release).
+int ReleaseLines(const tools::TextDocument& doc) {
+  int lines = doc.colourLine != 0;
+  for (const tools::Field* field : {&doc.title, &doc.heading, &doc.prompt, &doc.scroller, &doc.logo,
+                                    &doc.signature, &doc.song, &doc.ring})
+    lines += field->line != 0;
+  return lines + static_cast<int>(doc.options.size() + doc.hidden.size() + doc.credits.size());
+}
+
+// The release as `dump` writes it, its opening lines telling how to use it here rather than on
+// the command line.
+std::string PageText(std::string text) {
+  const std::string kCommandLine = "# The release of the trainer intro. Edit it, then:";
+  const std::size_t rest = text.find("# A quoted value");
+  if (text.rfind(kCommandLine, 0) == 0 && rest != std::string::npos) {
+    text.replace(0, rest,
+                 "# The release of the trainer intro. Edit it here: the marks beside each line say what\n"
+                 "# the kit makes of it, the show plays it, and the buttons below take it home.\n");
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" {
@@ -109,8 +132,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kit_output_data(int index) { return outputs.
 EMSCRIPTEN_KEEPALIVE int kit_output_size(int index) { return static_cast<int>(outputs.at(index).size()); }
 
 // Checks a release file with the files given: outputs its problems, then the files it names
-// as {"logo": {"name": "...", "line": N}, ...} (a key left out: no such line). 1 when no
-// problem is an error.
+// as {"logo": {"name": "...", "line": N}, ...} (a key left out: no such line), then the number
+// of release lines in it (ReleaseLines, in decimal). 1 when no problem is an error.
 EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
   outputs.clear();
   tools::Release release;
@@ -127,6 +150,7 @@ EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
              ",\"line\":" + std::to_string(field->line) + "}";
   }
   Output(named + "}");
+  Output(std::to_string(ReleaseLines(doc)));
   return ok ? 1 : 0;
 }
 
@@ -174,8 +198,9 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   if (!file.packDamage.empty())
     notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
-  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) +
-                           tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"});
+  const std::string text =
+      PageText(tools::DumpText(tools::BlockOf(file.body), &notes) +
+               tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"}));
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");

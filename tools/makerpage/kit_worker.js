@@ -90,7 +90,7 @@ function call(name, request) {
 const OPERATIONS = {
   check(request) {
     const { ok, outputs: out } = call('kit_check', request);
-    return { ok, problems: JSON.parse(text(out[0])), named: JSON.parse(text(out[1])) };
+    return { ok, problems: JSON.parse(text(out[0])), named: JSON.parse(text(out[1])), releaseLines: Number(text(out[2])) };
   },
   build(request) {
     const { ok, outputs: out } = call('kit_build', request);

@@ -1,13 +1,16 @@
 // maker_page.js -- the release maker's page: the release file in the editor with the kit's
 // problems at their lines, the logo, signature and song chosen or dropped in, the live show
 // restarted once the release has settled, the downloads, and whatever is dropped on the page
-// taken apart. Test-only URL parameter: step=manual composes the show only when
-// makerTest.step(n) asks.
+// taken apart; the release as it stands kept in the browser as it changes, and found again when
+// the page opens. Whatever replaces the release can be undone in one step. Test-only URL
+// parameter: step=manual composes the show only when makerTest.step(n) asks.
 (() => {
   const params = new URLSearchParams(location.search);
   // After the last change: the problems this much later, the show a little later still.
   const CHECK_DELAY_MS = 250;
   const SHOW_DELAY_MS = 800;
+  // After the last change: the release kept in the browser.
+  const SAVE_DELAY_MS = 300;
   // Larger than any release's file: refused before it is read.
   const MAX_FILE_BYTES = 64 << 20;
   const SLOTS = { logo: [448, 88], signature: [40, 8] };
@@ -16,7 +19,7 @@
   const $ = (id) => document.getElementById(id);
   const test = (window.makerTest = {
     ready: false, error: null, messages: [], checks: 0, checkedText: null, shownText: null, shows: 0,
-    busy: 0,
+    busy: 0, saves: 0, savedText: null,
   });
 
   // The files the release file names, by those names.
@@ -27,10 +30,12 @@
 
   // --- Messages -------------------------------------------------------------------------------
 
+  // A message; any undo offered before goes with the message that offered it.
   function say(text, kind = 'info') {
     const line = $('message');
     line.textContent = text;
     line.className = kind;
+    $('undo').hidden = true;
     test.messages.push({ text, kind });
   }
 
@@ -107,11 +112,15 @@
 
   const editor = MakerEditor.create({
     textarea: $('source'), gutter: $('gutter'), marks: $('marks'), list: $('problems'),
-    onChange: () => {
-      scheduleCheck();
-      scheduleShow();
-    },
+    onChange: () => changed(),
   });
+
+  // The release changed (its text, its files, or both): checked, shown and kept again.
+  function changed() {
+    scheduleCheck();
+    scheduleShow();
+    if (started) scheduleSave();
+  }
 
   const state = () => ({ text: editor.text, files: [...files], version: filesVersion });
 
@@ -171,6 +180,73 @@
     return `It would start ${[...start, choices].map(shown).join(' ')} from the program's folder, ` +
            `KESTRAN_CHOICES=${choices}.`;
   }
+
+  // --- Keeping the release, and undoing a replacement ----------------------------------------
+
+  let started = false;  // the release the page opened with is in: from here on, changes are kept
+  let keeping = true;   // false once the browser has refused to keep anything
+  const runSave = serial(async () => {
+    if (!keeping) return;
+    const text = editor.text;
+    try {
+      await MakerStore.save(text, files);
+      ++test.saves;
+      test.savedText = text;
+    } catch (error) {
+      keeping = false;
+      say(`This browser keeps nothing for the page (${error && error.message || error}): a reload loses the ` +
+          'release, release.zip keeps it.', 'warning');
+    }
+  });
+  const scheduleSave = debounced(SAVE_DELAY_MS, runSave);
+
+  // The release before the last replacement, while the message offering its undo stands.
+  let undoable = null;
+
+  // A short account of the release as it stands: its lines and the files it was given.
+  function describe(text, fileMap) {
+    const lineCount = text.split('\n').filter((line) => /\S/.test(line) && !/^\s*#/.test(line)).length;
+    const names = [...fileMap.keys()];
+    return `${lineCount} line${lineCount === 1 ? '' : 's'}` + (names.length ? `; ${names.join(', ')}` : '');
+  }
+
+  // Puts `text` and `newFiles` in place of the release; `message` then says what came in, and
+  // with `undo`, what went and that one step brings it back.
+  function replaceRelease(text, newFiles, message, kind, undo) {
+    const before = { text: editor.text, files };
+    files = new Map(newFiles);
+    ++filesVersion;
+    editor.setText(text);
+    changed();
+    if (!undo) return say(message, kind);
+    say(`${message} It replaced your release (${describe(before.text, before.files)}): Undo brings it back.`, kind);
+    undoable = before;
+    $('undo').hidden = false;
+  }
+
+  $('undo').addEventListener('click', () => {
+    if (!undoable) return;
+    const { text, files: before } = undoable;
+    undoable = null;
+    files = before;
+    ++filesVersion;
+    editor.setText(text);
+    changed();
+    say('The release is back as it was.', 'info');
+  });
+
+  // The release of the pristine intro.exe, with its own pictures and song (the kit finds all
+  // three in an executable; in the web page's module it finds the logo only).
+  async function ownRelease() {
+    const answer = await busy(MakerKit.request('dump', { program: await MakerKit.program('intro.exe') }));
+    if (!answer.ok) throw new Error('the page’s own intro.exe cannot be read: ' + answer.reason);
+    return answer;
+  }
+
+  $('afresh').addEventListener('click', () => guarded(async () => {
+    $('afresh').hidden = true;
+    await loadProgram('intro.exe', await ownRelease(), { fresh: true });
+  }));
 
   // --- The show -----------------------------------------------------------------------------
 
@@ -269,6 +345,7 @@
     say(`Checking ${name}…`);
     const answer = await busy(MakerKit.request('check', { text: candidate.text, files: [...tried] }));
     const errors = answer.problems.filter((problem) => problem.error && problem.line === candidate.line);
+    const replaced = named[key] ? named[key].name : null;
     if (errors.length) {
       say(errors[0].message, 'error');
       const slotMessage = document.querySelector(`.asset[data-key="${key}"] .asset-message`);
@@ -276,11 +353,18 @@
       slotMessage.className = 'asset-message error';
       return false;
     }
-    files = tried;
+    // The file goes into the release as it is now: what was typed (or given) during the check
+    // stays.
+    const before = { text: editor.text, files };
+    files = new Map(files).set(name, bytes);
     ++filesVersion;
-    editor.setText(candidate.text, { edit: true });
+    editor.setText(withAssetLine(editor.text, key, quoted).text, { edit: true });
+    changed();
     const note = answer.problems.find((problem) => problem.line === candidate.line && !problem.error);
-    say(`The ${key} is now ${name}` + (note ? `: ${note.message}.` : '.'), 'info');
+    say(`The ${key} is now ${name}` + (note ? `: ${note.message}.` : '.') +
+        (replaced ? ` It was ${replaced}: Undo brings it back.` : ' Undo takes it out again.'), 'info');
+    undoable = before;
+    $('undo').hidden = false;
     return true;
   }
 
@@ -316,6 +400,9 @@
     if (bytes.length >= 10 && (gif === 'GIF87a' || gif === 'GIF89a')) return [view.getUint16(6, true), view.getUint16(8, true)];
     return null;
   }
+
+  // A JPEG by its first bytes: a picture the release cannot take, named as one.
+  const isJpeg = (bytes) => bytes.length > 3 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
 
   // Text a release file could be: no NUL in its start (UTF-16 has them: the kit names it).
   function looksLikeText(bytes) {
@@ -372,13 +459,17 @@
     return text;
   }
 
-  async function loadRelease(text, newFiles, from, notes = []) {
+  // A release file's text (with its files) in place of the release; a text in which the kit
+  // reads no release line at all is refused, and the release stays as it was.
+  async function loadRelease(text, newFiles, from, notes = [], { undo = true } = {}) {
     const answer = await MakerKit.request('check', { text, files: [] });
+    if (!answer.releaseLines) {
+      throw new Error(`${from} is no release: not one line of it is a release’s (title, option, credit, ` +
+                      'scroller…). The release is unchanged.');
+    }
     text = await safeText(text, answer.named || {}, notes);
-    files = new Map(newFiles);
-    ++filesVersion;
-    editor.setText(text);
-    say([`Loaded the release of ${from}.`, ...notes].join(' '), notes.length ? 'warning' : 'info');
+    replaceRelease(text, newFiles, [`Loaded the release of ${from}.`, ...notes].join(' '),
+                   notes.length ? 'warning' : 'info', undo);
   }
 
   // A zip: the release file (release.txt, or the one text file at the shallowest level), and
@@ -397,11 +488,14 @@
     await loadRelease(await releaseText(release.name, release.bytes), others, name, notes);
   }
 
-  async function loadProgram(name, answer) {
+  // A program of ours taken apart; `fresh`: the page's own, to start afresh from.
+  async function loadProgram(name, answer, { fresh = false, undo = true } = {}) {
     const dumped = [['logo.gif', answer.logo], ['signature.gif', answer.signature], ['song.fc14', answer.song]]
       .filter(([, bytes]) => bytes.length > 0);
-    await loadRelease(answer.text, dumped, name);
-    if (answer.notes.length) say(`Loaded the release of ${name}. ${answer.notes.join(' ')}`, 'info');
+    const notes = fresh ? [] : answer.notes;
+    replaceRelease(answer.text, dumped,
+                   [fresh ? 'A fresh start from the programs’ own release.' : `Loaded the release of ${name}.`,
+                    ...notes].join(' '), 'info', undo);
   }
 
   // Whatever was dropped on the page (or opened): a zip, one of our programs, a release file
@@ -415,7 +509,14 @@
     }
     const zip = dropped.find((file) => MakerZip.isZip(file.bytes));
     if (zip) return loadZip(zip.name, zip.bytes);
-    const texts = dropped.filter((file) => !pictureSize(file.bytes) && looksLikeText(file.bytes));
+    // One of our programs (the web page, intro.html, is text too): taken apart by the kit.
+    for (const file of dropped.filter((f) => !pictureSize(f.bytes) && !isJpeg(f.bytes))) {
+      const answer = await MakerKit.request('dump', { program: file.bytes });
+      if (!answer.ok) continue;
+      if (dropped.length > 1) throw new Error(`${file.name} is one of our programs: drop it on its own`);
+      return loadProgram(file.name, answer);
+    }
+    const texts = dropped.filter((file) => !pictureSize(file.bytes) && !isJpeg(file.bytes) && looksLikeText(file.bytes));
     if (texts.length > 1) throw new Error('more than one release file: drop one, with its pictures and song');
     if (texts.length === 1) {
       const notes = [];
@@ -424,6 +525,7 @@
     }
     if (dropped.length !== 1) throw new Error('several files without a release file: drop them with it, or one at a time');
     const { name, bytes } = dropped[0];
+    if (isJpeg(bytes)) throw new Error(`${name} is a JPEG picture: the logo and the signature are PNG or GIF`);
     const size = pictureSize(bytes);
     if (size) {
       const key = Object.keys(SLOTS).find((k) => SLOTS[k][0] === size[0] && SLOTS[k][1] === size[1]);
@@ -434,9 +536,8 @@
       return useAsset(key, name, bytes);
     }
     if ((await MakerKit.request('songSize', { program: bytes })).ok) return useAsset('song', name, bytes);
-    const answer = await MakerKit.request('dump', { program: bytes });
-    if (answer.ok) return loadProgram(name, answer);
-    throw new Error(`${name} is neither a release file, a picture, a song nor one of our programs: ${answer.reason}`);
+    throw new Error(`${name} is not a release file, a PNG or GIF picture, a song or one of our programs; ` +
+                    'the release is unchanged');
   }
 
   // Runs a user's action: any failure is one message, and the page goes on.
@@ -494,7 +595,8 @@
         entries.push({ name, bytes: files.get(name) });
       }
     }
-    if (notes.length) say(['In release.zip:', ...notes].join(' '), 'warning');
+    const names = ['release.txt', ...entries.map((entry) => entry.name)];
+    say([`release.zip: ${names.join(', ')}.`, ...notes].join(' '), notes.length ? 'warning' : 'info');
     return MakerZip.write([{ name: 'release.txt', bytes: new TextEncoder().encode(text) }, ...entries]);
   }
 
@@ -513,13 +615,33 @@
 
   // --- Start ----------------------------------------------------------------------------------
 
+  // When a release was kept: "today at 14:05", "on 3 January at 14:05".
+  function when(time) {
+    const date = new Date(time), now = new Date();
+    const clock = date.toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
+    if (date.toDateString() === now.toDateString()) return `today at ${clock}`;
+    return `on ${date.toLocaleDateString('en-GB', { day: 'numeric', month: 'long' })} at ${clock}`;
+  }
+
   async function main() {
-    // The release of the pristine intro.exe, with its own pictures and song, to start from (the
-    // kit finds all three in an executable; in the web page's module it finds the logo only).
-    const answer = await busy(MakerKit.request('dump', { program: await MakerKit.program('intro.exe') }));
-    if (!answer.ok) throw new Error('the page’s own intro.exe cannot be read: ' + answer.reason);
-    await loadProgram('intro.exe', answer);
-    say('');
+    // The release kept from last time, or the pristine intro.exe's to start from.
+    let kept = null;
+    try {
+      kept = await MakerStore.load();
+    } catch {
+      keeping = false;
+    }
+    if (kept) {
+      files = new Map(kept.files);
+      ++filesVersion;
+      editor.setText(kept.text);
+      say(`Your release, as you left it ${when(kept.saved)}.`, 'info');
+      $('afresh').hidden = false;
+    } else {
+      await loadProgram('intro.exe', await ownRelease(), { fresh: true, undo: false });
+      say('');
+    }
+    started = true;
     await runCheck();
     await runShow();
     test.ready = true;

@@ -17,7 +17,7 @@ bool OneBlock(const std::vector<uint8_t>& bytes, const char* what, std::size_t* 
     return true;
   }
   *error = found.empty()
-               ? std::string("no text block in ") + what + " (its five separators were not found)"
+               ? std::string("no text block in ") + what + ": not one of our programs, or one damaged"
                : std::to_string(found.size()) + " text blocks in " + what + "; expected exactly one";
   return false;
 }

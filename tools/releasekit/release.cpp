@@ -106,7 +106,7 @@ void CheckSongFile(const Field& field, const ReleaseFiles& files, const FileRefu
   const std::string what = "the song '" + field.text + "'";
   // A module has no size of its own: it goes in to its extent, the rest of the file left out.
   const size_t extent = ModuleExtent(bytes->data(), bytes->size());
-  const SongReport report = CheckSong(bytes->data(), extent > 0 ? extent : bytes->size());
+  const SongReport report = CheckSongKept(bytes->data(), extent > 0 ? extent : bytes->size());
   if (!report.accepted) {
     Add(problems, field.line, true, what + " is not a module the player can play: " + report.refusal);
     return;

@@ -2,8 +2,12 @@
 #include "tools/releasekit/song_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "music/module_check.h"
 #include "music/music_context.h"
@@ -42,6 +46,31 @@ SongReport CheckSong(const uint8_t* module, size_t size) {
     if (!sounded) report.silentTicks = tick + 1;
   }
   return report;
+}
+
+SongReport CheckSongKept(const uint8_t* module, size_t size) {
+  struct Kept {
+    size_t hash = 0;
+    std::vector<uint8_t> bytes;
+    SongReport report;
+  };
+  static std::array<Kept, 4> kept;  // the most recent first
+  static size_t keptCount = 0;
+  const size_t hash =
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(module), size));
+  for (size_t i = 0; i < keptCount; ++i) {
+    if (kept[i].hash == hash && kept[i].bytes.size() == size &&
+        std::equal(module, module + size, kept[i].bytes.begin())) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return kept[0].report;
+    }
+  }
+  keptCount = std::min(keptCount + 1, kept.size());
+  std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keptCount) - 1,
+              kept.begin() + static_cast<std::ptrdiff_t>(keptCount));
+  kept[0] = {hash, std::vector<uint8_t>(module, module + size), CheckSong(module, size)};
+  return kept[0].report;
 }
 
 size_t ModuleExtent(const uint8_t* module, size_t size) {

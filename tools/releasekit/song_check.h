@@ -26,6 +26,11 @@ constexpr uint64_t kSilentStartTicks = 2 * 50;
 
 SongReport CheckSong(const uint8_t* module, size_t size);
 
+// CheckSong, its report kept for the last few songs by their bytes (a hash to find one, the
+// bytes themselves to be sure): a release is checked again on every edit of its text, and
+// playing the song through takes far longer than all the rest.
+SongReport CheckSongKept(const uint8_t* module, size_t size);
+
 // How many bytes of `module` the module itself takes: the end of the furthest of its header,
 // sequence, blocks and sample data, and the one byte after it that makesong writes for the
 // mixer's look-ahead (a module found inside a program has no size of its own).

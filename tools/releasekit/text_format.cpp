@@ -144,7 +144,8 @@ void Add(std::vector<Problem>* problems, int line, bool error, const std::string
 
 enum class Font { kMenu, kScroller, kRing };
 
-// What a font makes of the characters of one field: a warning per character it lacks.
+// What a font makes of the characters of one field: one warning naming every character it
+// lacks (each once, in the order typed), and the scroller's heart.
 void CheckGlyphs(const Field& field, const std::string& what, Font font, std::vector<Problem>* problems) {
   const bool menuFont = font == Font::kMenu;
   const char* charset = menuFont                  ? gfx::Font12Charset
@@ -154,6 +155,9 @@ void CheckGlyphs(const Field& field, const std::string& what, Font font, std::ve
                          : font == Font::kScroller ? "the 8-px scroller font"
                                                    : "the 16-px ring font";
   std::vector<std::string> seen;
+  std::string lacked;
+  int lackedCount = 0;
+  bool lowerCase = false;
   for (std::size_t at = 0; at < field.text.size();) {
     const char c = field.text[at];
     int length = 1;
@@ -168,16 +172,18 @@ void CheckGlyphs(const Field& field, const std::string& what, Font font, std::ve
       }
       continue;
     }
-    std::string message = name + " in " + what + " is not in " + fontName;
-    message += length > 1 ? " and draws as " + std::to_string(length) + " empty cells (one a byte)"
-                          : " and draws as an empty cell";
-    if (c >= 'a' && c <= 'z') {
-      message += menuFont ? " (menu text is typed in capitals and drawn in the font's lower-case forms)"
-                 : font == Font::kScroller ? " (the scroller is typed in capitals)"
-                                           : " (type capitals)";
-    }
-    Add(problems, field.line, false, message);
+    lacked += (lackedCount++ ? ", " : "") + name;
+    if (length > 1) lacked += " (" + std::to_string(length) + " bytes)";
+    lowerCase = lowerCase || (c >= 'a' && c <= 'z');
   }
+  if (lackedCount == 0) return;
+  std::string message = what + ": " + fontName + " lacks " + lacked + " and draws each byte as an empty cell";
+  if (lowerCase) {
+    message += menuFont ? " (menu text is typed in capitals and drawn in the font's lower-case forms)"
+               : font == Font::kScroller ? " (the scroller is typed in capitals)"
+                                         : " (type capitals)";
+  }
+  Add(problems, field.line, false, message);
 }
 
 void CheckLength(const Field& field, const std::string& what, std::size_t limit, const char* why,
