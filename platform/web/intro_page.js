@@ -2,16 +2,18 @@
 // its own, which composes exactly 60 frames a second whatever the display's refresh and draws each
 // finished frame into the canvas it was handed; the page's thread only hands keys in (and taps and
 // clicks, as the keys they stand for) and plays the music the worker renders through Web Audio
-// after the first gesture.
-// Test-only URL parameters: frames=N composes N frames unpaced and stops there; step=manual
-// composes only when introTest.step(n) asks; record=S keeps the first S seconds of music handed
-// to Web Audio in introTest.audio. A test may set window.introWorkerPrelude to script the worker
-// runs first (a simulated display clock, say).
+// after the first gesture, through an audio worklet that asks the worker for it directly.
+// The page built for the tests (INTRO_TEST_PAGE, set when the page is made) reads URL parameters:
+// frames=N composes N frames unpaced and stops there; step=manual composes only when
+// introTest.step(n) asks; record=S keeps the first S seconds (at most MAX_RECORD_SECONDS) of
+// music handed to Web Audio in introTest.audio. The shipped page reads none: a link to it always
+// plays the show. A test may set window.introWorkerPrelude to script the worker runs first (a
+// simulated display clock, say).
+/* global INTRO_TEST_PAGE */
 'use strict';
 (() => {
   const WIDTH = 640, HEIGHT = 480;
   const SAMPLE_RATE = 44100;
-  const PULL_FRAMES = 2048;
   const KEYS = { ArrowUp: 0x26, ArrowDown: 0x28, Enter: 0x0d, NumpadEnter: 0x0d, Space: 0x20, Escape: 0x1b };
   // Mouse controls hide after this long without the mouse moving; on a touch screen they stay.
   const CONTROLS_IDLE_MS = 3000;
@@ -42,6 +44,13 @@
     let composed = 0;
     let ended = false;
     let postedAt = 0;
+    let pacing = false;  // composing on the display's clock (not for a test's unpaced modes)
+    let looping = false; // a display frame is asked for
+    let paused = false;  // the page is hidden: nothing is composed until it is shown again
+    let resync = false;  // shown again: the next display frame composes the next frame, no catching up
+    let audioPort = null; // the page's audio worklet asks for music here
+    let record = null;    // test page: the music handed out, kept until full
+    let recorded = 0;
 
     const post = (message, transfer) => self.postMessage(message, transfer || []);
     const state = (extra) => {
@@ -69,10 +78,15 @@
       return table;
     }
 
+    // The NUL-terminated text at `address`, at most `size` bytes.
+    function text(address, size) {
+      const bytes = new Uint8Array(memory.buffer, address, size);
+      return new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+    }
+
     // A damaged release pack is not used; its reason goes to the page.
     function reportRelease() {
-      const bytes = new Uint8Array(memory.buffer, show.intro_release_message(), 1024);
-      const line = new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
+      const line = text(show.intro_release_message(), 1024);
       if (line) post({ note: line });
     }
 
@@ -179,6 +193,7 @@
       if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
       if (show.intro_start() !== 0) throw new Error('the show could not start');
       reportRelease();
+      post({ title: text(show.intro_title(), 128) });
       image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
                             WIDTH, HEIGHT);
       running = true;
@@ -186,6 +201,7 @@
       composed = 0;
       ended = false;
       resetKeys();
+      clearMusic();
       draw();
       state();
     }
@@ -207,14 +223,19 @@
     function finish() {
       running = false;
       ended = true;
+      clearMusic();
       state();
     }
 
     // Paced: the n-th frame is due 1/60 s after the (n-1)-th, measured on the display's clock, so
     // a 120 or 144 Hz display composes on every second or so frame and a 30 Hz one on each twice.
     function onDisplayFrame(now) {
-      if (!running) return;
+      looping = false;
+      if (!running || paused) return;
       if (origin === null) origin = now;
+      // Back from hidden: the show goes on from where it stopped, the hidden time skipped.
+      if (resync) origin = now - composed * FRAME_MS;
+      resync = false;
       // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
       // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
       let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - composed;
@@ -226,12 +247,27 @@
       for (let i = 0; i < due && compose(); ++i) drew = true;
       if (drew && running) draw();
       if (running && composed - postedAt >= STATE_EVERY) state();
-      if (running) requestAnimationFrame(onDisplayFrame);
+      if (running) loop();
+    }
+
+    function loop() {
+      if (looping) return;
+      looping = true;
+      requestAnimationFrame(onDisplayFrame);
     }
 
     async function paced() {
       await start();
-      requestAnimationFrame(onDisplayFrame);
+      pacing = true;
+      loop();
+    }
+
+    // The page was hidden or shown again; its music is suspended and resumed with it.
+    function onVisibility(hidden) {
+      paused = hidden;
+      if (hidden) return;
+      resync = true;
+      if (pacing && running) loop();
     }
 
     // The picture as drawn, R, G, B per pixel from the top, as base64.
@@ -245,10 +281,31 @@
     // The next stretch of music, copied out of the show's looping buffer (none once it has ended).
     function pull(frames) {
       if (!running) return null;
-      return new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2).slice();
+      const samples = new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2).slice();
+      if (INTRO_TEST_PAGE && record && recorded < record.length) {
+        const take = Math.min(record.length - recorded, samples.length);
+        record.set(samples.subarray(0, take), recorded);
+        recorded += take;
+        if (recorded === record.length) post({ audio: record });
+      }
+      return samples;
     }
 
-    async function begin({ mode, frames }) {
+    // The worklet drops what it holds: a new start, or the end, has nothing to do with it.
+    function clearMusic() {
+      if (audioPort) audioPort.postMessage({ clear: true });
+    }
+
+    function onAudioPort(port) {
+      audioPort = port;
+      audioPort.onmessage = ({ data }) => {
+        const samples = pull(data.frames);
+        audioPort.postMessage({ samples }, samples ? [samples.buffer] : []);
+      };
+    }
+
+    async function begin({ mode, frames, recordSeconds }) {
+      if (INTRO_TEST_PAGE && recordSeconds > 0) record = new Int16Array(Math.round(recordSeconds * 44100) * 2);
       if (mode === 'frames') {
         // Unpaced, for tests: the canvas then holds frame N and the show stays there.
         await start();
@@ -292,9 +349,10 @@
           onTap(data);
         } else if (data.type === 'blur') {
           onBlur();
-        } else if (data.type === 'pull') {
-          const samples = pull(data.frames);
-          post({ samples }, samples ? [samples.buffer] : []);
+        } else if (data.type === 'audio') {
+          onAudioPort(data.port);
+        } else if (data.type === 'visibility') {
+          onVisibility(data.hidden);
         } else {
           const value = answers[data.type](data);
           post({ id: data.id, value, state: { composed, ended } });
@@ -305,7 +363,81 @@
     };
   }
 
-  const params = new URLSearchParams(location.search);
+  // The music's thread: an audio worklet that plays the stretches the show's thread sends it and
+  // asks for the next as it plays, so that at most two stretches wait (one playing, one ahead):
+  // a late reply costs a gap of silence, never lasting latency. Runs from this function's text.
+  function audioThread() {
+    /* global AudioWorkletProcessor, registerProcessor */
+    const STRETCH = 2048;  // frames a request asks for
+    const AHEAD = 2;       // stretches held or asked for, at most
+    class ShowMusic extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.queue = [];    // stretches, the first playing from this.at
+        this.at = 0;
+        this.asked = 0;     // requests not answered yet
+        this.played = 0;    // frames played (or silent) since the last request
+        this.show = null;
+        this.port.onmessage = ({ data }) => {
+          this.show = data.show;
+          this.show.onmessage = ({ data: reply }) => this.onReply(reply);
+          this.ask();
+        };
+      }
+
+      ask() {
+        while (this.show && this.queue.length + this.asked < AHEAD) {
+          ++this.asked;
+          this.show.postMessage({ frames: STRETCH });
+        }
+      }
+
+      onReply({ samples, clear }) {
+        if (clear) {
+          this.queue = [];
+          this.at = 0;
+          return;
+        }
+        --this.asked;
+        if (samples) this.queue.push(samples);
+      }
+
+      process(inputs, outputs) {
+        const [left, right] = outputs[0];
+        for (let i = 0; i < left.length; ++i) {
+          const samples = this.queue[0];
+          if (samples) {
+            left[i] = samples[2 * this.at] / 32768;
+            right[i] = samples[2 * this.at + 1] / 32768;
+            if (++this.at * 2 === samples.length) {
+              this.queue.shift();
+              this.at = 0;
+              this.ask();
+            }
+          } else {
+            left[i] = 0;
+            right[i] = 0;
+          }
+        }
+        // One request a stretch of time, played or silent (after the end the show answers none).
+        this.played += left.length;
+        if (this.played >= STRETCH) {
+          this.played = 0;
+          this.ask();
+          // The test page is told how much music waits here.
+          if (INTRO_TEST_PAGE) {
+            this.port.postMessage({ waiting: this.queue.reduce((sum, samples) => sum + samples.length / 2, -this.at) });
+          }
+        }
+        return true;
+      }
+    }
+    registerProcessor('intro-music', ShowMusic);
+  }
+
+  // Only the page built for the tests reads its address's parameters.
+  const params = new URLSearchParams(INTRO_TEST_PAGE ? location.search : '');
+  const MAX_RECORD_SECONDS = 60;
   const canvas = document.getElementById('screen');
   const soundNote = document.getElementById('sound-note');
   const endScreen = document.getElementById('end');
@@ -316,7 +448,6 @@
 
   let worker = null;
   let audio = null;
-  const music = [];     // stretches of samples the worker rendered, not yet played
   const waiting = new Map(); // request id -> its promise's resolve
   let lastRequest = 0;
 
@@ -334,6 +465,8 @@
     return new Promise((resolve) => waiting.set(id, resolve));
   }
   test.step = (count) => ask('step', { count });
+  // The audio clock's time, for a test to tell how much music has been played since audioFrom.
+  if (INTRO_TEST_PAGE) test.audioTime = () => (audio ? audio.currentTime : null);
   test.pixels = () => ask('pixels');
   test.sync = () => ask('sync');
   window.introKeyScript = () => ask('script');
@@ -357,7 +490,9 @@
       note.textContent = data.note;
       document.body.appendChild(note);
     }
-    if (data.samples) music.push(data.samples);
+    if (INTRO_TEST_PAGE && data.audio) test.audio = data.audio;
+    // The release's own title names the tab.
+    if (data.title !== undefined) document.title = data.title.trim() || 'intro';
     if (data.id) {
       waiting.get(data.id)(data.value);
       waiting.delete(data.id);
@@ -384,10 +519,14 @@
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     canvas.classList.toggle('smooth', fit < 1);
-    // The sound prompt under the picture where there is room for it, else over its foot.
+    // The page's words grow with the picture (15 px for one picture's height of 480), the sound
+    // prompt under the picture where there is room for it, else over its foot.
+    const font = Math.max(15, Math.round(height / 32));
+    for (const note of [soundNote, endScreen]) note.style.fontSize = font + 'px';
     const below = (innerHeight + height) / 2;
-    soundNote.style.top = innerHeight - below >= 48 ? below + 12 + 'px' : '';
-    soundNote.style.bottom = innerHeight - below >= 48 ? '' : '12px';
+    const room = innerHeight - below >= font * 3.2;
+    soundNote.style.top = room ? below + font * 0.8 + 'px' : '';
+    soundNote.style.bottom = room ? '' : font * 0.8 + 'px';
   }
 
   function toggleFullScreen() {
@@ -402,49 +541,49 @@
   function startSound() {
     const resume = () => Promise.resolve(audio.resume()).catch(() => {});
     if (audio) {
-      if (audio.state !== 'running') resume();
+      if (audio.state !== 'running' && !document.hidden) resume();
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass || !worker) return;
     audio = new AudioContextClass({ sampleRate: SAMPLE_RATE });
+    if (!audio.audioWorklet) return;
     const hidePrompt = () => {
       if (audio.state === 'running') soundNote.style.display = 'none';
     };
     audio.addEventListener('statechange', hidePrompt);
-    const node = audio.createScriptProcessor(PULL_FRAMES, 0, 2);
-    const recordSeconds = Number(params.get('record') || 0);
-    const record = recordSeconds > 0 ? new Int16Array(Math.round(recordSeconds * SAMPLE_RATE) * 2) : null;
-    let recorded = 0;
-    const pull = () => worker.postMessage({ type: 'pull', frames: PULL_FRAMES });
-    pull();
-    node.onaudioprocess = (event) => {
-      pull();
-      const output = event.outputBuffer;
-      const left = output.getChannelData(0), right = output.getChannelData(1);
-      const samples = music.shift();
-      if (!samples) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      for (let i = 0; i < output.length; ++i) {
-        left[i] = samples[2 * i] / 32768;
-        right[i] = samples[2 * i + 1] / 32768;
-      }
-      if (record && recorded < record.length) {
-        const take = Math.min(record.length - recorded, samples.length);
-        record.set(samples.subarray(0, take), recorded);
-        recorded += take;
-        if (recorded === record.length) test.audio = record;
-      }
-    };
-    node.connect(audio.destination);
+    // Resumed within the gesture; the worklet joins once its script is in.
     resume();
-    hidePrompt();
+    // A data: address, as a page opened from file:// may not load a worklet from a Blob.
+    const source = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(`(${audioThread})()`);
+    audio.audioWorklet.addModule(source).then(() => {
+      const node = new AudioWorkletNode(audio, 'intro-music', { numberOfInputs: 0, outputChannelCount: [2] });
+      const channel = new MessageChannel();
+      worker.postMessage({ type: 'audio', port: channel.port1 }, [channel.port1]);
+      node.port.postMessage({ show: channel.port2 }, [channel.port2]);
+      node.connect(audio.destination);
+      if (INTRO_TEST_PAGE) {
+        test.audioFrom = audio.currentTime;
+        test.musicWaiting = 0;  // the most music that waited in the worklet
+        node.port.onmessage = ({ data }) => { test.musicWaiting = Math.max(test.musicWaiting, data.waiting); };
+      }
+      hidePrompt();
+    }).catch(report);
+  }
+
+  // A hidden page neither composes nor plays: the show and its music stop together and go on
+  // together from where they were when the page is shown again.
+  function onVisibilityChange() {
+    const hidden = document.hidden;
+    if (worker) worker.postMessage({ type: 'visibility', hidden });
+    if (!audio) return;
+    Promise.resolve(hidden ? audio.suspend() : audio.resume()).catch(() => {});
   }
 
   function onKey(event, down) {
+    // Ctrl, Cmd or Alt with a key is the browser's (find, reload, a new tab): the show lets it be.
+    // Letting go of a key is always the show's, so that no key stays held.
+    if (down && (event.ctrlKey || event.metaKey || event.altKey)) return;
     if (down && (event.key === 'f' || event.key === 'F') && !event.repeat) {
       toggleFullScreen();
       return;
@@ -491,6 +630,7 @@
   document.addEventListener('dblclick', (event) => event.preventDefault());
   document.addEventListener('contextmenu', (event) => event.preventDefault());
   window.addEventListener('resize', resize);
+  document.addEventListener('visibilitychange', onVisibilityChange);
   document.addEventListener('fullscreenchange', resize);
   soundNote.addEventListener('click', startSound);
   document.getElementById('quit').addEventListener('click', () => {
@@ -528,8 +668,10 @@
     worker.onerror = (event) => report(new Error(event.message));
     const offscreen = canvas.transferControlToOffscreen();
     const mode = params.has('frames') ? 'frames' : params.get('step') === 'manual' ? 'manual' : 'paced';
-    worker.postMessage({ type: 'begin', module, pack, canvas: offscreen, mode, frames: Number(params.get('frames')) },
-                       [offscreen]);
+    const recordSeconds = Math.min(MAX_RECORD_SECONDS, Number(params.get('record')) || 0);
+    worker.postMessage({ type: 'begin', module, pack, canvas: offscreen, mode, frames: Number(params.get('frames')),
+                         recordSeconds }, [offscreen]);
+    if (document.hidden) onVisibilityChange();
   }
 
   main().catch(report);
