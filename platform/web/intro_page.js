@@ -2,7 +2,9 @@
 // its own, which composes exactly 60 frames a second whatever the display's refresh and draws each
 // finished frame into the canvas it was handed; the page's thread only hands keys in (and taps and
 // clicks, as the keys they stand for) and plays the music the worker renders through Web Audio
-// after the first gesture, through an audio worklet that asks the worker for it directly.
+// after the first gesture, through an audio worklet that asks the worker for it directly. What
+// it shares with the maker's page (the instance, the pacing, the worklet) is show_driver.js,
+// put before this script in the page and at the head of the worker's.
 // The page built for the tests (INTRO_TEST_PAGE, set when the page is made) reads URL parameters:
 // frames=N composes N frames unpaced and stops there; step=manual composes only when
 // introTest.step(n) asks; record=S keeps the first S seconds (at most MAX_RECORD_SECONDS) of
@@ -12,9 +14,7 @@
 /* global INTRO_TEST_PAGE */
 'use strict';
 (() => {
-  const WIDTH = 640, HEIGHT = 480;
-  const SAMPLE_RATE = 44100;
-  const KEYS = { ArrowUp: 0x26, ArrowDown: 0x28, Enter: 0x0d, NumpadEnter: 0x0d, Space: 0x20, Escape: 0x1b };
+  const { WIDTH, HEIGHT, SAMPLE_RATE, KEYS } = ShowDriver;
   // Mouse controls hide after this long without the mouse moving; on a touch screen they stay.
   const CONTROLS_IDLE_MS = 3000;
 
@@ -22,11 +22,7 @@
   // stays one file that opens from file:// as well as from a server. Everything the module does
   // happens here: composing, drawing, the keys' timing and the music's samples.
   function showThread() {
-    const WIDTH = 640, HEIGHT = 480;
-    const FRAME_MS = 1000 / 60;
-    // A tab that fell behind composes at most this many frames per display frame; beyond that
-    // the missed time is dropped rather than rushed through.
-    const MAX_FRAMES_PER_DISPLAY_FRAME = 4;
+    const { WIDTH, HEIGHT } = ShowDriver;
     // How often a paced show tells the page how far it is (in composed frames).
     const STATE_EVERY = 30;
     // Virtual-key numbers, as the show reads them on the desktop, and their names in a key script.
@@ -40,14 +36,13 @@
     let memory = null;
     let image = null;    // the instance's frame pixels, made once per start
     let running = false;
-    let origin = null;   // display time of the first composed frame (paced mode)
+    const pace = ShowDriver.pacer();
     let composed = 0;
     let ended = false;
     let postedAt = 0;
     let pacing = false;  // composing on the display's clock (not for a test's unpaced modes)
     let looping = false; // a display frame is asked for
     let paused = false;  // the page is hidden: nothing is composed until it is shown again
-    let resync = false;  // shown again: the next display frame composes the next frame, no catching up
     let audioPort = null; // the page's audio worklet asks for music here
     let record = null;    // test page: the music handed out, kept until full
     let recorded = 0;
@@ -58,37 +53,6 @@
       post({ state: { composed, ended, ...extra } });
     };
 
-    // The C library asks for the clock and for an exit; anything else it names is a no-op.
-    function imports() {
-      const wasi = {
-        proc_exit: (code) => { throw new Error('the show exited with ' + code); },
-        clock_time_get: (id, precision, out) => {
-          new DataView(memory.buffer).setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
-          return 0;
-        },
-      };
-      const table = {};
-      for (const entry of WebAssembly.Module.imports(module)) {
-        table[entry.module] = table[entry.module] || {};
-        if (entry.kind === 'function') {
-          const own = entry.module === 'wasi_snapshot_preview1' ? wasi[entry.name] : undefined;
-          table[entry.module][entry.name] = own || (() => 0);
-        }
-      }
-      return table;
-    }
-
-    // The NUL-terminated text at `address`, at most `size` bytes.
-    function text(address, size) {
-      const bytes = new Uint8Array(memory.buffer, address, size);
-      return new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
-    }
-
-    // A damaged release pack is not used; its reason goes to the page.
-    function reportRelease() {
-      const line = text(show.intro_release_message(), 1024);
-      if (line) post({ note: line });
-    }
 
     // --- Keys: from the keyboard, and on the pointer's behalf ----------------------------------
 
@@ -185,19 +149,14 @@
 
     // --- The show ------------------------------------------------------------------------------
 
+    // A damaged release pack is not used: its reason goes to the page, as does the title.
     async function start() {
-      const instance = await WebAssembly.instantiate(module, imports());
-      show = instance.exports;
-      memory = show.memory;
-      show._initialize();
-      if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
-      if (show.intro_start() !== 0) throw new Error('the show could not start');
-      reportRelease();
-      post({ title: text(show.intro_title(), 128) });
-      image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
-                            WIDTH, HEIGHT);
+      let message, title;
+      ({ exports: show, memory, image, message, title } = await ShowDriver.instantiate(module, pack));
+      if (message) post({ note: message });
+      post({ title });
       running = true;
-      origin = null;
+      pace.reset();
       composed = 0;
       ended = false;
       resetKeys();
@@ -227,22 +186,11 @@
       state();
     }
 
-    // Paced: the n-th frame is due 1/60 s after the (n-1)-th, measured on the display's clock, so
-    // a 120 or 144 Hz display composes on every second or so frame and a 30 Hz one on each twice.
+    // Paced: frames composed as they fall due on the display's clock.
     function onDisplayFrame(now) {
       looping = false;
       if (!running || paused) return;
-      if (origin === null) origin = now;
-      // Back from hidden: the show goes on from where it stopped, the hidden time skipped.
-      if (resync) origin = now - composed * FRAME_MS;
-      resync = false;
-      // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
-      // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
-      let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - composed;
-      if (due > MAX_FRAMES_PER_DISPLAY_FRAME) {
-        due = MAX_FRAMES_PER_DISPLAY_FRAME;
-        origin = now - (composed + due - 1) * FRAME_MS;
-      }
+      const due = pace.due(now, composed);
       let drew = false;
       for (let i = 0; i < due && compose(); ++i) drew = true;
       if (drew && running) draw();
@@ -266,7 +214,8 @@
     function onVisibility(hidden) {
       paused = hidden;
       if (hidden) return;
-      resync = true;
+      // Back from hidden: the show goes on from where it stopped, the hidden time skipped.
+      pace.resync();
       if (pacing && running) loop();
     }
 
@@ -361,78 +310,6 @@
         fail(error);
       }
     };
-  }
-
-  // The music's thread: an audio worklet that plays the stretches the show's thread sends it and
-  // asks for the next as it plays, so that at most two stretches wait (one playing, one ahead):
-  // a late reply costs a gap of silence, never lasting latency. Runs from this function's text.
-  function audioThread() {
-    /* global AudioWorkletProcessor, registerProcessor */
-    const STRETCH = 2048;  // frames a request asks for
-    const AHEAD = 2;       // stretches held or asked for, at most
-    class ShowMusic extends AudioWorkletProcessor {
-      constructor() {
-        super();
-        this.queue = [];    // stretches, the first playing from this.at
-        this.at = 0;
-        this.asked = 0;     // requests not answered yet
-        this.played = 0;    // frames played (or silent) since the last request
-        this.show = null;
-        this.port.onmessage = ({ data }) => {
-          this.show = data.show;
-          this.show.onmessage = ({ data: reply }) => this.onReply(reply);
-          this.ask();
-        };
-      }
-
-      ask() {
-        while (this.show && this.queue.length + this.asked < AHEAD) {
-          ++this.asked;
-          this.show.postMessage({ frames: STRETCH });
-        }
-      }
-
-      onReply({ samples, clear }) {
-        if (clear) {
-          this.queue = [];
-          this.at = 0;
-          return;
-        }
-        --this.asked;
-        if (samples) this.queue.push(samples);
-      }
-
-      process(inputs, outputs) {
-        const [left, right] = outputs[0];
-        for (let i = 0; i < left.length; ++i) {
-          const samples = this.queue[0];
-          if (samples) {
-            left[i] = samples[2 * this.at] / 32768;
-            right[i] = samples[2 * this.at + 1] / 32768;
-            if (++this.at * 2 === samples.length) {
-              this.queue.shift();
-              this.at = 0;
-              this.ask();
-            }
-          } else {
-            left[i] = 0;
-            right[i] = 0;
-          }
-        }
-        // One request a stretch of time, played or silent (after the end the show answers none).
-        this.played += left.length;
-        if (this.played >= STRETCH) {
-          this.played = 0;
-          this.ask();
-          // The test page is told how much music waits here.
-          if (INTRO_TEST_PAGE) {
-            this.port.postMessage({ waiting: this.queue.reduce((sum, samples) => sum + samples.length / 2, -this.at) });
-          }
-        }
-        return true;
-      }
-    }
-    registerProcessor('intro-music', ShowMusic);
   }
 
   // Only the page built for the tests reads its address's parameters.
@@ -554,14 +431,8 @@
     audio.addEventListener('statechange', hidePrompt);
     // Resumed within the gesture; the worklet joins once its script is in.
     resume();
-    // A data: address, as a page opened from file:// may not load a worklet from a Blob.
-    const source = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(`(${audioThread})()`);
-    audio.audioWorklet.addModule(source).then(() => {
-      const node = new AudioWorkletNode(audio, 'intro-music', { numberOfInputs: 0, outputChannelCount: [2] });
-      const channel = new MessageChannel();
-      worker.postMessage({ type: 'audio', port: channel.port1 }, [channel.port1]);
-      node.port.postMessage({ show: channel.port2 }, [channel.port2]);
-      node.connect(audio.destination);
+    ShowDriver.openMusic(audio, { testPage: INTRO_TEST_PAGE }).then(({ node, port }) => {
+      worker.postMessage({ type: 'audio', port }, [port]);
       if (INTRO_TEST_PAGE) {
         test.audioFrom = audio.currentTime;
         test.musicWaiting = 0;  // the most music that waited in the worklet
@@ -662,7 +533,8 @@
     const module = await WebAssembly.compile(base64Bytes(document.getElementById('intro-wasm').textContent));
     const release = document.getElementById('intro-release');
     const pack = release ? base64Bytes(release.textContent.trim()) : null;
-    const source = new Blob([window.introWorkerPrelude || '', `(${showThread})()`], { type: 'text/javascript' });
+    const source = new Blob([window.introWorkerPrelude || '', `const ShowDriver = (${introShowDriver})();\n`,
+                             `(${showThread})()`], { type: 'text/javascript' });
     worker = new Worker(URL.createObjectURL(source));
     worker.onmessage = onShowMessage;
     worker.onerror = (event) => report(new Error(event.message));

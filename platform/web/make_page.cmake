@@ -1,7 +1,7 @@
-# Writes intro.html: the page template with the page script (minified), the module (base64), the
+# Writes intro.html: the page template with the page's scripts (joined in order, minified), the module (base64), the
 # version, the licence texts and the icon (the first ball of the show's starfield, as PNG) put in. TEST_PAGE=ON makes the page built for the tests, which reads
 # its address's parameters (intro_page.js); the shipped page is made with TEST_PAGE=OFF.
-# cmake -DWASM=intro.wasm -DTEMPLATE=intro.html.in -DSCRIPT=intro_page.js -DVERSION=1.0.0
+# cmake -DWASM=intro.wasm -DTEMPLATE=intro.html.in -DSCRIPTS="show_driver.js;intro_page.js" -DVERSION=1.0.0
 #       -DLICENSE=LICENSE -DNOTICES=THIRD-PARTY.txt -DESBUILD=esbuild -DTEST_PAGE=OFF
 #       -DBALLS=balls.gif -DCONVERT=convert -DOUT=intro.html -P
 execute_process(COMMAND base64 -w0 ${WASM} OUTPUT_VARIABLE encoded RESULT_VARIABLE failed)
@@ -14,11 +14,18 @@ else()
   set(test_page false)
 endif()
 # The minifier drops the comments, shortens the names and, in the shipped page, the test-only
-# code that INTRO_TEST_PAGE guards. Its output depends on nothing but the script.
-execute_process(COMMAND ${ESBUILD} ${SCRIPT} --minify --define:INTRO_TEST_PAGE=${test_page} --log-level=warning
+# code that INTRO_TEST_PAGE guards. Its output depends on nothing but the scripts.
+set(joined ${OUT}.js)
+file(WRITE ${joined} "")
+foreach(part ${SCRIPTS})
+  file(READ ${part} text)
+  file(APPEND ${joined} "${text}")
+endforeach()
+execute_process(COMMAND ${ESBUILD} ${joined} --minify --define:INTRO_TEST_PAGE=${test_page} --log-level=warning
                 OUTPUT_VARIABLE script RESULT_VARIABLE failed)
+file(REMOVE ${joined})
 if(failed)
-  message(FATAL_ERROR "cannot minify ${SCRIPT}")
+  message(FATAL_ERROR "cannot minify ${SCRIPTS}")
 endif()
 # No date or time in the PNG: the same balls give the same page.
 execute_process(COMMAND ${CONVERT} ${BALLS} -crop 64x64+0+0 +repage -strip -define png:exclude-chunks=date,time png:-

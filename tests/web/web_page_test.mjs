@@ -161,12 +161,15 @@ const pageUrl = pathToFileURL(path.resolve(testPagePath)).href;
 const shippedUrl = pathToFileURL(path.resolve(pagePath)).href;
 
 // The worker's own script before the show's (window.introWorkerPrelude): `prelude`, and with
-// `display` a display clock of its own.
+// `display` a display clock of its own. The browser's word on a deprecated feature any page used
+// is kept in `deprecations`.
+const deprecations = [];
 async function openPage(query, { display, prelude, context = browser, url = pageUrl } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'warning' || message.type() === 'error') console.log(`page ${message.type()}: ${message.text()}`);
+    if (/deprecated/i.test(message.text())) deprecations.push(message.text());
   });
   if (prelude) await page.addInitScript((text) => { window.introWorkerPrelude = text; }, prelude);
   if (display) {
@@ -707,6 +710,9 @@ try {
   } else {
     console.log(`(no ${spansTest}: the span tests in the browser are left out)`);
   }
+
+  // The music went through an audio worklet: no page was told it uses a deprecated node.
+  check(deprecations.length === 0, `no page logs a deprecation: ${deprecations.join('; ') || 'none'}`);
 
   if (screenshotPath) {
     const shot = await openPage('?frames=700');
