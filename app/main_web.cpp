@@ -67,6 +67,14 @@ EMSCRIPTEN_KEEPALIVE uint8_t* intro_release_buffer(int size) {
 EMSCRIPTEN_KEEPALIVE const char* intro_release_message() { return releaseMessage.c_str(); }
 // --- end of the release block.
 
+// The release's title (the text block's, as the menu shows it), NUL-terminated: the page's name
+// in the browser's tab.
+EMSCRIPTEN_KEEPALIVE const char* intro_title() {
+  static std::string title;
+  title = app::ProgramTitle();
+  return title.c_str();
+}
+
 // 0 once the show runs, -1 when it could not start. A show still running is ended first.
 EMSCRIPTEN_KEEPALIVE int intro_start() {
   host.show.reset();

@@ -2,6 +2,7 @@
 // any of it is used.
 #include "app/release_content.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "gfx/gif/gif_decoder.h"
 #include "gfx/gif/gif_layout.h"
 #include "gfx/show_pictures.h"
+#include "menu/text_block.h"
 #include "music/module_check.h"
 
 namespace app {
@@ -96,6 +98,14 @@ ReleaseState UseReleasePack(const uint8_t* bytes, size_t size, ShowContent* cont
 
 std::string DamagedReleaseLine(const std::string& why) {
   return why + "; the release's pictures, song and ring text are not used (the program's own are)";
+}
+
+std::string ProgramTitle() {
+  // TextBlock reads a block it may write: it reads a copy here.
+  unsigned char block[menu::kTextBlockSize];
+  std::copy_n(menu::ProgramTextBlock(), menu::kTextBlockSize, block);
+  const std::string_view title = menu::TextBlock(block).Title();
+  return std::string(title.substr(0, menu::kTitleSize));
 }
 
 }  // namespace app

@@ -41,4 +41,8 @@ ReleaseState UseReleasePack(const uint8_t* bytes, size_t size, ShowContent* cont
 // The one line a program gives for a damaged pack: the reason, and that it goes on with its own.
 std::string DamagedReleaseLine(const std::string& why);
 
+// The title in the program's own text block (a release's, once the kit has patched it), up to
+// its first NUL and at most the title's field.
+std::string ProgramTitle();
+
 }  // namespace app

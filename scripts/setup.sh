@@ -17,7 +17,8 @@ show_packages=(
 # The rest: the unit tests and benchmarks, the test command's compiler cache, clang for the fuzz
 # targets, clang-format and clang-tidy (run-clang-tidy) for the quality gate, the X tools of the
 # end-to-end tests, the MinGW-w64 cross build run under Wine (and signed with a throw-away
-# certificate), and Emscripten with Chromium for the web page and its browser test.
+# certificate), and Emscripten with Chromium for the web page and its browser test (esbuild
+# minifies the pages' scripts; ImageMagick, above, cuts the page's icon out of the balls).
 test_packages=(
   build-essential git libgif-dev ccache
   googletest libgtest-dev libbenchmark-dev
@@ -25,7 +26,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick openbox sox
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 pulseaudio pulseaudio-utils
   osslsigncode openssl
-  emscripten chromium
+  emscripten chromium esbuild
 )
 
 # The downloads: manual pages from --help, Debian's package checker and builder, the zip

@@ -2,17 +2,19 @@
 // its own, which composes exactly 60 frames a second whatever the display's refresh and draws each
 // finished frame into the canvas it was handed; the page's thread only hands keys in (and taps and
 // clicks, as the keys they stand for) and plays the music the worker renders through Web Audio
-// after the first gesture.
-// Test-only URL parameters: frames=N composes N frames unpaced and stops there; step=manual
-// composes only when introTest.step(n) asks; record=S keeps the first S seconds of music handed
-// to Web Audio in introTest.audio. A test may set window.introWorkerPrelude to script the worker
-// runs first (a simulated display clock, say).
+// after the first gesture, through an audio worklet that asks the worker for it directly. What
+// it shares with the maker's page (the instance, the pacing, the worklet) is show_driver.js,
+// put before this script in the page and at the head of the worker's.
+// The page built for the tests (INTRO_TEST_PAGE, set when the page is made) reads URL parameters:
+// frames=N composes N frames unpaced and stops there; step=manual composes only when
+// introTest.step(n) asks; record=S keeps the first S seconds (at most MAX_RECORD_SECONDS) of
+// music handed to Web Audio in introTest.audio. The shipped page reads none: a link to it always
+// plays the show. A test may set window.introWorkerPrelude to script the worker runs first (a
+// simulated display clock, say).
+/* global INTRO_TEST_PAGE */
 'use strict';
 (() => {
-  const WIDTH = 640, HEIGHT = 480;
-  const SAMPLE_RATE = 44100;
-  const PULL_FRAMES = 2048;
-  const KEYS = { ArrowUp: 0x26, ArrowDown: 0x28, Enter: 0x0d, NumpadEnter: 0x0d, Space: 0x20, Escape: 0x1b };
+  const { WIDTH, HEIGHT, SAMPLE_RATE, KEYS } = ShowDriver;
   // Mouse controls hide after this long without the mouse moving; on a touch screen they stay.
   const CONTROLS_IDLE_MS = 3000;
 
@@ -20,11 +22,7 @@
   // stays one file that opens from file:// as well as from a server. Everything the module does
   // happens here: composing, drawing, the keys' timing and the music's samples.
   function showThread() {
-    const WIDTH = 640, HEIGHT = 480;
-    const FRAME_MS = 1000 / 60;
-    // A tab that fell behind composes at most this many frames per display frame; beyond that
-    // the missed time is dropped rather than rushed through.
-    const MAX_FRAMES_PER_DISPLAY_FRAME = 4;
+    const { WIDTH, HEIGHT } = ShowDriver;
     // How often a paced show tells the page how far it is (in composed frames).
     const STATE_EVERY = 30;
     // Virtual-key numbers, as the show reads them on the desktop, and their names in a key script.
@@ -38,10 +36,16 @@
     let memory = null;
     let image = null;    // the instance's frame pixels, made once per start
     let running = false;
-    let origin = null;   // display time of the first composed frame (paced mode)
+    const pace = ShowDriver.pacer();
     let composed = 0;
     let ended = false;
     let postedAt = 0;
+    let pacing = false;  // composing on the display's clock (not for a test's unpaced modes)
+    let looping = false; // a display frame is asked for
+    let paused = false;  // the page is hidden: nothing is composed until it is shown again
+    let audioPort = null; // the page's audio worklet asks for music here
+    let record = null;    // test page: the music handed out, kept until full
+    let recorded = 0;
 
     const post = (message, transfer) => self.postMessage(message, transfer || []);
     const state = (extra) => {
@@ -49,37 +53,6 @@
       post({ state: { composed, ended, ...extra } });
     };
 
-    // The C library asks for the clock and for an exit; anything else it names is a no-op.
-    function imports() {
-      const wasi = {
-        proc_exit: (code) => { throw new Error('the show exited with ' + code); },
-        clock_time_get: (id, precision, out) => {
-          new DataView(memory.buffer).setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
-          return 0;
-        },
-      };
-      const table = {};
-      for (const entry of WebAssembly.Module.imports(module)) {
-        table[entry.module] = table[entry.module] || {};
-        if (entry.kind === 'function') {
-          const own = entry.module === 'wasi_snapshot_preview1' ? wasi[entry.name] : undefined;
-          table[entry.module][entry.name] = own || (() => 0);
-        }
-      }
-      return table;
-    }
-
-    // A NUL-terminated text in the module's memory.
-    function text(pointer) {
-      const bytes = new Uint8Array(memory.buffer, pointer, memory.buffer.byteLength - pointer);
-      return new TextDecoder().decode(bytes.subarray(0, Math.max(0, bytes.indexOf(0))));
-    }
-
-    // A damaged release pack is not used; its reason goes to the page.
-    function reportRelease() {
-      const line = text(show.intro_release_message());
-      if (line) post({ note: line });
-    }
 
     // --- Keys: from the keyboard, and on the pointer's behalf ----------------------------------
 
@@ -176,21 +149,18 @@
 
     // --- The show ------------------------------------------------------------------------------
 
+    // A damaged release pack is not used: its reason goes to the page, as does the title.
     async function start() {
-      const instance = await WebAssembly.instantiate(module, imports());
-      show = instance.exports;
-      memory = show.memory;
-      show._initialize();
-      if (pack) new Uint8Array(memory.buffer, show.intro_release_buffer(pack.length), pack.length).set(pack);
-      if (show.intro_start() !== 0) throw new Error('the show could not start');
-      reportRelease();
-      image = new ImageData(new Uint8ClampedArray(memory.buffer, show.intro_frame_pixels(), WIDTH * HEIGHT * 4),
-                            WIDTH, HEIGHT);
+      let message, title;
+      ({ exports: show, memory, image, message, title } = await ShowDriver.instantiate(module, pack));
+      if (message) post({ note: message });
+      post({ title });
       running = true;
-      origin = null;
+      pace.reset();
       composed = 0;
       ended = false;
       resetKeys();
+      clearMusic();
       draw();
       state();
     }
@@ -213,36 +183,43 @@
     function finish() {
       running = false;
       ended = true;
-      const handOver = text(show.intro_hand_over());
-      if (handOver) {
-        const [choices, address, ...start] = handOver.split('\n');
-        post({ handOver: { choices, address, start } });
-      }
+      clearMusic();
+      const handOver = ShowDriver.handOver(show, memory);
+      if (handOver) post({ handOver });
       state();
     }
 
-    // Paced: the n-th frame is due 1/60 s after the (n-1)-th, measured on the display's clock, so
-    // a 120 or 144 Hz display composes on every second or so frame and a 30 Hz one on each twice.
+    // Paced: frames composed as they fall due on the display's clock.
     function onDisplayFrame(now) {
-      if (!running) return;
-      if (origin === null) origin = now;
-      // Frame n is due at origin + n/60 s; the microsecond of slack keeps a display whose refresh
-      // divides the frame time exactly (30, 60, 120 Hz) from losing a frame to rounding.
-      let due = Math.floor(((now - origin) * 60 + 0.001) / 1000) + 1 - composed;
-      if (due > MAX_FRAMES_PER_DISPLAY_FRAME) {
-        due = MAX_FRAMES_PER_DISPLAY_FRAME;
-        origin = now - (composed + due - 1) * FRAME_MS;
-      }
+      looping = false;
+      if (!running || paused) return;
+      const due = pace.due(now, composed);
       let drew = false;
       for (let i = 0; i < due && compose(); ++i) drew = true;
       if (drew && running) draw();
       if (running && composed - postedAt >= STATE_EVERY) state();
-      if (running) requestAnimationFrame(onDisplayFrame);
+      if (running) loop();
+    }
+
+    function loop() {
+      if (looping) return;
+      looping = true;
+      requestAnimationFrame(onDisplayFrame);
     }
 
     async function paced() {
       await start();
-      requestAnimationFrame(onDisplayFrame);
+      pacing = true;
+      loop();
+    }
+
+    // The page was hidden or shown again; its music is suspended and resumed with it.
+    function onVisibility(hidden) {
+      paused = hidden;
+      if (hidden) return;
+      // Back from hidden: the show goes on from where it stopped, the hidden time skipped.
+      pace.resync();
+      if (pacing && running) loop();
     }
 
     // The picture as drawn, R, G, B per pixel from the top, as base64.
@@ -256,10 +233,31 @@
     // The next stretch of music, copied out of the show's looping buffer (none once it has ended).
     function pull(frames) {
       if (!running) return null;
-      return new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2).slice();
+      const samples = new Int16Array(memory.buffer, show.intro_audio_pull(frames), frames * 2).slice();
+      if (INTRO_TEST_PAGE && record && recorded < record.length) {
+        const take = Math.min(record.length - recorded, samples.length);
+        record.set(samples.subarray(0, take), recorded);
+        recorded += take;
+        if (recorded === record.length) post({ audio: record });
+      }
+      return samples;
     }
 
-    async function begin({ mode, frames }) {
+    // The worklet drops what it holds: a new start, or the end, has nothing to do with it.
+    function clearMusic() {
+      if (audioPort) audioPort.postMessage({ clear: true });
+    }
+
+    function onAudioPort(port) {
+      audioPort = port;
+      audioPort.onmessage = ({ data }) => {
+        const samples = pull(data.frames);
+        audioPort.postMessage({ samples }, samples ? [samples.buffer] : []);
+      };
+    }
+
+    async function begin({ mode, frames, recordSeconds }) {
+      if (INTRO_TEST_PAGE && recordSeconds > 0) record = new Int16Array(Math.round(recordSeconds * 44100) * 2);
       if (mode === 'frames') {
         // Unpaced, for tests: the canvas then holds frame N and the show stays there.
         await start();
@@ -303,9 +301,10 @@
           onTap(data);
         } else if (data.type === 'blur') {
           onBlur();
-        } else if (data.type === 'pull') {
-          const samples = pull(data.frames);
-          post({ samples }, samples ? [samples.buffer] : []);
+        } else if (data.type === 'audio') {
+          onAudioPort(data.port);
+        } else if (data.type === 'visibility') {
+          onVisibility(data.hidden);
         } else {
           const value = answers[data.type](data);
           post({ id: data.id, value, state: { composed, ended } });
@@ -316,7 +315,9 @@
     };
   }
 
-  const params = new URLSearchParams(location.search);
+  // Only the page built for the tests reads its address's parameters.
+  const params = new URLSearchParams(INTRO_TEST_PAGE ? location.search : '');
+  const MAX_RECORD_SECONDS = 60;
   const canvas = document.getElementById('screen');
   const soundNote = document.getElementById('sound-note');
   const endScreen = document.getElementById('end');
@@ -327,7 +328,6 @@
 
   let worker = null;
   let audio = null;
-  const music = [];     // stretches of samples the worker rendered, not yet played
   const waiting = new Map(); // request id -> its promise's resolve
   let lastRequest = 0;
 
@@ -345,6 +345,8 @@
     return new Promise((resolve) => waiting.set(id, resolve));
   }
   test.step = (count) => ask('step', { count });
+  // The audio clock's time, for a test to tell how much music has been played since audioFrom.
+  if (INTRO_TEST_PAGE) test.audioTime = () => (audio ? audio.currentTime : null);
   test.pixels = () => ask('pixels');
   test.sync = () => ask('sync');
   window.introKeyScript = () => ask('script');
@@ -369,7 +371,9 @@
       document.body.appendChild(note);
     }
     if (data.handOver) handOver(data.handOver);
-    if (data.samples) music.push(data.samples);
+    if (INTRO_TEST_PAGE && data.audio) test.audio = data.audio;
+    // The release's own title names the tab.
+    if (data.title !== undefined) document.title = data.title.trim() || 'intro';
     if (data.id) {
       waiting.get(data.id)(data.value);
       waiting.delete(data.id);
@@ -413,10 +417,14 @@
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     canvas.classList.toggle('smooth', fit < 1);
-    // The sound prompt under the picture where there is room for it, else over its foot.
+    // The page's words grow with the picture (15 px for one picture's height of 480), the sound
+    // prompt under the picture where there is room for it, else over its foot.
+    const font = Math.max(15, Math.round(height / 32));
+    for (const note of [soundNote, endScreen]) note.style.fontSize = font + 'px';
     const below = (innerHeight + height) / 2;
-    soundNote.style.top = innerHeight - below >= 48 ? below + 12 + 'px' : '';
-    soundNote.style.bottom = innerHeight - below >= 48 ? '' : '12px';
+    const room = innerHeight - below >= font * 3.2;
+    soundNote.style.top = room ? below + font * 0.8 + 'px' : '';
+    soundNote.style.bottom = room ? '' : font * 0.8 + 'px';
   }
 
   function toggleFullScreen() {
@@ -431,49 +439,43 @@
   function startSound() {
     const resume = () => Promise.resolve(audio.resume()).catch(() => {});
     if (audio) {
-      if (audio.state !== 'running') resume();
+      if (audio.state !== 'running' && !document.hidden) resume();
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass || !worker) return;
     audio = new AudioContextClass({ sampleRate: SAMPLE_RATE });
+    if (!audio.audioWorklet) return;
     const hidePrompt = () => {
       if (audio.state === 'running') soundNote.style.display = 'none';
     };
     audio.addEventListener('statechange', hidePrompt);
-    const node = audio.createScriptProcessor(PULL_FRAMES, 0, 2);
-    const recordSeconds = Number(params.get('record') || 0);
-    const record = recordSeconds > 0 ? new Int16Array(Math.round(recordSeconds * SAMPLE_RATE) * 2) : null;
-    let recorded = 0;
-    const pull = () => worker.postMessage({ type: 'pull', frames: PULL_FRAMES });
-    pull();
-    node.onaudioprocess = (event) => {
-      pull();
-      const output = event.outputBuffer;
-      const left = output.getChannelData(0), right = output.getChannelData(1);
-      const samples = music.shift();
-      if (!samples) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      for (let i = 0; i < output.length; ++i) {
-        left[i] = samples[2 * i] / 32768;
-        right[i] = samples[2 * i + 1] / 32768;
-      }
-      if (record && recorded < record.length) {
-        const take = Math.min(record.length - recorded, samples.length);
-        record.set(samples.subarray(0, take), recorded);
-        recorded += take;
-        if (recorded === record.length) test.audio = record;
-      }
-    };
-    node.connect(audio.destination);
+    // Resumed within the gesture; the worklet joins once its script is in.
     resume();
-    hidePrompt();
+    ShowDriver.openMusic(audio, { testPage: INTRO_TEST_PAGE }).then(({ node, port }) => {
+      worker.postMessage({ type: 'audio', port }, [port]);
+      if (INTRO_TEST_PAGE) {
+        test.audioFrom = audio.currentTime;
+        test.musicWaiting = 0;  // the most music that waited in the worklet
+        node.port.onmessage = ({ data }) => { test.musicWaiting = Math.max(test.musicWaiting, data.waiting); };
+      }
+      hidePrompt();
+    }).catch(report);
+  }
+
+  // A hidden page neither composes nor plays: the show and its music stop together and go on
+  // together from where they were when the page is shown again.
+  function onVisibilityChange() {
+    const hidden = document.hidden;
+    if (worker) worker.postMessage({ type: 'visibility', hidden });
+    if (!audio) return;
+    Promise.resolve(hidden ? audio.suspend() : audio.resume()).catch(() => {});
   }
 
   function onKey(event, down) {
+    // Ctrl, Cmd or Alt with a key is the browser's (find, reload, a new tab): the show lets it be.
+    // Letting go of a key is always the show's, so that no key stays held.
+    if (down && (event.ctrlKey || event.metaKey || event.altKey)) return;
     if (down && (event.key === 'f' || event.key === 'F') && !event.repeat) {
       toggleFullScreen();
       return;
@@ -520,6 +522,7 @@
   document.addEventListener('dblclick', (event) => event.preventDefault());
   document.addEventListener('contextmenu', (event) => event.preventDefault());
   window.addEventListener('resize', resize);
+  document.addEventListener('visibilitychange', onVisibilityChange);
   document.addEventListener('fullscreenchange', resize);
   soundNote.addEventListener('click', startSound);
   document.getElementById('quit').addEventListener('click', () => {
@@ -551,14 +554,17 @@
     const module = await WebAssembly.compile(base64Bytes(document.getElementById('intro-wasm').textContent));
     const release = document.getElementById('intro-release');
     const pack = release ? base64Bytes(release.textContent.trim()) : null;
-    const source = new Blob([window.introWorkerPrelude || '', `(${showThread})()`], { type: 'text/javascript' });
+    const source = new Blob([window.introWorkerPrelude || '', `const ShowDriver = (${introShowDriver})();\n`,
+                             `(${showThread})()`], { type: 'text/javascript' });
     worker = new Worker(URL.createObjectURL(source));
     worker.onmessage = onShowMessage;
     worker.onerror = (event) => report(new Error(event.message));
     const offscreen = canvas.transferControlToOffscreen();
     const mode = params.has('frames') ? 'frames' : params.get('step') === 'manual' ? 'manual' : 'paced';
-    worker.postMessage({ type: 'begin', module, pack, canvas: offscreen, mode, frames: Number(params.get('frames')) },
-                       [offscreen]);
+    const recordSeconds = Math.min(MAX_RECORD_SECONDS, Number(params.get('record')) || 0);
+    worker.postMessage({ type: 'begin', module, pack, canvas: offscreen, mode, frames: Number(params.get('frames')),
+                         recordSeconds }, [offscreen]);
+    if (document.hidden) onVisibilityChange();
   }
 
   main().catch(report);

@@ -37,6 +37,11 @@ export default [
         .map((other) => [other, 'readonly'])),
     },
   })),
+  // The show driver both pages carry (platform/web/show_driver.js, put before their scripts).
+  {
+    files: ['platform/web/intro_page.js', 'tools/makerpage/maker_show.js'],
+    languageOptions: { globals: { introShowDriver: 'readonly', ShowDriver: 'readonly' } },
+  },
   {
     files: ['tools/makerpage/kit_worker.js'],
     languageOptions: { globals: { ...globals.worker } },

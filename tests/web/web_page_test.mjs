@@ -3,13 +3,18 @@
 // a web server, the keys, the music it hands Web Audio against introtool music, its pacing on
 // 120, 144 and 30 Hz displays, on a phone: the picture fitted, and taps walking the show whose
 // key script replays through introtool show to the same frames; and the software device's span
-// tests of the same web build in the browser's engine.
-//   node web_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]
+// tests of the same web build in the browser's engine. Most checks use the page built for the
+// tests (TEST_PAGE, which reads ?frames=, ?step=manual and ?record=); the shipped PAGE is checked
+// to read none of them, and both to be good citizens: keys with Ctrl, Cmd or Alt left to the
+// browser, a bounded audio queue, a hidden page that stops and goes on with its music in step.
+//   node web_page_test.mjs PAGE INTROTOOL WORKDIR [--test-page TEST_PAGE] [--screenshot FILE]
+// (TEST_PAGE defaults to intro-test.html beside PAGE.)
 // Exit status 0 when every check passes, 1 otherwise, 77 (under CI=true: 1) when the page or
 // playwright-core is missing (a build without the web preset).
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
@@ -19,11 +24,13 @@ const [pagePath, introtool, workDir] = process.argv.slice(2);
 const screenshotAt = process.argv.indexOf('--screenshot');
 const screenshotPath = screenshotAt > 0 ? process.argv[screenshotAt + 1] : null;
 if (!pagePath || !introtool || !workDir) {
-  console.error('usage: node web_page_test.mjs PAGE INTROTOOL WORKDIR [--screenshot FILE]');
+  console.error('usage: node web_page_test.mjs PAGE INTROTOOL WORKDIR [--test-page TEST_PAGE] [--screenshot FILE]');
   process.exit(2);
 }
-if (!fs.existsSync(pagePath)) {
-  skip(`no page at ${pagePath} (build the web preset)`);
+const testPageAt = process.argv.indexOf('--test-page');
+const testPagePath = testPageAt > 0 ? process.argv[testPageAt + 1] : path.join(path.dirname(pagePath), 'intro-test.html');
+for (const page of [pagePath, testPagePath]) {
+  if (!fs.existsSync(page)) skip(`no page at ${page} (build the web preset)`);
 }
 let chromium;
 try {
@@ -150,16 +157,26 @@ const browser = await launch('desktop-', { viewport: { width: 800, height: 600 }
 // A phone held upright: a 390x844 touch viewport at three device pixels to the CSS pixel.
 const phone = await launch('phone-', { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
                                        deviceScaleFactor: 3 });
-const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const pageUrl = pathToFileURL(path.resolve(testPagePath)).href;
+const shippedUrl = pathToFileURL(path.resolve(pagePath)).href;
 
-async function openPage(query, { display, context = browser, url = pageUrl } = {}) {
+// The worker's own script before the show's (window.introWorkerPrelude): `prelude`, and with
+// `display` a display clock of its own. The browser's word on a deprecated feature any page used
+// is kept in `deprecations`.
+const deprecations = [];
+async function openPage(query, { display, prelude, context = browser, url = pageUrl } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'warning' || message.type() === 'error') console.log(`page ${message.type()}: ${message.text()}`);
+    if (/deprecated/i.test(message.text())) deprecations.push(message.text());
+  });
+  if (prelude) await page.addInitScript((text) => { window.introWorkerPrelude = text; }, prelude);
   if (display) {
     // The display's refresh, made deterministic: the show's thread's requestAnimationFrame fires
     // on display time stepping 1000/hz ms, as fast as it takes it, for `seconds` of display time.
     await page.addInitScript(({ hz, seconds }) => {
-      window.introWorkerPrelude = `{
+      window.introWorkerPrelude = (window.introWorkerPrelude || '') + `{
         let tick = 0;
         self.requestAnimationFrame = (callback) => {
           if (tick >= ${Math.round(hz * seconds)}) {
@@ -310,6 +327,192 @@ async function phoneChecks() {
   await sideways.close();
 }
 
+// The shipped page reads no parameter of its address; the keys with Ctrl, Cmd or Alt are the
+// browser's; the music waits at most two stretches, whatever the worker's delays; a hidden page
+// stops the show and its music, and shown again they go on together.
+async function citizenChecks() {
+  // A link with the test parameters to the shipped page plays the show as any other link. Its
+  // tab reads the show's title, its icon is a PNG (the first ball of the starfield).
+  const dumped = execFileSync(introtool, ['release', 'dump', pagePath], { encoding: 'utf8' });
+  const ownTitle = dumped.match(/^title "(.*)"$/m)[1].trim().replace(/ +/g, ' ');
+  for (const query of ['?frames=17', '?step=manual', '?record=100000000']) {
+    const page = await openPage(query, { url: shippedUrl });
+    await page.waitForFunction(() => window.introTest.composed >= 60, null, { timeout: 30000, polling: 50 });
+    const seen = await page.evaluate(() => ({ audio: window.introTest.audio, test: 'audioTime' in window.introTest,
+                                              icon: document.querySelector('link[rel=icon]')?.href ?? '' }));
+    const title = await page.title();
+    check(seen.audio === null && !seen.test && title === ownTitle && seen.icon.startsWith('data:image/png;base64,iVBOR'),
+          `the shipped page ignores ${query}: the show plays on, in a tab named "${title}" with its icon`);
+    await page.close();
+  }
+
+  // Keys: a plain F toggles full screen; with Ctrl, Cmd or Alt, neither F nor the show's keys
+  // are the page's.
+  const keyCases = [
+    { keys: ['f'], fullScreen: 1, script: '' },
+    { keys: ['Control+f'], fullScreen: 0, script: '' },
+    { keys: ['Meta+f'], fullScreen: 0, script: '' },
+    { keys: ['Alt+f'], fullScreen: 0, script: '' },
+    { keys: ['Control+ArrowDown', 'Alt+Enter'], fullScreen: 0, script: '' },
+    { keys: ['ArrowDown'], fullScreen: 0, script: 'DOWN@11' },
+  ];
+  for (const c of keyCases) {
+    const page = await openPage('?step=manual');
+    await page.evaluate(() => {
+      window.fullScreenAsked = 0;
+      document.documentElement.requestFullscreen = () => {
+        ++window.fullScreenAsked;
+        return Promise.resolve();
+      };
+    });
+    await page.evaluate(() => window.introTest.step(10));
+    for (const key of c.keys) await page.keyboard.press(key);
+    await page.evaluate(() => window.introTest.step(10));
+    const asked = await page.evaluate(() => window.fullScreenAsked);
+    const script = await page.evaluate(() => window.introKeyScript());
+    check(asked === c.fullScreen && script === c.script,
+          `${c.keys.join(' ')}: full screen asked ${asked} time(s) (${c.fullScreen}), the show's keys "${script}"`);
+    await page.close();
+  }
+
+  // The worker, stalled: it answers nothing for 300 ms (six stretches' time), twice. The music
+  // waiting in the worklet stays at most two stretches, then and afterwards.
+  const stalledWorker = `{
+    const handOver = MessagePort.prototype.postMessage;
+    let replies = 0, handed = 0;
+    MessagePort.prototype.postMessage = function (message, transfer) {
+      if (message && message.samples) {
+        if (++replies % 20 === 0) {
+          const until = performance.now() + 300;
+          while (performance.now() < until) { /* a stalled worker */ }
+        }
+        handed += message.samples.length / 2;
+        self.postMessage({ state: { handed, replies } });
+      }
+      return handOver.call(this, message, transfer);
+    };
+  }\n`;
+  const slow = await openPage('', { prelude: stalledWorker });
+  await slow.mouse.click(400, 300);
+  await slow.waitForFunction(() => window.introTest.replies > 50, null, { timeout: 30000, polling: 50 });
+  const waited = await slow.evaluate(() => window.introTest.musicWaiting);
+  check(waited > 0 && waited <= 2 * 2048, `late music never piles up: at most ${waited} frames waited (2 stretches: 4096)`);
+  await slow.close();
+
+  // Hidden for two seconds behind another tab, and back: neither the frames nor the music moved
+  // meanwhile, and afterwards both go on at their pace, in step as they were. Playwright keeps
+  // every page it drives visible (it emulates focus), so this browser is driven over its
+  // DevTools protocol alone.
+  const counting = `{
+    const handOver = MessagePort.prototype.postMessage;
+    let handed = 0;
+    MessagePort.prototype.postMessage = function (message, transfer) {
+      if (message && message.samples) {
+        handed += message.samples.length / 2;
+        self.postMessage({ state: { handed } });
+      }
+      return handOver.call(this, message, transfer);
+    };
+  }\n`;
+  const bare = await bareBrowser();
+  try {
+    const shown = await bare.open(`${pageUrl}`, `window.introWorkerPrelude = ${JSON.stringify(counting)};`);
+    await bare.until(shown, 'window.introTest && window.introTest.done');
+    await bare.click(shown, 400, 300);
+    await bare.until(shown, 'window.introTest.handed > 44100');
+    const where = () => bare.evaluate(shown, `window.introTest.sync().then((frames) => ({ frames,
+      music: window.introTest.handed / 44100, hidden: document.hidden }))`);
+    const before = await where();
+    const other = await bare.open('about:blank');
+    await bare.front(other);
+    await bare.wait(300);
+    const hiddenFrom = await where();
+    await bare.wait(2000);
+    const hiddenTo = await where();
+    await bare.front(shown);
+    await bare.wait(2000);
+    const after = await where();
+    check(hiddenFrom.hidden && hiddenTo.hidden && !after.hidden, 'the page is hidden behind another tab and shown again');
+    check(hiddenTo.frames - hiddenFrom.frames <= 1 && hiddenTo.music - hiddenFrom.music <= 0.1,
+          `hidden for 2 s: ${hiddenTo.frames - hiddenFrom.frames} frames, ${(hiddenTo.music - hiddenFrom.music).toFixed(2)} s of music`);
+    const framesOn = (after.frames - hiddenTo.frames) / 60, musicOn = after.music - hiddenTo.music;
+    check(framesOn > 1.5 && musicOn > 1.5,
+          `shown again, the show and its music go on: ${framesOn.toFixed(2)} s of frames, ${musicOn.toFixed(2)} s of music`);
+    const lag = (at) => at.music - at.frames / 60;
+    check(Math.abs(lag(after) - lag(before)) <= 0.15,
+          `and in step: the music ${lag(before).toFixed(3)} s ahead of the frames before, ${lag(after).toFixed(3)} s after`);
+  } finally {
+    bare.close();
+  }
+}
+
+// Chromium on its DevTools protocol, without playwright: pages opened, brought to the front,
+// clicked and asked, nothing emulated.
+async function bareBrowser() {
+  const { ws: WebSocket } = createRequire(import.meta.url)('playwright-core/lib/utilsBundle');
+  const chrome = spawn(browserPath, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                                     '--remote-debugging-port=0', `--user-data-dir=${fs.mkdtempSync(path.join(userDataDir, 'bare-'))}`,
+                                     'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    chrome.stderr.on('data', (data) => {
+      text += data;
+      const found = text.match(/DevTools listening on (ws:\S+)/);
+      if (found) resolve(found[1]);
+    });
+    chrome.on('exit', () => reject(new Error(`chromium ended: ${text}`)));
+  });
+  const socket = new WebSocket(address);
+  await new Promise((resolve) => socket.on('open', resolve));
+  let lastId = 0;
+  const answers = new Map();
+  socket.on('message', (message) => {
+    const data = JSON.parse(message);
+    if (!answers.has(data.id)) return;
+    answers.get(data.id)(data);
+    answers.delete(data.id);
+  });
+  const send = (method, params = {}, sessionId = undefined) => new Promise((resolve, reject) => {
+    const id = ++lastId;
+    answers.set(id, (data) => (data.error ? reject(new Error(`${method}: ${data.error.message}`)) : resolve(data.result)));
+    socket.send(JSON.stringify({ id, method, params, sessionId }));
+  });
+  const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const evaluate = async (page, expression) => {
+    const { result, exceptionDetails } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true },
+                                                    page.sessionId);
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  };
+  return {
+    async open(url, before = '') {
+      const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+      const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+      await send('Page.enable', {}, sessionId);
+      if (before) await send('Page.addScriptToEvaluateOnNewDocument', { source: before }, sessionId);
+      await send('Page.navigate', { url }, sessionId);
+      return { targetId, sessionId };
+    },
+    front: (page) => send('Target.activateTarget', { targetId: page.targetId }),
+    async click(page, x, y) {
+      for (const type of ['mousePressed', 'mouseReleased']) {
+        await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 }, page.sessionId);
+      }
+    },
+    evaluate,
+    async until(page, expression, timeout = 30000) {
+      for (const start = Date.now(); !(await evaluate(page, `!!(${expression})`)); await wait(50)) {
+        if (Date.now() - start > timeout) throw new Error(`not within ${timeout} ms: ${expression}`);
+      }
+    },
+    wait,
+    close() {
+      socket.close();
+      chrome.kill();
+    },
+  };
+}
+
 try {
   // Frames 17 (the first drawn scene), 300 and 1000, stepped unpaced; 17 from a web server as
   // well as from file://.
@@ -317,7 +520,7 @@ try {
   const plain = introtoolFrames('plain', 1000, 100, null);
   const server = http.createServer((request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html' });
-    response.end(fs.readFileSync(pagePath));
+    response.end(fs.readFileSync(testPagePath));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const servedUrl = `http://127.0.0.1:${server.address().port}/intro.html`;
@@ -395,12 +598,15 @@ try {
   const release = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'examples', 'skybound',
                             'release.txt');
   const releasePage = path.join(workDir, 'release.html');
-  execFileSync(introtool, ['release', 'patch', pagePath, release, '--out', releasePage], { stdio: 'ignore' });
+  execFileSync(introtool, ['release', 'patch', testPagePath, release, '--out', releasePage], { stdio: 'ignore' });
   const releaseFrames = introtoolFrames('release', 300, 300, null, release);
   const releaseUrl = pathToFileURL(releasePage).href;
   const patched = await openPage('?frames=300', { url: releaseUrl });
   check(sameFrame(await canvasRgb(patched), releaseFrames(300)),
         'a page patched with a whole release draws frame 300 as introtool show --release');
+  const releaseTitle = await patched.title();
+  // (A tab's title has its runs of spaces collapsed.)
+  check(releaseTitle === '>> SKYBOUND RACER +12 <<', `and its tab reads the release's title: "${releaseTitle}"`);
   await patched.close();
   const releaseWav = path.join(workDir, 'release.wav');
   execFileSync(introtool, ['music', '--release', release, '--seconds', '2', '--out', releaseWav], { stdio: 'ignore' });
@@ -452,7 +658,18 @@ try {
   check(desk.screen.width === 1280 && desk.screen.height === 960 && !desk.smooth && !desk.scrolls &&
         !desk.controlsShown,
         `a 1280x960 window shows the picture at twice its size, sharp: ${JSON.stringify(desk.screen)}`);
+  // The sound prompt grows with the picture: 15 px on a picture 480 high, 60 px on one 1920 high.
+  for (const c of [{ width: 800, height: 600, font: 15 }, { width: 1280, height: 960, font: 30 },
+                   { width: 2560, height: 1920, font: 60 }]) {
+    await large.setViewportSize({ width: c.width, height: c.height });
+    await large.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const layout = await pageLayout(large);
+    check(layout.noteFont === c.font && inside(layout.note, { left: 0, top: 0, right: c.width, bottom: c.height }),
+          `a ${c.width}x${c.height} window: the sound prompt at ${layout.noteFont} px (${c.font} px), in the window`);
+  }
   await large.close();
+
+  await citizenChecks();
 
   await phoneChecks();
 
@@ -461,7 +678,7 @@ try {
   await refused.addInitScript(() => {
     WebAssembly.compile = () => Promise.reject(new WebAssembly.CompileError('no SIMD'));
   });
-  await refused.goto(pageUrl);
+  await refused.goto(shippedUrl);
   await refused.waitForFunction(() => window.introTest && window.introTest.error, null, { timeout: 30000, polling: 50 });
   const refusal = await refused.evaluate(() => {
     const note = document.getElementById('sound-note');
@@ -493,6 +710,9 @@ try {
   } else {
     console.log(`(no ${spansTest}: the span tests in the browser are left out)`);
   }
+
+  // The music went through an audio worklet: no page was told it uses a deprecated node.
+  check(deprecations.length === 0, `no page logs a deprecation: ${deprecations.join('; ') || 'none'}`);
 
   if (screenshotPath) {
     const shot = await openPage('?frames=700');
