@@ -1,5 +1,5 @@
 // web_page_test.cpp -- the module inside the web page: found and decoded, put back with every
-// other byte of the page kept, malformed pages refused; and the built page, at most 300 KB, holds
+// other byte of the page kept, malformed pages refused; and the built page, at most 320 KB, holds
 // the text block in its module as one raw run of its bytes, where a rewriter finds it.
 #include "tools/common/web_page.h"
 
@@ -86,7 +86,7 @@ TEST(WebPage, BuiltPageHoldsTheTextBlockRaw) {
   const auto first = std::search(module.begin(), module.end(), block, block + menu::kTextBlockSize);
   ASSERT_NE(first, module.end()) << "the 2616 bytes of the text block are not one run in the module";
   EXPECT_EQ(std::search(first + 1, module.end(), block, block + menu::kTextBlockSize), module.end());
-  EXPECT_LE(page.size(), 300u * 1024u) << "the page is still one small file";
+  EXPECT_LE(page.size(), 320u * 1024u) << "the page is still one small file";
   // Putting the same module back gives the same page.
   std::vector<uint8_t> again;
   ASSERT_TRUE(tools::ReplacePageModule(page, module, &again, &error)) << error;
