@@ -392,8 +392,8 @@
     let target = null;
     try {
       target = address ? new URL(address) : null;
-    } catch (error) {
-      target = null;
+    } catch {
+      target = null;  // not an address: nothing to follow
     }
     if (target && (target.protocol === 'http:' || target.protocol === 'https:')) window.location.assign(target.href);
   }
