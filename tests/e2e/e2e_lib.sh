@@ -241,13 +241,14 @@ e2e_shows_page() {
 }
 
 # The highlighted row sways (up to 16 pixels either way) and its glyphs rock, so the value's
-# place is not fixed; its width is. The row's white text (the balls are blue), right half of the
-# screen, columns with any white pixel; words are split by 6 or more empty columns (the gap
-# between the leader and the value is about 10, between letters at most 3); the last word of 8
-# or more columns is the value. "NO" measures 14 to 18, "YES" 19 to 25 over a sway's cycle.
+# place is not fixed; its width is. The row's white text (the balls are blue but for their highlights), right half of the
+# screen, in the 14 rows the glyphs cover, columns with any white pixel; words are split by 6 or
+# more empty columns (the gap between the leader and the value is about 10, between letters at
+# most 3); the last word of 8 or more columns is the value. Over a sway's cycle "NO" measures 14
+# to 16, "YES" 19 to 24.
 e2e_value_width() {
-  convert "$1" -crop "${3:-640x480+0+0}" +repage -scale 640x480 -crop "320x20+320+$(($2 * 24 - 6))" +repage -fx "min(min(r, g), b) > 0.7 ? 1 : 0" \
-    -scale 320x1! -depth 8 -compress none pgm:- 2>/dev/null | awk '
+  convert "$1" -crop "${3:-640x480+0+0}" +repage -scale 640x480 -crop "320x14+320+$(($2 * 24 - 3))" +repage \
+    -fx "min(min(r, g), b) > 0.7 ? 1 : 0" -scale 320x1! -depth 8 -compress none pgm:- 2>/dev/null | awk '
     NR > 3 { for (i = 1; i <= NF; i++) column[n++] = $i }
     END {
       width = 0; start = -1; last = -1; gap = 99
@@ -264,12 +265,18 @@ e2e_value_width() {
     }'
 }
 
+# Each the median over the frames of one state: a ball that passes behind the value's end can
+# make one frame's word wider.
 e2e_value_widths() {
-  mkdir -p "$E2E_WORK/widths"
-  "$1" show --release "$2" --frames 100 --keys RETURN@40 --png-every 20 --png-dir "$E2E_WORK/widths" >/dev/null 2>&1
-  E2E_WIDTH_NO=$(e2e_value_width "$E2E_WORK/widths/frame-000040.png" 8)
-  E2E_WIDTH_YES=$(e2e_value_width "$E2E_WORK/widths/frame-000100.png" 8)
-  rm -rf "$E2E_WORK/widths"
+  local frames=$E2E_WORK/widths
+  mkdir -p "$frames"
+  "$1" show --release "$2" --frames 200 --keys RETURN@100 --png-every 10 --png-dir "$frames" >/dev/null 2>&1
+  local frame widths_no=() widths_yes=()
+  for frame in 30 40 50 60 70 80 90; do widths_no+=("$(e2e_value_width "$frames/frame-0000$frame.png" 8)"); done
+  for frame in 110 120 130 140 150 160 170; do widths_yes+=("$(e2e_value_width "$frames/frame-000$frame.png" 8)"); done
+  rm -rf "$frames"
+  E2E_WIDTH_NO=$(printf '%s\n' "${widths_no[@]}" | sort -n | sed -n 4p)
+  E2E_WIDTH_YES=$(printf '%s\n' "${widths_yes[@]}" | sort -n | sed -n 4p)
   ((E2E_WIDTH_NO > 0 && E2E_WIDTH_YES > E2E_WIDTH_NO))
 }
 

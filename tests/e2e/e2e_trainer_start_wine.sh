@@ -88,7 +88,8 @@ run_pages() {
   e2e_wait_for_shot 60 "$work/menu.png" shows_menu || return 1
   # No window manager gives the unmanaged window the keyboard: give it explicitly.
   e2e_x xdotool windowfocus "$window" 2>/dev/null
-  why="RETURN: no screenshot within $(e2e_ms 10) ms shows the first option switched (its value measures $(e2e_value_width "$work/menu.png" 8); introtool's NO $E2E_WIDTH_NO, YES $E2E_WIDTH_YES)"
+  why="RETURN: no screenshot within $(e2e_ms 10) ms shows the first option switched (its value"
+  why+=" measures $(e2e_value_width "$work/menu.png" 8); introtool's NO $E2E_WIDTH_NO, YES $E2E_WIDTH_YES)"
   e2e_hold Return 10 e2e_shot_shows "$work/switched.png" e2e_shows_yes 640x480+0+0 || return 1
   why="SPACE: no screenshot within $(e2e_ms 10) ms shows the credits page"
   e2e_hold space 10 e2e_shot_shows "$work/credits.png" shows_credits || return 1
