@@ -18,6 +18,9 @@
 #                                    OPTIONs; exports DISPLAY and sets $E2E_DISPLAY; skips
 #                                    when none starts
 #   e2e_x CMD...                     runs an X client (xdotool, import) on our display only
+#   e2e_hold KEY SECONDS CHECK...    holds KEY down until CHECK... succeeds or the scaled
+#                                    deadline passes (status 1), as a person would: a program
+#                                    that reads the keys' state once a frame misses no hold
 #   e2e_now_ms                       milliseconds since the epoch
 #
 # Works under bash 4 and later: Linux, and MSYS/Cygwin or Wine wrappers (no X server needed
@@ -159,16 +162,31 @@ e2e_start_xvfb() {
 
 e2e_x() { DISPLAY=$E2E_DISPLAY "$@"; }
 
+e2e_hold() {
+  local key=$1 seconds=$2 seen=0
+  shift 2
+  e2e_x xdotool keydown "$key" 2>/dev/null
+  e2e_wait_for "$seconds" "$@" && seen=1
+  e2e_x xdotool keyup "$key" 2>/dev/null
+  ((seen))
+}
+
 # --- Screenshots and what they show.
 #
 #   e2e_shot FILE                    a screenshot of our display's root window into FILE
 #   e2e_wait_for_shot SECONDS FILE CHECK...
 #                                    takes screenshots into FILE until CHECK... FILE succeeds or
 #                                    the scaled deadline passes (status 1; FILE holds the last)
-#   e2e_page PICTURE [AREA]          which page of the show PICTURE holds: menu, credits or
+#   e2e_page PICTURE [AREA [TITLE]]  which page of the show PICTURE holds: menu, credits or
 #                                    neither; AREA (WxH+X+Y, 640x480+0+0 unless given) is where
-#                                    the show's picture lies in it, at any whole scale
-#   e2e_shows_page PAGE AREA PICTURE succeeds when PICTURE holds PAGE (a CHECK for the above)
+#                                    the show's picture lies in it, at any whole scale; TITLE the
+#                                    menu title's colour (RRGGBB, the default text's FFFF00)
+#   e2e_shows_page PAGE AREA [TITLE] PICTURE  succeeds when PICTURE holds PAGE (a CHECK)
+#   e2e_value_width PICTURE ROW [AREA]  the width in pixels of the last word of the menu's grid
+#                                    row ROW (8 = the first option): "YES" is wider than "NO"
+#   e2e_value_widths INTROTOOL RELEASE  introtool's widths of the first option's value before
+#                                    and after RETURN, in $E2E_WIDTH_NO and $E2E_WIDTH_YES
+#   e2e_shows_yes AREA PICTURE       succeeds when PICTURE's first value is nearer "YES"
 #   e2e_show_area                    the AREA of a full-screen show on our display: the largest
 #                                    whole scale of 640x480, centred
 
@@ -186,12 +204,13 @@ e2e_wait_for_shot() {
   e2e_wait_for "$seconds" e2e_shot_shows "$shot" "$@"
 }
 
-# The default text's two pages differ where both put their first lines: row 6 holds the menu's
-# yellow title or the credits' magenta heading, and the first credit line (y = 174) has white
+# The two pages differ where both put their first lines: row 6 holds the menu's title (yellow in
+# the default text; a release names its own colour) or the credits' magenta heading, and the first credit line (y = 174) has white
 # text where the menu has only the gap above its options. Each count is the fraction of pixels of
 # a 320x14 strip at x = 160 in the colour; the cross-fade's middle frames are neither page.
 e2e_page() {
-  local picture=$1 area=${2:-640x480+0+0}
+  local picture=$1 area=${2:-640x480+0+0} title=${3:-FFFF00}
+  local red=$((16#${title:0:2})) green=$((16#${title:2:2})) blue=$((16#${title:4:2}))
   local show=$E2E_WORK/page.png
   convert "$picture" -crop "$area" +repage -scale 640x480 "$show" 2>/dev/null || {
     echo neither
@@ -199,7 +218,9 @@ e2e_page() {
   }
   local strip=(-format "%[fx:mean]" info:)
   local yellow magenta white
-  yellow=$(convert "$show" -crop 320x14+160+142 +repage -fx "(r > 0.6 && g > 0.6 && b < 0.4) ? 1 : 0" \
+  # Within 0.4 of the title's colour in each channel (for yellow: r > 0.6, g > 0.6, b < 0.4).
+  yellow=$(convert "$show" -crop 320x14+160+142 +repage \
+    -fx "(abs(r - $red / 255) < 0.4 && abs(g - $green / 255) < 0.4 && abs(b - $blue / 255) < 0.4) ? 1 : 0" \
     -colorspace gray "${strip[@]}")
   magenta=$(convert "$show" -crop 320x14+160+142 +repage -fx "(r > 0.6 && g < 0.35 && b > 0.45) ? 1 : 0" \
     -colorspace gray "${strip[@]}")
@@ -213,7 +234,54 @@ e2e_page() {
   }'
 }
 
-e2e_shows_page() { [ "$(e2e_page "$3" "$2")" = "$1" ]; }
+e2e_shows_page() {
+  local page=$1 area=$2 title=""
+  shift 2
+  [ $# -gt 1 ] && title=$1 && shift
+  [ "$(e2e_page "$1" "$area" "$title")" = "$page" ]
+}
+
+# The highlighted row sways (up to 16 pixels either way) and its glyphs rock, so the value's
+# place is not fixed; its width is. The row's white text (the balls are blue but for their highlights), right half of the
+# screen, in the 14 rows the glyphs cover, columns with any white pixel; words are split by 6 or
+# more empty columns (the gap between the leader and the value is about 10, between letters at
+# most 3); the last word of 8 or more columns is the value. Over a sway's cycle "NO" measures 14
+# to 16, "YES" 19 to 24.
+e2e_value_width() {
+  convert "$1" -crop "${3:-640x480+0+0}" +repage -scale 640x480 -crop "320x14+320+$(($2 * 24 - 3))" +repage \
+    -fx "min(min(r, g), b) > 0.7 ? 1 : 0" -scale 320x1! -depth 8 -compress none pgm:- 2>/dev/null | awk '
+    NR > 3 { for (i = 1; i <= NF; i++) column[n++] = $i }
+    END {
+      width = 0; start = -1; last = -1; gap = 99
+      for (x = 0; x <= n; x++) {
+        if (x < n && column[x] > 0) {
+          if (gap >= 6) start = x
+          last = x
+          gap = 0
+        } else if (++gap == 6 || x == n) {
+          if (start >= 0 && last - start + 1 >= 8) width = last - start + 1
+        }
+      }
+      print width
+    }'
+}
+
+# Each the median over the frames of one state: a ball that passes behind the value's end can
+# make one frame's word wider.
+e2e_value_widths() {
+  local frames=$E2E_WORK/widths
+  mkdir -p "$frames"
+  "$1" show --release "$2" --frames 200 --keys RETURN@100 --png-every 10 --png-dir "$frames" >/dev/null 2>&1
+  local frame widths_no=() widths_yes=()
+  for frame in 30 40 50 60 70 80 90; do widths_no+=("$(e2e_value_width "$frames/frame-0000$frame.png" 8)"); done
+  for frame in 110 120 130 140 150 160 170; do widths_yes+=("$(e2e_value_width "$frames/frame-000$frame.png" 8)"); done
+  rm -rf "$frames"
+  E2E_WIDTH_NO=$(printf '%s\n' "${widths_no[@]}" | sort -n | sed -n 4p)
+  E2E_WIDTH_YES=$(printf '%s\n' "${widths_yes[@]}" | sort -n | sed -n 4p)
+  ((E2E_WIDTH_NO > 0 && E2E_WIDTH_YES > E2E_WIDTH_NO))
+}
+
+e2e_shows_yes() { ((2 * $(e2e_value_width "$2" 8 "$1") > E2E_WIDTH_NO + E2E_WIDTH_YES)); }
 
 e2e_show_area() {
   local width height scale

@@ -16,7 +16,7 @@ trainer=$build/trainer
 [ -x "$intro" ] || e2e_skip "no $intro (configured without the SDL show?)"
 [ -x "$introtool" ] || e2e_skip "no $introtool"
 [ -x "$trainer" ] || e2e_skip "no $trainer"
-e2e_require Xvfb openbox xdotool import identify
+e2e_require Xvfb openbox xdotool import convert
 e2e_init e2e_trainer_start
 work=$E2E_WORK
 e2e_calibrate "$intro" 300 "$introtool" show --frames 60
@@ -30,30 +30,34 @@ if ! "$introtool" release patch "$intro" "$source_dir/examples/trainer/release.t
 fi
 chmod +x "$work/release/intro"
 
-e2e_start_xvfb 1280x1024x24
+# The first option's value as introtool draws it before and after RETURN ("NO", "YES"): a
+# screenshot shows the switch when its value is nearer the second. The title's colour tells the
+# menu page.
+e2e_value_widths "$introtool" "$source_dir/examples/trainer/release.txt" ||
+  e2e_fail "introtool's frames: the first value measures $E2E_WIDTH_NO before RETURN, $E2E_WIDTH_YES after"
+title_colour=$(awk '$1 == "colour" { sub(/^#/, "", $2); print $2 }' "$source_dir/examples/trainer/release.txt")
+
+# Keys are held until what they do is seen, so the server repeats none.
+e2e_start_xvfb 1280x1024x24 -r
 e2e_background openbox --sm-disable >"$work/openbox.log" 2>&1
 e2e_wait_for 10 e2e_x xdotool get_num_desktops >/dev/null 2>&1 || e2e_skip "openbox did not start"
 
-# The show reads the keyboard once it draws its scene (the screen is no longer all black).
-screen_drawn() {
-  e2e_running "$show_pid" || return 1
-  e2e_x import -window root "$work/shot.png" 2>/dev/null || return 1
-  local brightest
-  brightest=$(identify -format '%[max]' "$work/shot.png" 2>/dev/null)
-  [ -n "$brightest" ] && [ "$brightest" != 0 ]
-}
-
-# SPACE until the show has gone (two presses lead through the credits to the exit fade).
-tap_space() {
-  e2e_ended "$show_pid" && return 0
-  e2e_x xdotool keydown space keyup space 2>/dev/null
-  e2e_wait_for 0.1 e2e_ended "$show_pid"
-}
+area=$(e2e_show_area)
+shows_menu() { e2e_running "$show_pid" && e2e_shows_page menu "$area" "$title_colour" "$1"; }
+shows_credits() { e2e_running "$show_pid" && e2e_shows_page credits "$area" "$title_colour" "$1"; }
+ended() { e2e_ended "$show_pid"; }
 
 # One run: the trainer beside the show as `trainer` says (copied, missing, not executable),
 # RETURN on the first option, then `ending` (pages: SPACE until the end; esc: SPACE to the
-# credits, then ESC). Sets status, and report (the trainer's, "" when it did not run).
+# credits, then ESC). Sets status, and report (the trainer's, "" when it did not run); fails with
+# the reason in $why, the show stopped.
 run_show() {
+  run_pages "$@" && return 0
+  kill "$show_pid" 2>/dev/null
+  wait "$show_pid" 2>/dev/null
+  return 1
+}
+run_pages() {
   local trainer_state=$1 ending=$2
   rm -f "$work/report.txt" "$work/release/trainer"
   case $trainer_state in
@@ -67,18 +71,23 @@ run_show() {
     head -n 1)
   status=none
   report=""
+  why="no visible DXapp window within $((10 * E2E_SLOWNESS)) s"
   [ -n "$window" ] || return 1
-  e2e_wait_for 10 screen_drawn || return 1
+  # The menu reads the keys once the scene draws it. RETURN is held until the first option's
+  # value is seen switched (a held RETURN toggles again only 401 frames later), each SPACE until
+  # its page is seen, ESC and the last SPACE until the show has gone.
+  why="no screenshot within $(e2e_ms 10) ms shows the menu page"
+  e2e_wait_for_shot 10 "$work/menu.png" shows_menu || return 1
   e2e_x xdotool windowactivate --sync "$window" 2>/dev/null
-  # RETURN and the first SPACE may reach the show in one frame: the menu keys are read first.
-  e2e_x xdotool key Return 2>/dev/null
-  if [ "$ending" = esc ]; then
-    e2e_x xdotool key space 2>/dev/null
-    e2e_x xdotool key Escape 2>/dev/null
-  else
-    e2e_wait_for 20 tap_space
-  fi
-  e2e_wait_exit "$show_pid" 20 || { kill "$show_pid" 2>/dev/null; return 1; }
+  why="RETURN: no screenshot within $(e2e_ms 10) ms shows the first option switched"
+  e2e_hold Return 10 e2e_shot_shows "$work/switched.png" e2e_shows_yes "$area" || return 1
+  why="SPACE: no screenshot within $(e2e_ms 10) ms shows the credits page"
+  e2e_hold space 10 e2e_shot_shows "$work/credits.png" shows_credits || return 1
+  local last=space
+  [ "$ending" = esc ] && last=Escape
+  why="$last on the credits page: the show still running after $(e2e_ms 20) ms"
+  e2e_hold "$last" 20 ended || return 1
+  e2e_wait_exit "$show_pid" 20 || return 1
   status=$E2E_STATUS
   report=$(cat "$work/report.txt" 2>/dev/null)
   return 0
@@ -100,7 +109,7 @@ for case in "${cases[@]}"; do
   want_report=${want_report%|*}
   what="trainer $state, $ending"
   if ! run_show "$state" "$ending"; then
-    e2e_fail "$what: the show did not start or did not end: $(cat "$work/intro.err")"
+    e2e_fail "$what: $why: $(cat "$work/intro.err")"
     continue
   fi
   err=$(cat "$work/intro.err")
