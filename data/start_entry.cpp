@@ -23,6 +23,23 @@ bool HasControl(const std::string& word) {
   return false;
 }
 
+// A word with control characters as a message shows it: each of them as \xNN, so the message
+// stays one line.
+std::string Shown(const std::string& word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : word) {
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // "x.bat", "x.CMD", and the names Windows reads as them ("x.bat." and "x.bat ": it drops
 // trailing dots and spaces from a file name).
 bool IsBatchFile(std::string name) {
@@ -41,7 +58,7 @@ bool IsWebAddress(const std::string& word) {
 
 std::string StartTargetProblem(const std::string& word) {
   if (word.empty()) return "the start line names no program";
-  if (HasControl(word)) return "control characters in '" + word + "'";
+  if (HasControl(word)) return "control characters in '" + Shown(word) + "'";
   if (IsWebAddress(word)) {
     if (word.find(' ') != std::string::npos) return "a space in the address (write it as %20)";
     return "";
@@ -76,7 +93,7 @@ std::string StartTargetProblem(const std::string& word) {
 }
 
 std::string StartArgumentProblem(const std::string& word) {
-  if (HasControl(word)) return "control characters in the argument '" + word + "'";
+  if (HasControl(word)) return "control characters in the argument '" + Shown(word) + "'";
   return "";
 }
 

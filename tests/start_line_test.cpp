@@ -87,9 +87,9 @@ TEST(StartLineTest, CheckRefusesEachBadLineAtItsLine) {
       {"start \"trainer.exe:stream\"",
        "release.txt:15: error: start: 'trainer.exe:' is not followed: the start line names a file in the "
        "program's own folder, or an http: or https: address\n"},
-      {"start \"tr\\x09iner\"", "release.txt:15: error: start: control characters in 'tr\tiner'\n"},
+      {"start \"tr\\x09iner\"", "release.txt:15: error: start: control characters in 'tr\\x09iner'\n"},
       {"start trainer \"a\\x0Ab\"",
-       "release.txt:15: error: start: control characters in the argument 'a\nb'\n"},
+       "release.txt:15: error: start: control characters in the argument 'a\\x0Ab'\n"},
       {"start \"https://example.org/\" \"--x\"",
        "release.txt:15: error: start: an address takes no arguments\n"},
       {"start \"https://example.org/a b\"",
@@ -157,7 +157,7 @@ TEST(StartLineTest, HostileEntryIsDamage) {
        "file "
        "in the program's own folder, or an http: or https: address"},
       {std::string("t\0a\nb\0", 6),
-       "the release pack's start entry is refused: control characters in the argument 'a\nb'"},
+       "the release pack's start entry is refused: control characters in the argument 'a\\x0Ab'"},
       {std::string(5000, 'a') + std::string("\0", 1),
        "the release pack's start entry is 5001 bytes; at most 4096 are accepted"},
   };
