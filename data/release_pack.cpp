@@ -7,8 +7,9 @@
 
 namespace data {
 
-const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING"};
-const char* const kPackEntryNames[kPackEntryCount] = {"logo", "signature", "song", "ring text"};
+const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING", "FNT8", "FN12", "FN16", "BALL"};
+const char* const kPackEntryNames[kPackEntryCount] = {"logo",      "signature",  "song",       "ring text",
+                                                      "8-px font", "12-px font", "16-px font", "balls"};
 
 namespace {
 
@@ -34,13 +35,12 @@ PackState Damaged(std::string* why, const std::string& text) {
 
 size_t MaxPackEntryBytes(int entry) {
   switch (entry) {
-    case kPackLogo:
-    case kPackSignature:
-      return kMaxPackPictureBytes;
     case kPackSong:
       return kMaxPackSongBytes;
-    default:
+    case kPackRing:
       return kPackRingBytes;
+    default:
+      return kMaxPackPictureBytes;
   }
 }
 

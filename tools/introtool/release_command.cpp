@@ -1,5 +1,5 @@
 // release_command.cpp -- introtool release dump|check|patch|preview|fonts: a built program's
-// release (texts, logo, signature, song, ring text) as a readable file and files beside it,
+// release (texts, pictures, song, ring text) as a readable file and files beside it,
 // checked, previewed by the show's own code, and written into any of our programs.
 // "introtool text" is the same command under its first name.
 #include <cstdio>
@@ -56,23 +56,16 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     const std::size_t slash = options.out.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : options.out.substr(0, slash + 1);
   }();
-  const struct {
-    const char* key;
-    const char* file;
-    const std::vector<uint8_t>& bytes;
-  } files[] = {{"logo", "logo.gif", assets.logo},
-               {"signature", "signature.gif", assets.signature},
-               {"song", "song.fc14", assets.song}};
-  std::string names[3];
-  for (int k = 0; k < 3; ++k) {
-    const auto& file = files[k];
-    if (file.bytes.empty()) {
+  std::string names[kAssetFileCount];
+  for (int k = 0; k < kAssetFileCount; ++k) {
+    const std::vector<uint8_t>& bytes = AssetFile(assets, k);
+    if (bytes.empty()) {
       std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n",
-                   kPrefix, options.input.c_str(), file.key);
+                   kPrefix, options.input.c_str(), k < app::kReleasePictureCount ? kPictureKeys[k] : "song");
       continue;
     }
-    const std::string path = options.assets + "/" + file.file;
-    if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
+    const std::string path = options.assets + "/" + kAssetFileNames[k];
+    if (!WriteFile(path, bytes)) return Failure("cannot write " + path) == 0;
     names[k] = NameFrom(folder, path);
   }
   *lines += DumpAssetLines(assets, names);
@@ -165,7 +158,7 @@ int ReleasePatch(const ReleasePatchOptions& options) {
 Command AddReleaseCommand(CLI::App& root) {
   CLI::App* release = root.add_subcommand(
       "release",
-      "A program's release (texts, logo, signature, song, ring text) as a readable file, and back into a "
+      "A program's release (texts, pictures, song, ring text) as a readable file, and back into a "
       "program.");
   release->alias("text");
   release->require_subcommand(1);

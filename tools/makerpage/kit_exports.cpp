@@ -119,8 +119,9 @@ EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
   Output(ProblemsJson(problems));
   std::string named = "{";
   const tools::TextDocument& doc = release.doc;
-  for (const auto& [key, field] :
-       {std::pair{"logo", &doc.logo}, {"signature", &doc.signature}, {"song", &doc.song}}) {
+  for (int k = 0; k <= tools::kPictureKeyCount; ++k) {
+    const char* key = k < tools::kPictureKeyCount ? tools::kPictureKeys[k] : "song";
+    const tools::Field* field = k < tools::kPictureKeyCount ? &doc.pictures[k] : &doc.song;
     if (field->line == 0) continue;
     if (named.size() > 1) named += ',';
     named += std::string("\"") + key + "\":{\"name\":" + Json(field->text) +
@@ -174,14 +175,14 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   if (!file.packDamage.empty())
     notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
-  const std::string text = tools::DumpText(tools::BlockOf(file.body), &notes) +
-                           tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"});
+  std::string names[tools::kAssetFileCount];
+  for (int k = 0; k < tools::kAssetFileCount; ++k) names[k] = tools::kAssetFileNames[k];
+  const std::string text =
+      tools::DumpText(tools::BlockOf(file.body), &notes) + tools::DumpAssetLines(assets, names);
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");
-  Output(assets.logo);
-  Output(assets.signature);
-  Output(assets.song);
+  for (int k = 0; k < tools::kAssetFileCount; ++k) Output(tools::AssetFile(assets, k));
   return 1;
 }
 
