@@ -81,6 +81,12 @@ grep -vE '^(font8|font12|font16|balls) ' "$release" >"$work/no-fonts.txt"
 "$introtool" show --release "$work/no-fonts.txt" --frames 300 --trace "$work/no-fonts.trace" 2>/dev/null ||
   e2e_fail "show --release without the fonts"
 cmp -s "$work/patched.trace" "$work/no-fonts.trace" && e2e_fail "the patched introtool draws the program's own fonts and balls"
+# The fonts sheet draws the release's fonts; without font lines, the program's.
+"$introtool" release fonts --out "$work/own-fonts.png" &&
+  "$introtool" release fonts "$work/no-fonts.txt" --out "$work/no-fonts.png" 2>/dev/null &&
+  "$introtool" release fonts "$release" --out "$work/release-fonts.png" 2>/dev/null || e2e_fail "release fonts"
+cmp -s "$work/own-fonts.png" "$work/no-fonts.png" || e2e_fail "release fonts of a release without font lines differs"
+cmp -s "$work/own-fonts.png" "$work/release-fonts.png" && e2e_fail "release fonts does not draw the release's fonts"
 "$patched_tool" music --seconds 10 --out "$work/patched.wav" || e2e_fail "the patched introtool's music"
 "$introtool" music --release "$release" --seconds 10 --out "$work/release.wav" 2>/dev/null || e2e_fail "music --release"
 "$introtool" music --seconds 10 --out "$work/own.wav" || e2e_fail "the unpatched music"

@@ -42,7 +42,8 @@ struct ReleasePreviewOptions {
 };
 int ReleasePreview(const ReleasePreviewOptions& options);
 
-// A picture of the three fonts' characters, each with the key that types it.
-int ReleaseFonts(const std::string& out);
+// A picture of the three fonts' characters, each with the key that types it: the program's own
+// fonts, or those of the release file `file` (its lines left out: the program's).
+int ReleaseFonts(const std::string& file, const std::string& out);
 
 }  // namespace tools

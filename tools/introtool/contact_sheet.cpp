@@ -1,6 +1,7 @@
 // contact_sheet.cpp -- introtool release preview and fonts: a release drawn by the show's own
 // code on one contact sheet (menu, scrolled menu, credits, scroller, with the release's logo,
-// signature and ring), and the three fonts with the key that types each character.
+// signature and ring), and the three fonts (the program's or a release's) with the key that
+// types each character.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -81,13 +82,17 @@ struct FontSheet {
   std::vector<uint32_t> texels;
 };
 
-bool LoadFont(FontSheet* font) {
-  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
-    if (std::strcmp(picture.name, font->picture) == 0) {
-      gfx::GifDecoder decoder;
-      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
-                                      &font->texels) == gfx::PictureError::None;
-    }
+// The font as the show loads it: the release's picture (`content`) where it brings one, else
+// the program's own.
+bool LoadFont(const app::ShowContent& content, FontSheet* font) {
+  for (int i = 0; i < gfx::kEmbeddedPictureCount; ++i) {
+    const gfx::EmbeddedPicture& picture = gfx::kEmbeddedPictures[i];
+    if (std::strcmp(picture.name, font->picture) != 0) continue;
+    const core::ByteView given = content.pictures[i];
+    const core::ByteView bytes = given.empty() ? core::ByteView{picture.data, *picture.size} : given;
+    gfx::GifDecoder decoder;
+    return font->texture.LoadPixels(decoder, bytes.data, bytes.size, picture.alphaMode, &font->texels) ==
+           gfx::PictureError::None;
   }
   return false;
 }
@@ -131,18 +136,27 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
 
 }  // namespace
 
-int ReleaseFonts(const std::string& out) {
+int ReleaseFonts(const std::string& file, const std::string& out) {
+  Release release;
+  if (!file.empty()) {
+    std::string report;
+    const bool ok = LoadRelease(file, &release, &report);
+    std::fputs(report.c_str(), stderr);
+    if (!ok) return 1;
+  }
+  const app::ShowContent content = ShowContentOf(release);
   FontSheet fonts[] = {
       {"font16", gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
       {"font12", gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
       {"font8", gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
   };
-  for (FontSheet& font : fonts) {
-    if (!LoadFont(&font))
-      return Failure(std::string("the embedded ") + font.picture + " picture does not decode");
+  // The captions and keys in the program's own fonts, readable whatever the release's are.
+  FontSheet font12 = {"font12", gfx::Font12Charset, 9, 8, 12, "", {}, {}};
+  FontSheet font8 = {"font8", gfx::Font8Charset, 8, 8, 8, "", {}, {}};
+  for (FontSheet* font : {&fonts[0], &fonts[1], &fonts[2], &font12, &font8}) {
+    if (!LoadFont(font == &font12 || font == &font8 ? app::ShowContent() : content, font))
+      return Failure(std::string("the ") + font->picture + " picture does not decode");
   }
-  const FontSheet& font12 = fonts[1];
-  const FontSheet& font8 = fonts[2];
   constexpr int kScale = 3, kPerRow = 26, kBox = 56, kMargin = 16;
   const int sheetWidth = 2 * kMargin + kPerRow * kBox;
   int sheetHeight = kMargin;

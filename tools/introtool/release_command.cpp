@@ -215,11 +215,16 @@ Command AddReleaseCommand(CLI::App& root) {
       "Example:\n"
       "  introtool release preview release.txt --out sheet.png");
   auto fontsOut = std::make_shared<std::string>();
-  CLI::App* fontsApp = release->add_subcommand("fonts", "Draws every character of the three fonts");
+  auto fontsFile = std::make_shared<std::string>();
+  CLI::App* fontsApp = release->add_subcommand(
+      "fonts", "Draws every character of the three fonts: the program's, or those a release file names");
+  fontsApp->add_option("FILE", *fontsFile, "A release file whose font lines are drawn")
+      ->check(tools::ExistingFile());
   fontsApp->add_option("--out", *fontsOut, "The picture")->required()->type_name("FONTS.png");
   fontsApp->footer(
-      "Example:\n"
-      "  introtool release fonts --out fonts.png");
+      "Examples:\n"
+      "  introtool release fonts --out fonts.png\n"
+      "  introtool release fonts release.txt --out my-fonts.png");
   release->footer(
       "Examples:\n"
       "  introtool release dump intro.exe --out release.txt --assets parts\n"
@@ -238,7 +243,7 @@ Command AddReleaseCommand(CLI::App& root) {
                      return ReleasePatch(*patch);
                    }
                    if (previewApp->parsed()) return ReleasePreview(*preview);
-                   if (fontsApp->parsed()) return ReleaseFonts(*fontsOut);
+                   if (fontsApp->parsed()) return ReleaseFonts(*fontsFile, *fontsOut);
                    return static_cast<int>(kExitUsage);
                  }};
 }
