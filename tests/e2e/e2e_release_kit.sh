@@ -35,6 +35,18 @@ for picture in font8 font12 font16 balls; do
   echo "$picture art/$picture.gif" >>"$work/release.txt"
 done
 release=$work/release.txt
+# The templates: each NAME.png is a picture the release takes as it is, without a warning.
+mkdir -p "$work/templates"
+cp "$work"/{logo.png,signature.gif,song.fc14} "$work/templates/"
+grep -vE '^(font8|font12|font16|balls) ' "$release" >"$work/templates/release.txt"
+for picture in font8 font12 font16 balls; do
+  "$introtool" release template "$picture" --out "$work/templates" || e2e_fail "template $picture"
+  [ -s "$work/templates/$picture-grid.png" ] && [ -s "$work/templates/$picture-guide.png" ] ||
+    e2e_fail "template $picture: no grid or guide"
+  echo "$picture $picture.png" >>"$work/templates/release.txt"
+done
+"$introtool" release check "$work/templates/release.txt" 2>"$work/templates.err" || e2e_fail "the templates' check"
+grep -q warning "$work/templates.err" && e2e_fail "the templates draw warnings: $(cat "$work/templates.err")"
 "$introtool" release check "$release" 2>"$work/check.err" || e2e_fail "check: $(cat "$work/check.err")"
 
 # Every program there is: patched, taken apart and made again, patched twice.

@@ -46,4 +46,10 @@ int ReleasePreview(const ReleasePreviewOptions& options);
 // fonts, or those of the release file `file` (its lines left out: the program's).
 int ReleaseFonts(const std::string& file, const std::string& out);
 
+// The drawing templates of a font or the balls (NAME: font8, font12, font16, balls) into `dir`:
+// NAME.png, the program's own at the real size to draw over; NAME-grid.png, a layer of the same
+// size marking the cells and shading what the show never draws; NAME-guide.png, the cells
+// enlarged with the character each holds named above it.
+int ReleaseTemplate(const std::string& name, const std::string& dir);
+
 }  // namespace tools

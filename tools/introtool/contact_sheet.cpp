@@ -15,10 +15,13 @@
 #include "menu/text_block.h"
 #include "platform/dx_types.h"
 #include "scene/scene_layout.h"
+#include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/show_run.h"
 #include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/picture_cells.h"
+#include "tools/releasekit/text_format.h"
 
 namespace tools {
 namespace {
@@ -244,6 +247,86 @@ int ReleasePreview(const ReleasePreviewOptions& options) {
   }
   if (!WritePng(options.out, sheetWidth, sheetHeight, sheet.data(), sheetWidth)) {
     return Failure("cannot write " + options.out);
+  }
+  return 0;
+}
+
+int ReleaseTemplate(const std::string& name, const std::string& dir) {
+  const CellLayout* layout = nullptr;
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    if (name == kPictureKeys[slot]) layout = FindCellLayout(slot);
+  }
+  if (!layout) return Failure("template: '" + name + "' is none of font8, font12, font16, balls");
+  const gfx::EmbeddedPicture& own =
+      gfx::kEmbeddedPictures[app::kReleasePictureSlots[layout->slot].pictureIndex];
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture image;
+  std::vector<uint32_t> keyed;
+  if (image.LoadPixels(decoder, own.data, *own.size, gfx::AlphaColourKey, &keyed) != gfx::PictureError::None)
+    return Failure(std::string("the ") + own.name + " picture does not decode");
+  const int width = image.width, height = image.height;
+  std::string error;
+  if (!MakeOutputFolder(dir, &error)) return Failure(error);
+  // Whether column x is one the show samples.
+  const auto drawn = [&](int x) {
+    const int cell = x / layout->pitch;
+    return cell < layout->cellCount && x % layout->pitch < layout->drawn && (cell > 0 || !layout->charset);
+  };
+
+  // The layer: each cell's first column a faint line, what is never drawn shaded red.
+  std::vector<uint32_t> grid(static_cast<std::size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t& p = grid[static_cast<std::size_t>(y) * width + x];
+      if (!drawn(x)) {
+        p = 0x80C03030u;
+      } else if (x % layout->pitch == 0) {
+        p = 0x4080C0FFu;
+      }
+    }
+  }
+
+  // The guide: 13 cells a row, each pixel a square of `scale`, the character named above it.
+  FontSheet font12 = {"font12", gfx::Font12Charset, 9, 8, 12, "", {}, {}};
+  FontSheet font8 = {"font8", gfx::Font8Charset, 8, 8, 8, "", {}, {}};
+  if (!LoadFont(app::ShowContent(), &font12) || !LoadFont(app::ShowContent(), &font8))
+    return Failure("the embedded fonts do not decode");
+  const int scale = layout->charset ? (height <= 8 ? 8 : 6) : 4;
+  const int perRow = layout->charset ? 13 : 4;
+  const int cells = (width + layout->pitch - 1) / layout->pitch;
+  const int boxWidth = layout->pitch * scale + 8, boxHeight = height * scale + 28;
+  const int guideWidth = 8 + perRow * boxWidth;
+  const int guideHeight = 8 + ((cells + perRow - 1) / perRow) * boxHeight;
+  std::vector<uint32_t> guide(static_cast<std::size_t>(guideWidth) * guideHeight, 0xFF202030u);
+  for (int cell = 0; cell < cells; ++cell) {
+    const int left = 8 + (cell % perRow) * boxWidth;
+    const int top = 8 + (cell / perRow) * boxHeight;
+    // The cell's number and its character ("0 SP": the space; "--": a cell past the list).
+    std::string label = std::to_string(cell);
+    if (!layout->charset) {
+      label = "BALL " + std::to_string(cell + 1);
+    } else if (cell == 0) {
+      label += " SP";
+    } else {
+      label += cell < layout->cellCount ? std::string(" ") + layout->charset[cell] : std::string(" --");
+    }
+    DrawLabel(&guide, guideWidth, font8, font12, label, left, top, 1);
+    for (int y = 0; y < height * scale; ++y) {
+      for (int x = 0; x < layout->pitch * scale; ++x) {
+        const int px = cell * layout->pitch + x / scale, py = y / scale;
+        if (px >= width) continue;
+        const uint32_t t = keyed[static_cast<std::size_t>(py) * width + px];
+        uint32_t out = (t >> 24) ? (t | 0xFF000000u) : drawn(px) ? 0xFF000000u : 0xFF501818u;
+        if (x % scale == 0 || y % scale == 0) out = (t >> 24) ? out : (drawn(px) ? 0xFF303040u : 0xFF603030u);
+        guide[static_cast<std::size_t>(top + 16 + y) * guideWidth + left + x] = out;
+      }
+    }
+  }
+  const std::string base = dir + "/" + name;
+  if (!WritePng(base + ".png", width, height, keyed.data(), width, true) ||
+      !WritePng(base + "-grid.png", width, height, grid.data(), width, true) ||
+      !WritePng(base + "-guide.png", guideWidth, guideHeight, guide.data(), guideWidth)) {
+    return Failure("cannot write the templates into " + dir);
   }
   return 0;
 }

@@ -225,6 +225,25 @@ Command AddReleaseCommand(CLI::App& root) {
       "Examples:\n"
       "  introtool release fonts --out fonts.png\n"
       "  introtool release fonts release.txt --out my-fonts.png");
+  auto templateName = std::make_shared<std::string>();
+  auto templateDir = std::make_shared<std::string>();
+  CLI::App* templateApp = release->add_subcommand("template",
+                                                  "Writes the pictures to draw a font or the balls on: the "
+                                                  "program's own, a grid layer, an enlarged guide");
+  templateApp->add_option("NAME", *templateName, "font8, font12, font16 or balls")
+      ->required()
+      ->check(CLI::IsMember({"font8", "font12", "font16", "balls"}));
+  templateApp->add_option("--out", *templateDir, "The folder (created when missing)")
+      ->required()
+      ->type_name("DIR")
+      ->check(CheckOutputFolder);
+  templateApp->footer(
+      "Writes NAME.png (the program's own, the size the release line wants), NAME-grid.png (a layer\n"
+      "of that size: each cell's first column in blue, what the show never draws in red) and\n"
+      "NAME-guide.png (the cells enlarged, each named). Draw over NAME.png, then name it in the\n"
+      "release file (font12 font12.png).\n"
+      "Example:\n"
+      "  introtool release template font12 --out templates");
   release->footer(
       "Examples:\n"
       "  introtool release dump intro.exe --out release.txt --assets parts\n"
@@ -244,6 +263,7 @@ Command AddReleaseCommand(CLI::App& root) {
                    }
                    if (previewApp->parsed()) return ReleasePreview(*preview);
                    if (fontsApp->parsed()) return ReleaseFonts(*fontsFile, *fontsOut);
+                   if (templateApp->parsed()) return ReleaseTemplate(*templateName, *templateDir);
                    return static_cast<int>(kExitUsage);
                  }};
 }
