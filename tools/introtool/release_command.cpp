@@ -173,7 +173,7 @@ Command AddReleaseCommand(CLI::App& root) {
   dumpApp->add_option("--out", dump->out, "The release file (standard output without it)")->type_name("FILE");
   dumpApp
       ->add_option("--assets", dump->assets,
-                   "Also writes the program's logo, signature and song into DIR, named by the release file")
+                   "Also writes the program's six pictures and song into DIR, named by the release file")
       ->type_name("DIR")
       ->check(CheckOutputFolder);
   dumpApp->footer(
