@@ -161,7 +161,8 @@ EMSCRIPTEN_KEEPALIVE int kit_show(const char* text, int length, const uint8_t* p
 
 // A program of ours taken apart, as `introtool release dump PROGRAM --assets DIR` does with DIR
 // the release file's own folder: outputs {"text": the release file, "notes": [lines]}, then its
-// logo, signature and song (each empty when the program has none). 0 with the reason as the one
+// six pictures (logo, signature, font8, font12, font16, balls) and song (each empty when the
+// program has none). 0 with the reason as the one
 // output when the bytes are not one of our programs.
 EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   outputs.clear();
