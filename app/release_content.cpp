@@ -15,9 +15,9 @@
 
 namespace app {
 
-const ReleasePictureSlot kReleasePictureSlots[2] = {
-    {data::kPackLogo, 0, 448, 88},
-    {data::kPackSignature, 5, 40, 8},
+const ReleasePictureSlot kReleasePictureSlots[kReleasePictureCount] = {
+    {data::kPackLogo, 0, 448, 88},   {data::kPackSignature, 5, 40, 8}, {data::kPackFont8, 2, 512, 8},
+    {data::kPackFont12, 3, 512, 12}, {data::kPackFont16, 4, 640, 16},  {data::kPackBalls, 1, 256, 64},
 };
 
 namespace {

@@ -13,13 +13,22 @@
 
 namespace app {
 
-// The pictures a release may bring, with the slot each fills.
+// The pictures a release may bring, with the slot each fills, in this order.
+enum ReleasePicture : int {
+  kReleaseLogo = 0,
+  kReleaseSignature,
+  kReleaseFont8,
+  kReleaseFont12,
+  kReleaseFont16,
+  kReleaseBalls,
+  kReleasePictureCount
+};
 struct ReleasePictureSlot {
-  int packEntry;     // data::kPackLogo or data::kPackSignature
+  int packEntry;     // data::kPackLogo ... data::kPackBalls
   int pictureIndex;  // in gfx::kEmbeddedPictures
   int width, height;
 };
-extern const ReleasePictureSlot kReleasePictureSlots[2];
+extern const ReleasePictureSlot kReleasePictureSlots[kReleasePictureCount];
 
 // How many of `bytes` are a picture the show draws in a width x height slot: the GIF layout
 // (gfx/gif/gif_layout.h) of that size, walked to its trailer, whose LZW data the decoder reads

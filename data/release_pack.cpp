@@ -8,8 +8,10 @@
 
 namespace data {
 
-const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING", "STRT"};
-const char* const kPackEntryNames[kPackEntryCount] = {"logo", "signature", "song", "ring text", "start"};
+const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING", "FNT8",
+                                             "FN12", "FN16", "BALL", "STRT"};
+const char* const kPackEntryNames[kPackEntryCount] = {"logo",       "signature",  "song",  "ring text", "8-px font",
+                                                      "12-px font", "16-px font", "balls", "start"};
 
 namespace {
 
@@ -33,22 +35,21 @@ PackState Damaged(std::string* why, const std::string& text) {
 
 }  // namespace
 
-static_assert(2 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + kMaxStartBytes +
+static_assert(6 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + kMaxStartBytes +
                       kPackEntryCount * 8 + core::kReleaseTrailerSize <=
                   core::kMaxReleasePackBytes,
               "a pack of every entry within its limit is read whole");
 
 size_t MaxPackEntryBytes(int entry) {
   switch (entry) {
-    case kPackLogo:
-    case kPackSignature:
-      return kMaxPackPictureBytes;
     case kPackSong:
       return kMaxPackSongBytes;
     case kPackStart:
       return kMaxStartBytes;
-    default:
+    case kPackRing:
       return kPackRingBytes;
+    default:
+      return kMaxPackPictureBytes;
   }
 }
 

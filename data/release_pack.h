@@ -1,12 +1,14 @@
-// release_pack.h -- the release pack: the maker's logo, signature, song and ring text carried
+// release_pack.h -- the release pack: the maker's logo, signature, song, ring text, fonts and balls carried
 // after a built program (or in the web page's own element), read and written here as bytes.
 // It knows nothing of files; whether a picture or a song is one the show can use is the
 // application's question (app/release_content.h).
 //
 // Layout: the entries, then the trailer of core/release_trailer.h. An entry is
 //   tag[4] size[u32 little-endian] bytes[size]
-// with the tags LOGO, SIGN, SONG, RING and STRT (the start line, data/start_entry.h), each at
-// most once, in that order.
+// with the tags LOGO, SIGN, SONG, RING, FNT8, FN12, FN16, BALL and STRT (the start line,
+// data/start_entry.h), each at most once, in that order. Programs before the fonts, balls and
+// start line read only the first four: to them a pack with the others is damaged, and they show
+// their own.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,18 @@
 
 namespace data {
 
-enum PackEntry : int { kPackLogo = 0, kPackSignature, kPackSong, kPackRing, kPackStart, kPackEntryCount };
+enum PackEntry : int {
+  kPackLogo = 0,
+  kPackSignature,
+  kPackSong,
+  kPackRing,
+  kPackFont8,
+  kPackFont12,
+  kPackFont16,
+  kPackBalls,
+  kPackStart,
+  kPackEntryCount
+};
 
 // The four-byte tag of each entry, and what a message calls it.
 extern const char kPackTags[kPackEntryCount][5];
@@ -31,10 +44,11 @@ constexpr size_t kMaxPackSongBytes = 1u << 20;
 // The ring's text: exactly this many bytes (the ring draws them and a closing NUL, twice round).
 constexpr size_t kPackRingBytes = 31;
 // The largest pack of the largest entries stays within what a reader reads of a pack.
-static_assert(2 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + 4 * 8 +
+static_assert(6 * kMaxPackPictureBytes + kMaxPackSongBytes + kPackRingBytes + kPackEntryCount * 8 +
                       core::kReleaseTrailerSize <=
                   core::kMaxReleasePackBytes,
-              "a pack of entries within their limits is read whole");
+              "a pack of entries within their limits is read whole (with the start line's too: "
+              "release_pack.cpp)");
 
 // The most bytes a reader takes in the entry (the ring: exactly that many).
 size_t MaxPackEntryBytes(int entry);

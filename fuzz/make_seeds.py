@@ -222,6 +222,12 @@ def release_packs():
         "other_version": release_pack([(b"RING", ring)], version=2),
         "trailer_only": release_pack([]),
         "logo_of_signature_size": release_pack([(b"LOGO", sign)]),
+        "fonts_and_balls": release_pack([(b"RING", ring)] + [(tag, asset("data/assets/" + name + ".gif")) for tag, name in
+                                        ((b"FNT8", "font8"), (b"FN12", "font12"), (b"FN16", "font16"),
+                                         (b"BALL", "balls"))]),
+        "font12_of_font8_size": release_pack([(b"FN12", asset("data/assets/font8.gif"))]),
+        "balls_before_font": release_pack([(b"BALL", asset("data/assets/balls.gif")),
+                                           (b"FNT8", asset("data/assets/font8.gif"))]),
     }
     out["signed_program"] = signed_program(release_pack([(b"RING", ring)], program=b""), 5)
     cut = bytearray(out["ring_only"])

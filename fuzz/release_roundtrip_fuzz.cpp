@@ -83,13 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(tools::OpenProgram(patched, &opened, &error) && opened.packDamage.empty());
   const tools::ReleaseAssets assets = tools::ProgramAssets(opened);
   std::vector<std::string> notes;
-  const std::string dumped = tools::DumpText(tools::BlockOf(opened.body), &notes) +
-                             tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"});
-  Require(notes.empty());
+  std::string names[tools::kAssetFileCount];
   tools::ReleaseFiles dumpedFiles;
-  if (!assets.logo.empty()) dumpedFiles["logo.gif"] = assets.logo;
-  if (!assets.signature.empty()) dumpedFiles["signature.gif"] = assets.signature;
-  if (!assets.song.empty()) dumpedFiles["song.fc14"] = assets.song;
+  for (int k = 0; k < tools::kAssetFileCount; ++k) {
+    names[k] = tools::kAssetFileNames[k];
+    if (!tools::AssetFile(assets, k).empty()) dumpedFiles[names[k]] = tools::AssetFile(assets, k);
+  }
+  const std::string dumped =
+      tools::DumpText(tools::BlockOf(opened.body), &notes) + tools::DumpAssetLines(assets, names);
+  Require(notes.empty());
   tools::Release again;
   problems.clear();
   Require(tools::CheckRelease(dumped, dumpedFiles, &again, &problems));

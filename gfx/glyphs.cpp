@@ -51,7 +51,8 @@ void DrawGlyph16(const DrawContext& context, const ImageTexture& font16, int x, 
   const int cell = FindGlyphCell(Font16Charset, c);
   if (cell < 0) return;
   // The 16th column of a cell is never sampled; the glyph is squeezed into 8 x 24.
-  DrawGlyphQuad(context, font16, x, y, cell * 16, 15, 16, angle, SpriteQuad{}.rgb, alpha);
+  DrawGlyphQuad(context, font16, x, y, cell * kFont16CellPitch, kFont16DrawnWidth, 16, angle,
+                SpriteQuad{}.rgb, alpha);
 }
 
 void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, int y, char c, int angle,
@@ -59,7 +60,7 @@ void DrawGlyph12(const DrawContext& context, const ImageTexture& font12, int x, 
   const int cell = FindGlyphCell(Font12Charset, c);
   if (cell < 0) return;
   // Cells are 9 pixels apart; the blank 9th column is left out and the glyph doubled in height.
-  DrawGlyphQuad(context, font12, x, y, cell * 9, 8, 12, angle, rgb, alpha);
+  DrawGlyphQuad(context, font12, x, y, cell * kFont12CellPitch, kFont12DrawnWidth, 12, angle, rgb, alpha);
 }
 
 }  // namespace gfx

@@ -14,6 +14,13 @@ extern const char Font16Charset[];  // 38 characters, 16-pixel cells
 extern const char Font12Charset[];  // 52 characters, 9-pixel cells
 extern const char Font8Charset[];   // 50 characters, 8-pixel cells
 
+// Where each font's cells lie in its picture: cell i starts at i * pitch; the show samples the
+// first `drawn` columns of it, whole height (the rest of a cell, and any cells past the list,
+// are never drawn).
+constexpr int kFont16CellPitch = 16, kFont16DrawnWidth = 15;
+constexpr int kFont12CellPitch = 9, kFont12DrawnWidth = 8;
+constexpr int kFont8CellPitch = 8, kFont8DrawnWidth = 8;
+
 // The cell of `c` in `charset`, or -1 for a space, NUL, a byte of 128 or above, or a character
 // not in the list (no case folding: lower-case letters are not drawn).
 int FindGlyphCell(const char* charset, char c);

@@ -16,7 +16,7 @@ constexpr int kExitX = -24;
 constexpr float kRockAmplitude = 1024.0f;  // a quarter turn either way
 constexpr int kWobbleStep = 32;
 constexpr int kGlyphSize = 16;
-constexpr int kSourceCell = 8;
+constexpr int kSourceCell = gfx::kFont8CellPitch;
 
 bool IsEndMarker(char c) { return c == '\0' || c == 'r'; }
 

@@ -342,7 +342,7 @@ TEST(ArtImportTest, RefusesWrongSizesAndAnOpaqueCorner) {
   EXPECT_EQ(
       error,
       "the top-left pixel is opaque; the show takes its colour as the transparent key, so leave it clear");
-  EXPECT_EQ(tools::FindImportTarget("balls"), nullptr);
+  EXPECT_EQ(tools::FindImportTarget("sprites"), nullptr);
   // An opaque picture keys on its top-left colour, as the show does.
   std::vector<uint8_t> opaque = MakerPicture(40, 8);
   for (size_t i = 0; i < opaque.size(); i += 4) {

@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "data/release_pack.h"
+#include "gfx/gif/gif_decoder.h"
+#include "gfx/image_texture.h"
+#include "gfx/show_pictures.h"
 #include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/png_writer.h"
 #include "tools/makesong/song_source.h"
 #include "tools/releasekit/kit_files.h"
 #include "tools/releasekit/release.h"
+#include "tools/releasekit/release_program.h"
 #include "tools/releasekit/song_check.h"
 
 namespace {
@@ -99,13 +104,15 @@ TEST(ReleaseKitTest, TheExampleReleaseIsWholeAndItsAssetsAreReady) {
   EXPECT_EQ(release.assets.ring, "NIGHTGLASS - SKYBOUND RACER -  ");
   EXPECT_EQ(release.assets.song, ReadBytes(kExample + "song.fc14"));
   // The pictures are in the show's GIF layout; one already in it goes in unchanged.
-  ASSERT_GT(release.assets.logo.size(), 800u);
-  EXPECT_EQ(std::string(release.assets.logo.begin(), release.assets.logo.begin() + 6), "GIF87a");
+  ASSERT_GT(release.assets.pictures[app::kReleaseLogo].size(), 800u);
+  EXPECT_EQ(std::string(release.assets.pictures[app::kReleaseLogo].begin(),
+                        release.assets.pictures[app::kReleaseLogo].begin() + 6),
+            "GIF87a");
   tools::ReleaseFiles files = ExampleFiles();
-  files["logo.png"] = release.assets.logo;
+  files["logo.png"] = release.assets.pictures[app::kReleaseLogo];
   tools::Release again;
   ASSERT_TRUE(tools::CheckRelease(ExampleText(), files, &again, &problems));
-  EXPECT_EQ(again.assets.logo, release.assets.logo);
+  EXPECT_EQ(again.assets.pictures[app::kReleaseLogo], release.assets.pictures[app::kReleaseLogo]);
   EXPECT_EQ(tools::NamedFiles(ExampleText()),
             (std::vector<std::string>{"logo.png", "signature.gif", "song.fc14"}));
 }
@@ -309,13 +316,13 @@ const Extent kExtents[] = {
      "release.txt:23: note: the song 'new' plays 0:23, then repeats\n",
      [] { return ReadBytes(kExample + "song.fc14"); }},
     {"a show-layout signature with bytes after its trailer", kSignatureLine, "signature new",
-     [] { return Appended(ShowPictures().signature, 64); },
+     [] { return Appended(ShowPictures().pictures[app::kReleaseSignature], 64); },
      "release.txt:22: warning: the 64 bytes after the end of the signature 'new' (its GIF trailer) are left "
      "out\n",
-     [] { return ShowPictures().signature; }},
+     [] { return ShowPictures().pictures[app::kReleaseSignature]; }},
     {"a show-layout logo whose unread sub-blocks pass 1 MiB", kLogoLine, "logo new",
      [] {
-       Bytes logo = ShowPictures().logo;
+       Bytes logo = ShowPictures().pictures[app::kReleaseLogo];
        // Before the terminator: sub-blocks the decoder never reaches, past its end code.
        Bytes filler;
        for (int i = 0; i < 4200; ++i) {
@@ -350,8 +357,8 @@ TEST(ReleaseKitTest, AssetsGoInToTheirExtentOrAreRefusedAtTheirLine) {
     EXPECT_EQ(report,
               extent.line == kSongLine ? std::string(extent.report) : extent.report + std::string(kSongNote));
     const Bytes& carried = extent.line == kSongLine        ? release.assets.song
-                           : extent.line == kSignatureLine ? release.assets.signature
-                                                           : release.assets.logo;
+                           : extent.line == kSignatureLine ? release.assets.pictures[app::kReleaseSignature]
+                                                           : release.assets.pictures[app::kReleaseLogo];
     EXPECT_EQ(carried, extent.carried());
   }
 }
@@ -378,6 +385,194 @@ TEST(ReleaseKitTest, AKeptSongReportBelongsToItsBytes) {
   }
   EXPECT_NE(tools::CheckSongKept(example.data(), example.size()).silentTicks,
             tools::CheckSongKept(silentStart.data(), silentStart.size()).silentTicks);
+}
+
+// The program's own picture of a slot as A8R8G8B8 pixels, every one opaque: a maker's picture
+// starts from it.
+std::vector<uint32_t> OwnPixels(int slot) {
+  const gfx::EmbeddedPicture& own = gfx::kEmbeddedPictures[app::kReleasePictureSlots[slot].pictureIndex];
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture image;
+  std::vector<uint32_t> pixels;
+  EXPECT_EQ(image.LoadPixels(decoder, own.data, *own.size, gfx::AlphaOpaque, &pixels),
+            gfx::PictureError::None);
+  return pixels;
+}
+
+// A font or the balls of this release's own: the program's, every colour but the key turned.
+std::vector<uint32_t> Recoloured(int slot) {
+  std::vector<uint32_t> pixels = OwnPixels(slot);
+  const uint32_t key = pixels[0];
+  for (uint32_t& p : pixels) {
+    if (p != key) p = 0xFF000000u | ((p & 0xFF) << 16) | (p >> 8 & 0xFF00) | ((p >> 16 & 0xFF) ^ 0x40);
+  }
+  return pixels;
+}
+
+// Cell `cell` of a font (pitch and height as laid out) painted with the key colour.
+void ClearCell(std::vector<uint32_t>* pixels, int width, int height, int pitch, int cell) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = cell * pitch; x < (cell + 1) * pitch; ++x) (*pixels)[y * width + x] = (*pixels)[0];
+  }
+}
+
+constexpr int kFont8Line = 25, kFont12Line = 26, kFont16Line = 27, kBallsLine = 28;
+const char* const kFontFiles[] = {"font8.png", "font12.png", "font16.png", "balls.png"};
+
+std::string FontsText() {
+  return ExampleText() + "font8 font8.png\nfont12 font12.png\nfont16 font16.png\nballs balls.png\n";
+}
+
+tools::ReleaseFiles FontsFiles() {
+  tools::ReleaseFiles files = ExampleFiles();
+  for (int k = 0; k < 4; ++k) {
+    const app::ReleasePictureSlot& slot = app::kReleasePictureSlots[app::kReleaseFont8 + k];
+    files[kFontFiles[k]] = Png(slot.width, slot.height, Recoloured(app::kReleaseFont8 + k));
+  }
+  return files;
+}
+
+Bytes Own(int slot) {
+  const gfx::EmbeddedPicture& own = gfx::kEmbeddedPictures[app::kReleasePictureSlots[slot].pictureIndex];
+  return Bytes(own.data, own.data + *own.size);
+}
+
+TEST(ReleaseFontsTest, TheFontsAndBallsGoIntoTheProgramAndADumpPatchesTheSameBytes) {
+  tools::Release release;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::CheckRelease(FontsText(), FontsFiles(), &release, &problems));
+  EXPECT_EQ(tools::FormatProblems("release.txt", problems), kSongNote);
+  tools::ProgramFile program;
+  std::string error;
+  ASSERT_TRUE(tools::OpenProgram(ReadBytes(INTROTOOL_PATH), &program, &error)) << error;
+  for (int slot = app::kReleaseFont8; slot <= app::kReleaseBalls; ++slot) {
+    SCOPED_TRACE(tools::kPictureKeys[slot]);
+    ASSERT_FALSE(release.assets.pictures[slot].empty());
+    EXPECT_NE(release.assets.pictures[slot], Own(slot));
+    // The kit finds the program's own, so that a dump of an unpatched program names them.
+    const core::ByteView own = program.ownPictures[slot];
+    EXPECT_EQ(Bytes(own.data, own.data + own.size), Own(slot));
+  }
+  Bytes patched;
+  ASSERT_TRUE(tools::PatchAndReadBack(program, release, &patched, &error)) << error;
+  tools::ProgramFile opened;
+  ASSERT_TRUE(tools::OpenProgram(patched, &opened, &error)) << error;
+  ASSERT_TRUE(opened.packDamage.empty()) << opened.packDamage;
+  // The show takes them from the pack into the slots it draws the fonts and stars from.
+  app::ShowContent content;
+  ASSERT_EQ(app::UseReleasePack(opened.pack.data(), opened.pack.size(), &content, &error),
+            app::ReleaseState::kUsed);
+  for (int slot = app::kReleaseFont8; slot <= app::kReleaseBalls; ++slot) {
+    const core::ByteView used = content.pictures[app::kReleasePictureSlots[slot].pictureIndex];
+    EXPECT_EQ(Bytes(used.data, used.data + used.size), release.assets.pictures[slot]) << slot;
+  }
+  // dump --assets, then patch: the same bytes.
+  const tools::ReleaseAssets dumped = tools::ProgramAssets(opened);
+  std::string names[tools::kAssetFileCount];
+  tools::ReleaseFiles files;
+  for (int k = 0; k < tools::kAssetFileCount; ++k) {
+    names[k] = tools::kAssetFileNames[k];
+    files[names[k]] = tools::AssetFile(dumped, k);
+  }
+  std::vector<std::string> notes;
+  const std::string text =
+      tools::DumpText(tools::BlockOf(opened.body), &notes) + tools::DumpAssetLines(dumped, names);
+  EXPECT_NE(text.find("\nfont12 \"font12.gif\"\n"), std::string::npos) << text;
+  tools::Release again;
+  problems.clear();
+  ASSERT_TRUE(tools::CheckRelease(text, files, &again, &problems)) << tools::FormatProblems("dump", problems);
+  Bytes repatched;
+  ASSERT_TRUE(tools::PatchAndReadBack(program, again, &repatched, &error)) << error;
+  EXPECT_EQ(repatched, patched);
+}
+
+// What goes wrong drawing a font or the balls, each named at the line of the picture (or of the
+// text that uses an empty cell).
+struct FontFault {
+  const char* what;
+  int slot;
+  void (*change)(std::vector<uint32_t>* pixels, int width, int height);
+  const char* report;  // beside the song's note
+};
+
+const FontFault kFontFaults[] = {
+    {"the program's own pictures", app::kReleaseFont8, nullptr, ""},
+    {"a pixel in the 12-px font's ninth column", app::kReleaseFont12,
+     [](std::vector<uint32_t>* p, int width, int) { (*p)[5 * width + 9 * 5 + 8] = 0xFFFFFFFF; },
+     "release.txt:26: warning: the 12-px font 'font12.png' has 1 pixel that will not appear, the first at x "
+     "53, "
+     "y 5 in 'E' (cell 5): the show draws the first 8 of each cell's 9 columns in cells 1 to 51 (cell 0 is "
+     "the "
+     "space)\n"},
+    {"pixels past the 8-px font's cells and in its space", app::kReleaseFont8,
+     [](std::vector<uint32_t>* p, int width, int) {
+       (*p)[3 * width + 450] = 0xFFFFFFFF;
+       (*p)[2 * width + 3] = 0xFFFFFFFF;
+     },
+     "release.txt:25: warning: the 8-px font 'font8.png' has 2 pixels that will not appear, the first at x "
+     "3, y 2 "
+     "in ' ' (cell 0): the show draws cells 1 to 49 (cell 0 is the space)\n"},
+    {"a key colour that is not the background", app::kReleaseFont16,
+     [](std::vector<uint32_t>* p, int, int) { (*p)[0] = 0xFF102030; },
+     "release.txt:27: warning: the 16-px font 'font16.png': the top-left pixel is #102030 but cell 0 (the "
+     "space) "
+     "is mostly #000000; the show keys away only the top-left pixel's colour, so a #000000 background shows "
+     "round every glyph\n"},
+    {"an empty cell the title uses", app::kReleaseFont12,
+     [](std::vector<uint32_t>* p, int width, int height) { ClearCell(p, width, height, 9, 1); },
+     "release.txt:6: warning: 'A' (cell 1) is used on this line, but its cell in the 12-px font 'font12.png' "
+     "(line 26) is empty: it shows as a gap\n"},
+    {"a glyph of lone pixels", app::kReleaseFont8,
+     [](std::vector<uint32_t>* p, int width, int height) {
+       ClearCell(p, width, height, 8, 9);
+       (*p)[2 * width + 9 * 8 + 3] = 0xFFFFFFFF;
+       (*p)[5 * width + 9 * 8 + 3] = 0xFFFFFFFF;
+     },
+     "release.txt:25: warning: the 8-px font 'font8.png': 'I' (cell 9) would show at under 48/255 once the "
+     "show softens "
+     "the edges (each pixel takes the mean of its neighbours): draw strokes two pixels wide\n"},
+    {"a ball of lone pixels", app::kReleaseBalls,
+     [](std::vector<uint32_t>* p, int width, int height) {
+       ClearCell(p, width, height, 64, 1);
+       for (int y = 4; y < 60; y += 3) {
+         for (int x = 64 + 4; x < 124; x += 3) (*p)[y * width + x] = 0xFFE0E0E0;
+       }
+     },
+     "release.txt:28: warning: the balls 'balls.png': ball 2 would show at under 48/255 once the show "
+     "softens the edges "
+     "(each pixel takes the mean of its neighbours): draw strokes two pixels wide\n"},
+};
+
+TEST(ReleaseFontsTest, EachFaultOfAFontOrTheBallsIsNamedAtItsLine) {
+  for (const FontFault& fault : kFontFaults) {
+    SCOPED_TRACE(fault.what);
+    tools::ReleaseFiles files = FontsFiles();
+    const app::ReleasePictureSlot& slot = app::kReleasePictureSlots[fault.slot];
+    const int k = fault.slot - app::kReleaseFont8;
+    if (fault.change) {
+      std::vector<uint32_t> pixels = Recoloured(fault.slot);
+      fault.change(&pixels, slot.width, slot.height);
+      files[kFontFiles[k]] = Png(slot.width, slot.height, pixels);
+    } else {
+      for (int i = 0; i < 4; ++i) files[kFontFiles[i]] = Own(app::kReleaseFont8 + i);
+    }
+    bool ok = false;
+    // The song's note at its place among the lines.
+    const std::string report = fault.report;
+    const bool early = !report.empty() && std::stoi(report.substr(report.find(':') + 1)) < 23;
+    EXPECT_EQ(Check(FontsText(), files, &ok), early ? report + kSongNote : kSongNote + report);
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(ReleaseFontsTest, AFontOfAnotherSizeIsRefusedAtItsLine) {
+  tools::ReleaseFiles files = FontsFiles();
+  files["font8.png"] = Png(512, 9, std::vector<uint32_t>(512 * 9, 0));
+  bool ok = true;
+  EXPECT_EQ(Check(FontsText(), files, &ok),
+            kSongNote + std::string("release.txt:25: error: the 8-px font 'font8.png': the picture is 512x9; "
+                                    "the font8 must be 512x8\n"));
+  EXPECT_FALSE(ok);
 }
 
 }  // namespace

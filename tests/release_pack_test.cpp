@@ -42,6 +42,19 @@ Bytes Program(const Bytes& logo, const Bytes& signature, const Bytes& song, cons
   return bytes;
 }
 
+// A pack of the fonts and the balls alone (empty: left out), after some program bytes.
+Bytes FontProgram(const Bytes& font8, const Bytes& font12, const Bytes& font16, const Bytes& balls) {
+  data::ReleasePack pack;
+  pack.entries[data::kPackFont8] = {font8.data(), font8.size()};
+  pack.entries[data::kPackFont12] = {font12.data(), font12.size()};
+  pack.entries[data::kPackFont16] = {font16.data(), font16.size()};
+  pack.entries[data::kPackBalls] = {balls.data(), balls.size()};
+  Bytes bytes(4096, 0x90);
+  const Bytes written = data::WriteReleasePack(pack);
+  bytes.insert(bytes.end(), written.begin(), written.end());
+  return bytes;
+}
+
 Bytes WholeProgram() {
   return Program(Gif(448, 88), Gif(40, 8), Of(data::kAsset_song_fc14, data::kAsset_song_fc14_size), kRing);
 }
@@ -90,6 +103,22 @@ TEST(ReleasePackTest, AWholePackGivesTheShowItsPicturesSongAndRing) {
   EXPECT_EQ(data::ReleasePackSize(plain.data(), plain.size()), 0u);
 }
 
+TEST(ReleasePackTest, TheFontsAndBallsFillTheirOwnPictureSlots) {
+  const Bytes bytes = FontProgram(Gif(512, 8), Gif(512, 12), Gif(640, 16), Gif(256, 64));
+  EXPECT_EQ(std::string(bytes.begin() + kFirstEntry, bytes.begin() + kFirstEntry + 4), "FNT8");
+  app::ShowContent content;
+  std::string why;
+  ASSERT_EQ(app::UseReleasePack(bytes.data(), bytes.size(), &content, &why), app::ReleaseState::kUsed) << why;
+  // The table's order: logo, balls, font8, font12, font16, signature.
+  const Bytes expected[] = {{}, Gif(256, 64), Gif(512, 8), Gif(512, 12), Gif(640, 16), {}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(Bytes(content.pictures[i].data, content.pictures[i].data + content.pictures[i].size),
+              expected[i])
+        << i;
+  }
+  EXPECT_TRUE(content.song.empty() && content.ringText.empty());
+}
+
 TEST(ReleasePackTest, ASongOfSeveralHundredKilobytesIsCarried) {
   // The song's size limit is the reader's, not the player's: a large module is not refused as
   // damage before the player's own checks see it.
@@ -100,6 +129,21 @@ TEST(ReleasePackTest, ASongOfSeveralHundredKilobytesIsCarried) {
   std::string why;
   ASSERT_EQ(data::ReadReleasePack(bytes.data(), bytes.size(), &pack, &why), data::PackState::kFound) << why;
   EXPECT_EQ(pack.entries[data::kPackSong].size, song.size());
+}
+
+// The one entry of `later`'s pack, then the one of `earlier`'s, sealed as one pack of two.
+Bytes InReverse(const Bytes& later, const Bytes& earlier) {
+  const size_t trailer = core::kReleaseTrailerSize;
+  const size_t length = later.size() - kFirstEntry - trailer + earlier.size() - kFirstEntry - trailer;
+  Bytes b;
+  b.reserve(kFirstEntry + length + trailer);
+  b.insert(b.end(), later.begin(), later.end() - trailer);  // the program's bytes, then the entry
+  b.insert(b.end(), earlier.begin() + kFirstEntry, earlier.end() - trailer);
+  b.insert(b.end(), later.end() - trailer, later.end());
+  PutU32(b.data() + b.size() - kCountFromEnd, 2);
+  PutU32(b.data() + b.size() - kLengthFromEnd, static_cast<uint32_t>(length));
+  Reseal(&b);
+  return b;
 }
 
 // One case a way a pack can be spoiled: the change, and the line the program gives.
@@ -174,20 +218,17 @@ const Damage kDamages[] = {
     {"a picture over 1 MiB", [](Bytes* b) { *b = Program(Bytes((1 << 20) + 1, 'G'), {}, {}, ""); },
      "the release pack's logo entry is 1048577 bytes; at most 1 MiB is accepted"},
     {"entries out of order",
-     [](Bytes* b) {
-       Bytes ring = Program({}, {}, {}, kRing);
-       const Bytes logo = Program(Gif(448, 88), {}, {}, "");
-       // RING then LOGO, sealed as one pack of two entries.
-       Bytes entries(ring.begin() + kFirstEntry, ring.end() - core::kReleaseTrailerSize);
-       entries.insert(entries.end(), logo.begin() + kFirstEntry, logo.end() - core::kReleaseTrailerSize);
-       *b = Bytes(kFirstEntry, 0x90);
-       b->insert(b->end(), entries.begin(), entries.end());
-       b->insert(b->end(), ring.end() - core::kReleaseTrailerSize, ring.end());
-       PutU32(b->data() + b->size() - kCountFromEnd, 2);
-       PutU32(b->data() + b->size() - kLengthFromEnd, static_cast<uint32_t>(entries.size()));
-       Reseal(b);
-     },
+     [](Bytes* b) { *b = InReverse(Program({}, {}, {}, kRing), Program(Gif(448, 88), {}, {}, "")); },
      "the release pack's logo entry is repeated or out of order"},
+    {"a 12-px font of the 8-px font's size", [](Bytes* b) { *b = FontProgram({}, Gif(512, 8), {}, {}); },
+     "the 12-px font in the release pack is 512x8; it must be 512x12"},
+    {"balls of another size", [](Bytes* b) { *b = FontProgram({}, {}, {}, Gif(64, 64)); },
+     "the balls in the release pack is 64x64; it must be 256x64"},
+    {"the balls before the 8-px font",
+     [](Bytes* b) {
+       *b = InReverse(FontProgram({}, {}, {}, Gif(256, 64)), FontProgram(Gif(512, 8), {}, {}, {}));
+     },
+     "the release pack's 8-px font entry is repeated or out of order"},
     {"a pack that ends inside an entry's header",
      [](Bytes* b) {
        *b = Program({}, {}, {}, kRing);

@@ -195,7 +195,7 @@ const Pitfall kPitfalls[] = {
      "byte)\n"},
     {"unknown key", 3, "titel \"X\"",
      "release.txt:3: error: unknown key 'titel' (colour, title, option, hidden, heading, credit, prompt, "
-     "scroller, logo, signature, song, ring, start)\n"
+     "scroller, logo, signature, font8, font12, font16, balls, song, ring, start)\n"
      "release.txt:14: error: no title line\n"},
     {"unclosed quote", 7, "heading \">> CREDITS <<",
      "release.txt:7: error: heading: no closing quote\nrelease.txt:14: error: no heading line\n"},

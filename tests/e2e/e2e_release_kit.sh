@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # e2e_release_kit.sh -- a whole release (PNG logo, GIF signature, a song made by makesong, ring
-# text, texts: examples/skybound) in the real programs: patched into each, `dump --assets` then
+# text, texts: examples/skybound; its own three fonts and balls, makeart's recoloured) in the
+# real programs: patched into each, `dump --assets` then
 # `patch` gives the same bytes, a second patch replaces the pack instead of stacking one, and
 # `--in-place` through a symbolic link patches its target; the patched introtool's trace and
 # music equal `show --release` and `music --release`; a damaged pack costs one line on standard
@@ -12,8 +13,9 @@ set -u
 build=${1:?usage: e2e_release_kit.sh BUILD_DIR}
 introtool=$build/introtool
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-[ -x "$introtool" ] && [ -x "$build/makesong" ] || e2e_skip "introtool or makesong not built"
-e2e_require cmp truncate
+[ -x "$introtool" ] && [ -x "$build/makesong" ] && [ -x "$build/makeart" ] ||
+  e2e_skip "introtool, makesong or makeart not built"
+e2e_require cmp truncate tr
 e2e_init e2e_release_kit
 work=$E2E_WORK
 
@@ -22,7 +24,29 @@ cp "$source_dir"/examples/skybound/{release.txt,logo.png,signature.gif,song.txt}
 "$build/makesong" "$work/song.txt" --out "$work/song.fc14" >/dev/null || e2e_fail "makesong of the example song"
 cmp -s "$work/song.fc14" "$source_dir/examples/skybound/song.fc14" ||
   e2e_fail "makesong builds another module than examples/skybound/song.fc14"
+# The fonts and balls: makeart's from the project's designs, every colour but the key (palette
+# entry 0) moved by half the scale, so they are the release's own and not the program's.
+"$build/makeart" --src "$source_dir/data/art" --out "$work/art" >/dev/null || e2e_fail "makeart"
+for picture in font8 font12 font16 balls; do
+  gif=$work/art/$picture.gif
+  dd if="$gif" bs=1 skip=16 count=765 status=none | tr '\000-\177\200-\377' '\200-\377\000-\177' >"$work/palette"
+  dd if="$work/palette" of="$gif" bs=1 seek=16 conv=notrunc status=none
+  cmp -s "$gif" "$source_dir/data/assets/$picture.gif" && e2e_fail "$picture: not recoloured"
+  echo "$picture art/$picture.gif" >>"$work/release.txt"
+done
 release=$work/release.txt
+# The templates: each NAME.png is a picture the release takes as it is, without a warning.
+mkdir -p "$work/templates"
+cp "$work"/{logo.png,signature.gif,song.fc14} "$work/templates/"
+grep -vE '^(font8|font12|font16|balls) ' "$release" >"$work/templates/release.txt"
+for picture in font8 font12 font16 balls; do
+  "$introtool" release template "$picture" --out "$work/templates" || e2e_fail "template $picture"
+  [ -s "$work/templates/$picture-grid.png" ] && [ -s "$work/templates/$picture-guide.png" ] ||
+    e2e_fail "template $picture: no grid or guide"
+  echo "$picture $picture.png" >>"$work/templates/release.txt"
+done
+"$introtool" release check "$work/templates/release.txt" 2>"$work/templates.err" || e2e_fail "the templates' check"
+grep -q warning "$work/templates.err" && e2e_fail "the templates draw warnings: $(cat "$work/templates.err")"
 "$introtool" release check "$release" 2>"$work/check.err" || e2e_fail "check: $(cat "$work/check.err")"
 
 # Every program there is: patched, taken apart and made again, patched twice.
@@ -65,6 +89,16 @@ patched_tool=$work/patched-introtool
 "$introtool" show --frames 300 --trace "$work/own.trace" || e2e_fail "the unpatched show"
 cmp -s "$work/patched.trace" "$work/release.trace" || e2e_fail "the patched introtool's trace differs from show --release's"
 cmp -s "$work/patched.trace" "$work/own.trace" && e2e_fail "the patched introtool draws the unpatched show"
+grep -vE '^(font8|font12|font16|balls) ' "$release" >"$work/no-fonts.txt"
+"$introtool" show --release "$work/no-fonts.txt" --frames 300 --trace "$work/no-fonts.trace" 2>/dev/null ||
+  e2e_fail "show --release without the fonts"
+cmp -s "$work/patched.trace" "$work/no-fonts.trace" && e2e_fail "the patched introtool draws the program's own fonts and balls"
+# The fonts sheet draws the release's fonts; without font lines, the program's.
+"$introtool" release fonts --out "$work/own-fonts.png" &&
+  "$introtool" release fonts "$work/no-fonts.txt" --out "$work/no-fonts.png" 2>/dev/null &&
+  "$introtool" release fonts "$release" --out "$work/release-fonts.png" 2>/dev/null || e2e_fail "release fonts"
+cmp -s "$work/own-fonts.png" "$work/no-fonts.png" || e2e_fail "release fonts of a release without font lines differs"
+cmp -s "$work/own-fonts.png" "$work/release-fonts.png" && e2e_fail "release fonts does not draw the release's fonts"
 "$patched_tool" music --seconds 10 --out "$work/patched.wav" || e2e_fail "the patched introtool's music"
 "$introtool" music --release "$release" --seconds 10 --out "$work/release.wav" 2>/dev/null || e2e_fail "music --release"
 "$introtool" music --seconds 10 --out "$work/own.wav" || e2e_fail "the unpatched music"
@@ -75,7 +109,7 @@ e2e_pass "the patched introtool draws and plays what show --release and music --
 # A song with 1.1 MB of zeros after it: check and patch carry the module alone, and the patched
 # introtool uses it (before, it refused its own pack and showed its built-in logo and song).
 mkdir -p "$work/padded"
-cp "$work"/{release.txt,logo.png,signature.gif,song.fc14} "$work/padded/"
+cp -r "$work"/{release.txt,logo.png,signature.gif,song.fc14,art} "$work/padded/"
 head -c 1100000 /dev/zero >>"$work/padded/song.fc14"
 "$introtool" release check "$work/padded/release.txt" 2>"$work/padded.err" &&
   grep -q "release.txt:23: warning: the 1100000 bytes after the end of the song" "$work/padded.err" ||
@@ -89,7 +123,7 @@ e2e_pass "a song with bytes after its module goes in trimmed and is used"
 
 # Damaged packs: one line on standard error, and the program's own pictures, song and ring (its
 # texts are the release's: they live in the program's text block, not in the pack).
-grep -vE '^(logo|signature|song|ring) ' "$release" >"$work/texts.txt"
+grep -vE '^(logo|signature|font8|font12|font16|balls|song|ring) ' "$release" >"$work/texts.txt"
 "$introtool" release patch "$introtool" "$work/texts.txt" --out "$work/texts-introtool" 2>/dev/null &&
   "$work/texts-introtool" show --frames 300 --trace "$work/texts.trace" || e2e_fail "the texts alone"
 size=$(stat -c %s "$patched_tool")

@@ -570,6 +570,52 @@ else
   e2e_fail "release: introtool.exe could not patch intro.exe with the whole release into a new file"
 fi
 
+# The same release with its own three fonts (makeart's, every colour but the key moved by half
+# the scale): the patched intro.exe draws the title in the release's 12-px font, as show
+# --release does, and not in the program's own. The balls passing behind the title differ from
+# frame to frame either way, so a screenshot counts when it is clearly nearer the release's
+# title than the program's own.
+fonts=$work/fonts
+mkdir -p "$fonts"
+cp "$source_dir"/examples/skybound/{release.txt,logo.png,signature.gif,song.fc14} "$fonts/"
+if [ -x "$linux_build/makeart" ] && "$linux_build/makeart" --src "$source_dir/data/art" --out "$fonts/art" >/dev/null; then
+  for picture in font8 font12 font16; do
+    dd if="$fonts/art/$picture.gif" bs=1 skip=16 count=765 status=none |
+      tr '\000-\177\200-\377' '\200-\377\000-\177' >"$fonts/palette"
+    dd if="$fonts/palette" of="$fonts/art/$picture.gif" bs=1 seek=16 conv=notrunc status=none
+    echo "$picture art/$picture.gif" >>"$fonts/release.txt"
+  done
+  if wine "$introtool_exe" release patch "$intro_exe" "$fonts/release.txt" --out "$fonts/intro.exe" >/dev/null 2>&1 &&
+      "$introtool" show --release "$fonts/release.txt" --frames 200 --png-every 200 --png-dir "$fonts/soft" 2>/dev/null &&
+      "$introtool" show --release "$whole" --frames 200 --png-every 200 --png-dir "$fonts/own" 2>/dev/null; then
+    fonts_reference=$fonts/soft/frame-000200.png
+    own_reference=$fonts/own/frame-000200.png
+    own_fonts=$(title_differs "$own_reference" "$fonts_reference")
+    shows_fonts() {
+      shows_scene "$1" && (($(title_differs "$1" "$fonts_reference") + 500 < $(title_differs "$1" "$own_reference")))
+    }
+    if start_intro "$without_sound" "$fonts/intro.exe"; then
+      shown=0
+      e2e_wait_for_shot 60 "$work/fonts.png" shows_fonts && shown=1
+      patched=$(title_differs "$work/fonts.png" "$fonts_reference")
+      as_own=$(title_differs "$work/fonts.png" "$own_reference")
+      if ((shown && own_fonts >= 1000)); then
+        e2e_pass "fonts: the patched intro.exe draws the title in the release's font ($patched of 9000 pixels differ from show --release, $as_own from the program's own font; the two references $own_fonts)"
+      else
+        e2e_fail "fonts: no screenshot of the patched intro.exe within $(e2e_ms 60) ms shows the title in the release's font ($patched of 9000 pixels differ from show --release, $as_own from the program's own font; the two references $own_fonts)"
+      fi
+      press Escape 10 ended
+      expect_exit "ESC in the intro.exe with the release's fonts" 1
+    else
+      e2e_fail "fonts: the patched intro.exe opened no window ($(tail -n 3 "$work/intro.out"))"
+    fi
+  else
+    e2e_fail "fonts: introtool.exe could not patch intro.exe with the release's fonts, or show --release failed"
+  fi
+else
+  e2e_fail "fonts: makeart could not make the fonts"
+fi
+
 # INTRO_E2E_KEEP=DIR keeps the screenshots and both devices' frames for a look.
 if [ -n "${INTRO_E2E_KEEP:-}" ]; then
   mkdir -p "$INTRO_E2E_KEEP"

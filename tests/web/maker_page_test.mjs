@@ -88,6 +88,19 @@ const logoPng = pngOf(448, 88, (x, y) => {
   return inside ? [(x * 3) & 0xff, 40 + ((y * 5) & 0x7f), 200 - ((x + y) & 0x7f), 255] : [0, 0, 0, 0];
 });
 const signaturePng = pngOf(40, 8, (x, y) => (x > 1 && y > 1 && y < 7 && (x + y) % 3 ? [255, 200, 40, 255] : [0, 0, 0, 0]));
+// Fonts and balls of the test's own making: a block two pixels in from the sides of every cell
+// but the space (the cells past a font's list too: a warning, not an error), and four rings.
+const cellsPng = (width, height, pitch) => pngOf(width, height, (x, y) =>
+  (x >= pitch && x % pitch >= 2 && x % pitch < pitch - 2 && y >= 1 && y < height - 1
+    ? [80 + (x & 0x7f), 200, 255 - ((y * 9) & 0xff), 255] : [0, 0, 0, 0]));
+const ringAt = (x, y) => ((x % 64) - 32) ** 2 + (y - 32) ** 2;
+const cellPictures = {
+  font8: cellsPng(512, 8, 8),
+  font12: cellsPng(512, 12, 9),
+  font16: cellsPng(640, 16, 16),
+  balls: pngOf(256, 64, (x, y) => (ringAt(x, y) < 28 ** 2 && ringAt(x, y) > 12 ** 2
+    ? [255, 120 + (x >> 2), 60 + (x & 0x3f), 255] : [0, 0, 0, 0])),
+};
 // A song other than the program's own, so the pack carries it.
 const song = fs.readFileSync(path.join(sourceRoot, 'fuzz/corpus/module/sequence.fc14'));
 
@@ -248,15 +261,21 @@ try {
                            { name: 'my logo.png', mimeType: 'image/png', buffer: logoPng });
   await page.setInputFiles('.asset[data-key="signature"] .asset-input',
                            { name: 'sign.png', mimeType: 'image/png', buffer: signaturePng });
+  for (const [key, png] of Object.entries(cellPictures)) {
+    await page.setInputFiles(`.asset[data-key="${key}"] .asset-input`,
+                             { name: `${key}.png`, mimeType: 'image/png', buffer: png });
+  }
   await page.setInputFiles('.asset[data-key="song"] .asset-input',
                            { name: 'tune.fc14', mimeType: 'application/octet-stream', buffer: song });
   await settle(true);
   const text = await editorText();
-  check(/^logo "my logo.png"$/m.test(text) && /^signature "sign.png"$/m.test(text) && /^song "tune.fc14"$/m.test(text),
-        'the logo, signature and song chosen are named in the release file');
+  check(/^logo "my logo.png"$/m.test(text) && /^signature "sign.png"$/m.test(text) && /^song "tune.fc14"$/m.test(text) &&
+        Object.keys(cellPictures).every((key) => new RegExp(`^${key} "${key}.png"$`, 'm').test(text)),
+        'the logo, signature, fonts, balls and song chosen are named in the release file');
   const errors = await page.evaluate(() => [...document.querySelectorAll('#problems li.error')].map((li) => li.textContent));
   check(errors.length === 0, `the release has no errors (${errors.join('; ')})`);
   const files = { 'my logo.png': logoPng, 'sign.png': signaturePng, 'tune.fc14': song };
+  for (const [key, png] of Object.entries(cellPictures)) files[`${key}.png`] = png;
   const releaseFile = writeRelease('release', text, files);
 
   // The live show against introtool show --release at frame 300 (the menu over the logo, with the
@@ -302,8 +321,8 @@ try {
   const listing = execFileSync('unzip', ['-Z1', zipPath]).toString().trim().split('\n').sort();
   const zippedLogo = execFileSync('unzip', ['-p', zipPath, 'my logo.png'], { maxBuffer: 1 << 24 });
   const zipMessage = await page.textContent('#message');
-  check(listing.join() === 'my logo.png,release.txt,sign.png,tune.fc14' && zippedLogo.equals(logoPng) &&
-        zipMessage.startsWith('release.zip: release.txt, '),
+  check(listing.join() === 'balls.png,font12.png,font16.png,font8.png,my logo.png,release.txt,sign.png,tune.fc14' &&
+        zippedLogo.equals(logoPng) && zipMessage.startsWith('release.zip: release.txt, '),
         `the zip holds the release file and its files as given (${listing.join(', ')})`);
 
   // A patched program dropped back on the page: taken apart into the editor, pictures and all.
@@ -339,7 +358,8 @@ try {
                              { timeout: 30000, polling: 50 });
   await settle(true);
   const fromZip = await page.evaluate(() => [...window.makerTest.files().keys()].sort().join());
-  check((await editorText()) === text && fromZip === 'my logo.png,sign.png,tune.fc14',
+  check((await editorText()) === text &&
+        fromZip === 'balls.png,font12.png,font16.png,font8.png,my logo.png,sign.png,tune.fc14',
         `a dropped release.zip loads the release file and its files again (${fromZip})`);
 
   // Names that would leave the folder, in a zip's entries or in its release file: taken as their

@@ -42,7 +42,14 @@ struct ReleasePreviewOptions {
 };
 int ReleasePreview(const ReleasePreviewOptions& options);
 
-// A picture of the three fonts' characters, each with the key that types it.
-int ReleaseFonts(const std::string& out);
+// A picture of the three fonts' characters, each with the key that types it: the program's own
+// fonts, or those of the release file `file` (its lines left out: the program's).
+int ReleaseFonts(const std::string& file, const std::string& out);
+
+// The drawing templates of a font or the balls (NAME: font8, font12, font16, balls) into `dir`:
+// NAME.png, the program's own at the real size to draw over; NAME-grid.png, a layer of the same
+// size marking the cells and shading what the show never draws; NAME-guide.png, the cells
+// enlarged with the character each holds named above it.
+int ReleaseTemplate(const std::string& name, const std::string& dir);
 
 }  // namespace tools

@@ -1,6 +1,7 @@
 // contact_sheet.cpp -- introtool release preview and fonts: a release drawn by the show's own
 // code on one contact sheet (menu, scrolled menu, credits, scroller, with the release's logo,
-// signature and ring), and the three fonts with the key that types each character.
+// signature and ring), and the three fonts (the program's or a release's) with the key that
+// types each character.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,13 @@
 #include "menu/text_block.h"
 #include "platform/dx_types.h"
 #include "scene/scene_layout.h"
+#include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/introtool/show_run.h"
 #include "tools/releasekit/kit_files.h"
+#include "tools/releasekit/picture_cells.h"
+#include "tools/releasekit/text_format.h"
 
 namespace tools {
 namespace {
@@ -81,13 +85,17 @@ struct FontSheet {
   std::vector<uint32_t> texels;
 };
 
-bool LoadFont(FontSheet* font) {
-  for (const gfx::EmbeddedPicture& picture : gfx::kEmbeddedPictures) {
-    if (std::strcmp(picture.name, font->picture) == 0) {
-      gfx::GifDecoder decoder;
-      return font->texture.LoadPixels(decoder, picture.data, *picture.size, picture.alphaMode,
-                                      &font->texels) == gfx::PictureError::None;
-    }
+// The font as the show loads it: the release's picture (`content`) where it brings one, else
+// the program's own.
+bool LoadFont(const app::ShowContent& content, FontSheet* font) {
+  for (int i = 0; i < gfx::kEmbeddedPictureCount; ++i) {
+    const gfx::EmbeddedPicture& picture = gfx::kEmbeddedPictures[i];
+    if (std::strcmp(picture.name, font->picture) != 0) continue;
+    const core::ByteView given = content.pictures[i];
+    const core::ByteView bytes = given.empty() ? core::ByteView{picture.data, *picture.size} : given;
+    gfx::GifDecoder decoder;
+    return font->texture.LoadPixels(decoder, bytes.data, bytes.size, picture.alphaMode, &font->texels) ==
+           gfx::PictureError::None;
   }
   return false;
 }
@@ -131,18 +139,27 @@ int DrawLabel(std::vector<uint32_t>* sheet, int sheetWidth, const FontSheet& fon
 
 }  // namespace
 
-int ReleaseFonts(const std::string& out) {
+int ReleaseFonts(const std::string& file, const std::string& out) {
+  Release release;
+  if (!file.empty()) {
+    std::string report;
+    const bool ok = LoadRelease(file, &release, &report);
+    std::fputs(report.c_str(), stderr);
+    if (!ok) return 1;
+  }
+  const app::ShowContent content = ShowContentOf(release);
   FontSheet fonts[] = {
       {"font16", gfx::Font16Charset, 16, 15, 16, "16-PX FONT: THE TEXT RING", {}, {}},
       {"font12", gfx::Font12Charset, 9, 8, 12, "12-PX FONT: TITLE, OPTIONS, CREDITS", {}, {}},
       {"font8", gfx::Font8Charset, 8, 8, 8, "8-PX FONT: THE SCROLLER", {}, {}},
   };
-  for (FontSheet& font : fonts) {
-    if (!LoadFont(&font))
-      return Failure(std::string("the embedded ") + font.picture + " picture does not decode");
+  // The captions and keys in the program's own fonts, readable whatever the release's are.
+  FontSheet font12 = {"font12", gfx::Font12Charset, 9, 8, 12, "", {}, {}};
+  FontSheet font8 = {"font8", gfx::Font8Charset, 8, 8, 8, "", {}, {}};
+  for (FontSheet* font : {&fonts[0], &fonts[1], &fonts[2], &font12, &font8}) {
+    if (!LoadFont(font == &font12 || font == &font8 ? app::ShowContent() : content, font))
+      return Failure(std::string("the ") + font->picture + " picture does not decode");
   }
-  const FontSheet& font12 = fonts[1];
-  const FontSheet& font8 = fonts[2];
   constexpr int kScale = 3, kPerRow = 26, kBox = 56, kMargin = 16;
   const int sheetWidth = 2 * kMargin + kPerRow * kBox;
   int sheetHeight = kMargin;
@@ -230,6 +247,86 @@ int ReleasePreview(const ReleasePreviewOptions& options) {
   }
   if (!WritePng(options.out, sheetWidth, sheetHeight, sheet.data(), sheetWidth)) {
     return Failure("cannot write " + options.out);
+  }
+  return 0;
+}
+
+int ReleaseTemplate(const std::string& name, const std::string& dir) {
+  const CellLayout* layout = nullptr;
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    if (name == kPictureKeys[slot]) layout = FindCellLayout(slot);
+  }
+  if (!layout) return Failure("template: '" + name + "' is none of font8, font12, font16, balls");
+  const gfx::EmbeddedPicture& own =
+      gfx::kEmbeddedPictures[app::kReleasePictureSlots[layout->slot].pictureIndex];
+  gfx::GifDecoder decoder;
+  gfx::ImageTexture image;
+  std::vector<uint32_t> keyed;
+  if (image.LoadPixels(decoder, own.data, *own.size, gfx::AlphaColourKey, &keyed) != gfx::PictureError::None)
+    return Failure(std::string("the ") + own.name + " picture does not decode");
+  const int width = image.width, height = image.height;
+  std::string error;
+  if (!MakeOutputFolder(dir, &error)) return Failure(error);
+  // Whether column x is one the show samples.
+  const auto drawn = [&](int x) {
+    const int cell = x / layout->pitch;
+    return cell < layout->cellCount && x % layout->pitch < layout->drawn && (cell > 0 || !layout->charset);
+  };
+
+  // The layer: each cell's first column a faint line, what is never drawn shaded red.
+  std::vector<uint32_t> grid(static_cast<std::size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t& p = grid[static_cast<std::size_t>(y) * width + x];
+      if (!drawn(x)) {
+        p = 0x80C03030u;
+      } else if (x % layout->pitch == 0) {
+        p = 0x4080C0FFu;
+      }
+    }
+  }
+
+  // The guide: 13 cells a row, each pixel a square of `scale`, the character named above it.
+  FontSheet font12 = {"font12", gfx::Font12Charset, 9, 8, 12, "", {}, {}};
+  FontSheet font8 = {"font8", gfx::Font8Charset, 8, 8, 8, "", {}, {}};
+  if (!LoadFont(app::ShowContent(), &font12) || !LoadFont(app::ShowContent(), &font8))
+    return Failure("the embedded fonts do not decode");
+  const int scale = layout->charset ? (height <= 8 ? 8 : 6) : 4;
+  const int perRow = layout->charset ? 13 : 4;
+  const int cells = (width + layout->pitch - 1) / layout->pitch;
+  const int boxWidth = layout->pitch * scale + 8, boxHeight = height * scale + 28;
+  const int guideWidth = 8 + perRow * boxWidth;
+  const int guideHeight = 8 + ((cells + perRow - 1) / perRow) * boxHeight;
+  std::vector<uint32_t> guide(static_cast<std::size_t>(guideWidth) * guideHeight, 0xFF202030u);
+  for (int cell = 0; cell < cells; ++cell) {
+    const int left = 8 + (cell % perRow) * boxWidth;
+    const int top = 8 + (cell / perRow) * boxHeight;
+    // The cell's number and its character ("0 SP": the space; "--": a cell past the list).
+    std::string label = std::to_string(cell);
+    if (!layout->charset) {
+      label = "BALL " + std::to_string(cell + 1);
+    } else if (cell == 0) {
+      label += " SP";
+    } else {
+      label += cell < layout->cellCount ? std::string(" ") + layout->charset[cell] : std::string(" --");
+    }
+    DrawLabel(&guide, guideWidth, font8, font12, label, left, top, 1);
+    for (int y = 0; y < height * scale; ++y) {
+      for (int x = 0; x < layout->pitch * scale; ++x) {
+        const int px = cell * layout->pitch + x / scale, py = y / scale;
+        if (px >= width) continue;
+        const uint32_t t = keyed[static_cast<std::size_t>(py) * width + px];
+        uint32_t out = (t >> 24) ? (t | 0xFF000000u) : drawn(px) ? 0xFF000000u : 0xFF501818u;
+        if (x % scale == 0 || y % scale == 0) out = (t >> 24) ? out : (drawn(px) ? 0xFF303040u : 0xFF603030u);
+        guide[static_cast<std::size_t>(top + 16 + y) * guideWidth + left + x] = out;
+      }
+    }
+  }
+  const std::string base = dir + "/" + name;
+  if (!WritePng(base + ".png", width, height, keyed.data(), width, true) ||
+      !WritePng(base + "-grid.png", width, height, grid.data(), width, true) ||
+      !WritePng(base + "-guide.png", guideWidth, guideHeight, guide.data(), guideWidth)) {
+    return Failure("cannot write the templates into " + dir);
   }
   return 0;
 }

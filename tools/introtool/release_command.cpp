@@ -1,5 +1,5 @@
 // release_command.cpp -- introtool release dump|check|patch|preview|fonts: a built program's
-// release (texts, logo, signature, song, ring text) as a readable file and files beside it,
+// release (texts, pictures, song, ring text) as a readable file and files beside it,
 // checked, previewed by the show's own code, and written into any of our programs.
 // "introtool text" is the same command under its first name.
 #include <cstdio>
@@ -56,23 +56,16 @@ bool DumpAssets(const ProgramFile& program, const ReleaseDumpOptions& options, s
     const std::size_t slash = options.out.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : options.out.substr(0, slash + 1);
   }();
-  const struct {
-    const char* key;
-    const char* file;
-    const std::vector<uint8_t>& bytes;
-  } files[] = {{"logo", "logo.gif", assets.logo},
-               {"signature", "signature.gif", assets.signature},
-               {"song", "song.fc14", assets.song}};
-  std::string names[3];
-  for (int k = 0; k < 3; ++k) {
-    const auto& file = files[k];
-    if (file.bytes.empty()) {
+  std::string names[kAssetFileCount];
+  for (int k = 0; k < kAssetFileCount; ++k) {
+    const std::vector<uint8_t>& bytes = AssetFile(assets, k);
+    if (bytes.empty()) {
       std::fprintf(stderr, "%s: %s: note: its %s was not found in it; the release file leaves it out\n",
-                   kPrefix, options.input.c_str(), file.key);
+                   kPrefix, options.input.c_str(), k < app::kReleasePictureCount ? kPictureKeys[k] : "song");
       continue;
     }
-    const std::string path = options.assets + "/" + file.file;
-    if (!WriteFile(path, file.bytes)) return Failure("cannot write " + path) == 0;
+    const std::string path = options.assets + "/" + kAssetFileNames[k];
+    if (!WriteFile(path, bytes)) return Failure("cannot write " + path) == 0;
     names[k] = NameFrom(folder, path);
   }
   *lines += DumpAssetLines(assets, names);
@@ -167,7 +160,7 @@ int ReleasePatch(const ReleasePatchOptions& options) {
 Command AddReleaseCommand(CLI::App& root) {
   CLI::App* release = root.add_subcommand(
       "release",
-      "A program's release (texts, logo, signature, song, ring text) as a readable file, and back into a "
+      "A program's release (texts, pictures, song, ring text) as a readable file, and back into a "
       "program.");
   release->alias("text");
   release->require_subcommand(1);
@@ -182,7 +175,7 @@ Command AddReleaseCommand(CLI::App& root) {
   dumpApp->add_option("--out", dump->out, "The release file (standard output without it)")->type_name("FILE");
   dumpApp
       ->add_option("--assets", dump->assets,
-                   "Also writes the program's logo, signature and song into DIR, named by the release file")
+                   "Also writes the program's six pictures and song into DIR, named by the release file")
       ->type_name("DIR")
       ->check(CheckOutputFolder);
   dumpApp->footer(
@@ -224,11 +217,35 @@ Command AddReleaseCommand(CLI::App& root) {
       "Example:\n"
       "  introtool release preview release.txt --out sheet.png");
   auto fontsOut = std::make_shared<std::string>();
-  CLI::App* fontsApp = release->add_subcommand("fonts", "Draws every character of the three fonts");
+  auto fontsFile = std::make_shared<std::string>();
+  CLI::App* fontsApp = release->add_subcommand(
+      "fonts", "Draws every character of the three fonts: the program's, or those a release file names");
+  fontsApp->add_option("FILE", *fontsFile, "A release file whose font lines are drawn")
+      ->check(tools::ExistingFile());
   fontsApp->add_option("--out", *fontsOut, "The picture")->required()->type_name("FONTS.png");
   fontsApp->footer(
+      "Examples:\n"
+      "  introtool release fonts --out fonts.png\n"
+      "  introtool release fonts release.txt --out my-fonts.png");
+  auto templateName = std::make_shared<std::string>();
+  auto templateDir = std::make_shared<std::string>();
+  CLI::App* templateApp = release->add_subcommand("template",
+                                                  "Writes the pictures to draw a font or the balls on: the "
+                                                  "program's own, a grid layer, an enlarged guide");
+  templateApp->add_option("NAME", *templateName, "font8, font12, font16 or balls")
+      ->required()
+      ->check(CLI::IsMember({"font8", "font12", "font16", "balls"}));
+  templateApp->add_option("--out", *templateDir, "The folder (created when missing)")
+      ->required()
+      ->type_name("DIR")
+      ->check(CheckOutputFolder);
+  templateApp->footer(
+      "Writes NAME.png (the program's own, the size the release line wants), NAME-grid.png (a layer\n"
+      "of that size: each cell's first column in blue, what the show never draws in red) and\n"
+      "NAME-guide.png (the cells enlarged, each named). Draw over NAME.png, then name it in the\n"
+      "release file (font12 font12.png).\n"
       "Example:\n"
-      "  introtool release fonts --out fonts.png");
+      "  introtool release template font12 --out templates");
   release->footer(
       "Examples:\n"
       "  introtool release dump intro.exe --out release.txt --assets parts\n"
@@ -247,7 +264,8 @@ Command AddReleaseCommand(CLI::App& root) {
                      return ReleasePatch(*patch);
                    }
                    if (previewApp->parsed()) return ReleasePreview(*preview);
-                   if (fontsApp->parsed()) return ReleaseFonts(*fontsOut);
+                   if (fontsApp->parsed()) return ReleaseFonts(*fontsFile, *fontsOut);
+                   if (templateApp->parsed()) return ReleaseTemplate(*templateName, *templateDir);
                    return static_cast<int>(kExitUsage);
                  }};
 }

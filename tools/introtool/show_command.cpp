@@ -240,7 +240,7 @@ Command AddShowCommand(CLI::App& root) {
       ->type_name("DIR")
       ->check(CheckOutputFolder);
   app->add_option("--release,--text", options->releaseFile,
-                  "Runs the show with FILE's release (texts, logo, signature, song, ring) in place of the "
+                  "Runs the show with FILE's release (texts, pictures, song, ring) in place of the "
                   "program's own: the release format of 'introtool release' or a raw 2616-byte block")
       ->type_name("FILE")
       ->check(tools::ExistingFile());

@@ -142,8 +142,9 @@ EMSCRIPTEN_KEEPALIVE int kit_check(const char* text, int length) {
   Output(ProblemsJson(problems));
   std::string named = "{";
   const tools::TextDocument& doc = release.doc;
-  for (const auto& [key, field] :
-       {std::pair{"logo", &doc.logo}, {"signature", &doc.signature}, {"song", &doc.song}}) {
+  for (int k = 0; k <= tools::kPictureKeyCount; ++k) {
+    const char* key = k < tools::kPictureKeyCount ? tools::kPictureKeys[k] : "song";
+    const tools::Field* field = k < tools::kPictureKeyCount ? &doc.pictures[k] : &doc.song;
     if (field->line == 0) continue;
     if (named.size() > 1) named += ',';
     named += std::string("\"") + key + "\":{\"name\":" + Json(field->text) +
@@ -184,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE int kit_show(const char* text, int length, const uint8_t* p
 
 // A program of ours taken apart, as `introtool release dump PROGRAM --assets DIR` does with DIR
 // the release file's own folder: outputs {"text": the release file, "notes": [lines]}, then its
-// logo, signature and song (each empty when the program has none). 0 with the reason as the one
+// six pictures (logo, signature, font8, font12, font16, balls) and song (each empty when the
+// program has none). 0 with the reason as the one
 // output when the bytes are not one of our programs.
 EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   outputs.clear();
@@ -198,15 +200,14 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
   if (!file.packDamage.empty())
     notes.push_back(file.packDamage + "; the program shows its own pictures, song and ring text");
   const tools::ReleaseAssets assets = tools::ProgramAssets(file);
+  std::string names[tools::kAssetFileCount];
+  for (int k = 0; k < tools::kAssetFileCount; ++k) names[k] = tools::kAssetFileNames[k];
   const std::string text =
-      PageText(tools::DumpText(tools::BlockOf(file.body), &notes) +
-               tools::DumpAssetLines(assets, {"logo.gif", "signature.gif", "song.fc14"}));
+      PageText(tools::DumpText(tools::BlockOf(file.body), &notes) + tools::DumpAssetLines(assets, names));
   std::string json = "{\"text\":" + Json(text) + ",\"notes\":[";
   for (size_t i = 0; i < notes.size(); ++i) json += (i ? "," : "") + Json(notes[i]);
   Output(json + "]}");
-  Output(assets.logo);
-  Output(assets.signature);
-  Output(assets.song);
+  for (int k = 0; k < tools::kAssetFileCount; ++k) Output(tools::AssetFile(assets, k));
   return 1;
 }
 

@@ -106,7 +106,11 @@ const OPERATIONS = {
     const { ok, outputs: out } = call('kit_dump', { program: request.program });
     if (!ok) return { ok, reason: text(out[0]) };
     const parsed = JSON.parse(text(out[0]));
-    return { ok, text: parsed.text, notes: parsed.notes, logo: out[1], signature: out[2], song: out[3] };
+    // The files in the order of the kit's dump: the six pictures, then the song.
+    const keys = ['logo', 'signature', 'font8', 'font12', 'font16', 'balls', 'song'];
+    const answer = { ok, text: parsed.text, notes: parsed.notes };
+    keys.forEach((key, i) => { answer[key] = out[i + 1]; });
+    return answer;
   },
   quote(request) {
     const { outputs: out } = call('kit_quote', { text: request.text });

@@ -13,8 +13,15 @@
   const SAVE_DELAY_MS = 300;
   // Larger than any release's file: refused before it is read.
   const MAX_FILE_BYTES = 64 << 20;
-  const SLOTS = { logo: [448, 88], signature: [40, 8] };
-  const ASSET_KEYS = ['logo', 'signature', 'song'];
+  const SLOTS = {
+    logo: [448, 88], signature: [40, 8], font8: [512, 8], font12: [512, 12], font16: [640, 16], balls: [256, 64],
+  };
+  const ASSET_KEYS = ['logo', 'signature', 'font8', 'font12', 'font16', 'balls', 'song'];
+  // The file each asset has in a program's dump.
+  const DUMP_NAMES = {
+    logo: 'logo.gif', signature: 'signature.gif', font8: 'font8.gif', font12: 'font12.gif', font16: 'font16.gif',
+    balls: 'balls.gif', song: 'song.fc14',
+  };
 
   const $ = (id) => document.getElementById(id);
   const test = (window.makerTest = {
@@ -97,7 +104,7 @@
     if (at >= 0) {
       lines[at] = line;
     } else {
-      const order = ['logo', 'signature', 'song', 'ring'];
+      const order = [...ASSET_KEYS, 'ring'];
       const before = Math.max(...order.slice(0, order.indexOf(key)).map(lineOf));
       const after = order.slice(order.indexOf(key) + 1).map(lineOf).filter((n) => n >= 0);
       if (before >= 0) at = before + 1;
@@ -490,8 +497,7 @@
 
   // A program of ours taken apart; `fresh`: the page's own, to start afresh from.
   async function loadProgram(name, answer, { fresh = false, undo = true } = {}) {
-    const dumped = [['logo.gif', answer.logo], ['signature.gif', answer.signature], ['song.fc14', answer.song]]
-      .filter(([, bytes]) => bytes.length > 0);
+    const dumped = ASSET_KEYS.map((key) => [DUMP_NAMES[key], answer[key]]).filter(([, bytes]) => bytes && bytes.length > 0);
     const notes = fresh ? [] : answer.notes;
     replaceRelease(answer.text, dumped,
                    [fresh ? 'A fresh start from the programs’ own release.' : `Loaded the release of ${name}.`,
@@ -530,7 +536,8 @@
     if (size) {
       const key = Object.keys(SLOTS).find((k) => SLOTS[k][0] === size[0] && SLOTS[k][1] === size[1]);
       if (!key) {
-        throw new Error(`${name} is ${size[0]} × ${size[1]}: the logo is 448 × 88 and the signature 40 × 8 ` +
+        const sizes = Object.entries(SLOTS).map(([k, [w, h]]) => `the ${k} ${w} × ${h}`).join(', ');
+        throw new Error(`${name} is ${size[0]} × ${size[1]}: ${sizes} ` +
                         '(drop it on one of them to hear what the kit says)');
       }
       return useAsset(key, name, bytes);

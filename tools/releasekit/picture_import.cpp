@@ -17,8 +17,9 @@ namespace tools {
 namespace {
 
 const ImportTarget kTargets[] = {
-    {"logo", 448, 88, gfx::AlphaSoftEdge5x5},
-    {"signature", 40, 8, gfx::AlphaSoftEdge3x3},
+    {"logo", 448, 88, gfx::AlphaSoftEdge5x5}, {"signature", 40, 8, gfx::AlphaSoftEdge3x3},
+    {"font8", 512, 8, gfx::AlphaSoftEdge3x3}, {"font12", 512, 12, gfx::AlphaSoftEdge3x3},
+    {"font16", 640, 16, gfx::AlphaColourKey}, {"balls", 256, 64, gfx::AlphaSoftEdge5x5},
 };
 
 // Below this alpha a pixel of the maker's picture counts as background.

@@ -1,4 +1,4 @@
-// picture_import.h -- a maker's own picture as the logo or the signature: a PNG (any colour
+// picture_import.h -- a maker's own picture (the logo, the signature, a font, the balls): a PNG (any colour
 // type) or a GIF (87a or 89a) of the slot's exact size, its colours reduced to one 256-entry
 // palette, its transparent part turned into the key colour the show takes from the top-left
 // pixel, written in the one GIF87a layout the show's decoder reads. `makeart import` and the

@@ -8,6 +8,9 @@
 #include "app/release_content.h"
 #include "data/release_pack.h"
 #include "data/start_entry.h"
+#include "gfx/glyphs.h"
+#include "gfx/image_texture.h"
+#include "tools/releasekit/picture_cells.h"
 #include "tools/releasekit/picture_import.h"
 #include "tools/releasekit/song_check.h"
 
@@ -57,14 +60,98 @@ void LeftOut(const Field& field, const std::string& what, size_t size, size_t ex
           ") are left out");
 }
 
-void CheckPicture(const Field& field, int entry, const ReleaseFiles& files, const FileRefusals* refusals,
-                  std::vector<uint8_t>* gif, std::vector<Problem>* problems) {
-  const char* slot = entry == data::kPackLogo ? "logo" : "signature";
+static_assert(kPictureKeyCount == app::kReleasePictureCount, "one release line a picture slot");
+
+std::string Hex(int rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
+  return text;
+}
+
+// What the show makes of a font or the balls cell by cell: pixels it never draws, a key colour
+// that is not the background, glyphs that fade away when the edges are softened.
+void CheckCells(const Field& field, const CellLayout& layout, const std::vector<uint8_t>& gif,
+                CellReport* report, std::vector<Problem>* problems) {
+  if (!ExamineCells(layout, gif, report)) return;
+  const std::string what = std::string(layout.what) + " '" + field.text + "'";
+  const bool keyIsBackground = !layout.charset || report->backgroundRgb == report->keyRgb;
+  if (!keyIsBackground) {
+    Add(problems, field.line, false,
+        what + ": the top-left pixel is " + Hex(report->keyRgb) + " but cell 0 (the space) is mostly " +
+            Hex(report->backgroundRgb) + "; the show keys away only the top-left pixel's colour, so a " +
+            Hex(report->backgroundRgb) + " background shows round every glyph");
+  }
+  // With the wrong key the whole background is stray: the key warning says it.
+  if (report->strayPixels > 0 && keyIsBackground) {
+    const int cell = report->firstStrayX / layout.pitch;
+    std::string drawn = "the show draws ";
+    if (layout.pitch > layout.drawn)
+      drawn += "the first " + std::to_string(layout.drawn) + " of each cell's " +
+               std::to_string(layout.pitch) + " columns in ";
+    drawn += "cells " + std::string(layout.charset ? "1" : "0") + " to " +
+             std::to_string(layout.cellCount - 1) + (layout.charset ? " (cell 0 is the space)" : "");
+    Add(problems, field.line, false,
+        what + " has " + std::to_string(report->strayPixels) +
+            (report->strayPixels == 1 ? " pixel that will" : " pixels that will") +
+            " not appear, the first at x " + std::to_string(report->firstStrayX) + ", y " +
+            std::to_string(report->firstStrayY) +
+            (cell < layout.cellCount ? " in " + CellName(layout, cell) : std::string()) + ": " + drawn);
+  }
+  if (layout.alphaMode == gfx::AlphaColourKey) return;
+  std::string faint;
+  int count = 0;
+  for (int cell = 0; cell < layout.cellCount; ++cell) {
+    if (report->empty[cell] || report->peakAlpha[cell] >= kFaintAlpha) continue;
+    if (count++ < 8) faint += (count > 1 ? ", " : "") + CellName(layout, cell);
+  }
+  if (count > 0) {
+    Add(problems, field.line, false,
+        what + ": " + faint + (count > 8 ? " and " + std::to_string(count - 8) + " more" : std::string()) +
+            " would show at under " + std::to_string(kFaintAlpha) +
+            "/255 once the show softens the edges (each pixel takes the mean of its neighbours): draw "
+            "strokes two pixels wide");
+  }
+}
+
+// A character of the texts drawn from a cell the release's own font leaves empty: it shows as a
+// gap. One warning a character, at the first line that uses it.
+void CheckUsedCells(const TextDocument& doc, const Field& fontLine, const CellLayout& layout,
+                    const CellReport& report, std::vector<Problem>* problems) {
+  std::vector<const Field*> texts;
+  if (layout.slot == app::kReleaseFont12) {
+    texts.push_back(&doc.title);
+    for (const Field& option : doc.options) texts.push_back(&option);
+    texts.push_back(&doc.heading);
+    for (const Field& credit : doc.credits) texts.push_back(&credit);
+    texts.push_back(&doc.prompt);
+  } else if (layout.slot == app::kReleaseFont8) {
+    texts.push_back(&doc.scroller);
+  } else if (layout.slot == app::kReleaseFont16) {
+    texts.push_back(&doc.ring);
+  }
+  std::string reported;
+  for (const Field* text : texts) {
+    if (text->line == 0) continue;
+    for (const char c : text->text) {
+      const int cell = gfx::FindGlyphCell(layout.charset, c);
+      if (cell <= 0 || !report.empty[cell] || reported.find(c) != std::string::npos) continue;
+      reported += c;
+      Add(problems, text->line, false,
+          CellName(layout, cell) + " is used on this line, but its cell in " + layout.what + " '" +
+              fontLine.text + "' (line " + std::to_string(fontLine.line) + ") is empty: it shows as a gap");
+    }
+  }
+}
+
+void CheckPicture(const Field& field, int pictureSlot, const ReleaseFiles& files,
+                  const FileRefusals* refusals, std::vector<uint8_t>* gif, std::vector<Problem>* problems) {
+  const char* slot = kPictureKeys[pictureSlot];
+  const int entry = app::kReleasePictureSlots[pictureSlot].packEntry;
   if (field.line == 0) return;
   const std::vector<uint8_t>* bytes = FindFile(files, refusals, field, slot, problems);
   if (!bytes) return;
   const ImportTarget& target = *FindImportTarget(slot);
-  const std::string what = std::string("the ") + slot + " '" + field.text + "'";
+  const std::string what = std::string("the ") + data::kPackEntryNames[entry] + " '" + field.text + "'";
   std::string reason;
   // A picture already in the show's layout (as `dump --assets` writes them) goes in unchanged,
   // up to its trailer.
@@ -141,9 +228,10 @@ std::vector<std::string> NamedFiles(const std::string& text) {
   std::vector<Problem> ignored;
   ParseText(text, &doc, &ignored);
   std::vector<std::string> names;
-  for (const Field* field : {&doc.logo, &doc.signature, &doc.song}) {
-    if (field->line != 0) names.push_back(field->text);
+  for (const Field& field : doc.pictures) {
+    if (field.line != 0) names.push_back(field.text);
   }
+  if (doc.song.line != 0) names.push_back(doc.song.text);
   return names;
 }
 
@@ -153,8 +241,16 @@ bool CheckRelease(const std::string& text, const ReleaseFiles& files, Release* r
   std::vector<Problem> found;
   ParseAndCheck(text, &release->doc, &found);
   const TextDocument& doc = release->doc;
-  CheckPicture(doc.logo, data::kPackLogo, files, refusals, &release->assets.logo, &found);
-  CheckPicture(doc.signature, data::kPackSignature, files, refusals, &release->assets.signature, &found);
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    std::vector<uint8_t>& gif = release->assets.pictures[slot];
+    CheckPicture(doc.pictures[slot], slot, files, refusals, &gif, &found);
+    const CellLayout* layout = FindCellLayout(slot);
+    CellReport report;
+    if (!layout || gif.empty()) continue;
+    CheckCells(doc.pictures[slot], *layout, gif, &report, &found);
+    if (layout->charset && !report.empty.empty())
+      CheckUsedCells(doc, doc.pictures[slot], *layout, report, &found);
+  }
   CheckSongFile(doc.song, files, refusals, &release->assets.song, &found);
   if (doc.ring.line != 0 && doc.ring.text.size() <= static_cast<size_t>(kRingLength)) {
     release->assets.ring = doc.ring.text;
@@ -176,9 +272,9 @@ app::ShowContent ShowContentOf(const Release& release) {
   const auto view = [](const auto& bytes) {
     return core::ByteView{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   };
-  for (const app::ReleasePictureSlot& slot : app::kReleasePictureSlots) {
-    const std::vector<uint8_t>& picture = slot.packEntry == data::kPackLogo ? assets.logo : assets.signature;
-    if (!picture.empty()) content.pictures[slot.pictureIndex] = view(picture);
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    const std::vector<uint8_t>& picture = assets.pictures[slot];
+    if (!picture.empty()) content.pictures[app::kReleasePictureSlots[slot].pictureIndex] = view(picture);
   }
   if (!assets.song.empty()) content.song = view(assets.song);
   if (!assets.ring.empty()) content.ringText = view(assets.ring);

@@ -106,8 +106,10 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
   if (!program->packDamage.empty()) program->entries = data::ReleasePack();
   const std::vector<uint8_t>& holder =
       program->body.kind == BlockFile::kWebPage ? program->body.module : program->body.bytes;
-  program->ownLogo = FindPicture(holder, 448, 88);
-  program->ownSignature = FindPicture(holder, 40, 8);
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    const app::ReleasePictureSlot& size = app::kReleasePictureSlots[slot];
+    program->ownPictures[slot] = FindPicture(holder, size.width, size.height);
+  }
   program->ownSong = FindModule(holder);
   return true;
 }
@@ -118,8 +120,10 @@ ReleaseAssets ProgramAssets(const ProgramFile& program) {
     const core::ByteView use = packed.empty() ? own : packed;
     return std::vector<uint8_t>(use.data, use.data + use.size);
   };
-  assets.logo = pick(program.entries.entries[data::kPackLogo], program.ownLogo);
-  assets.signature = pick(program.entries.entries[data::kPackSignature], program.ownSignature);
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    assets.pictures[slot] =
+        pick(program.entries.entries[app::kReleasePictureSlots[slot].packEntry], program.ownPictures[slot]);
+  }
   assets.song = pick(program.entries.entries[data::kPackSong], program.ownSong);
   assets.start = pick(program.entries.entries[data::kPackStart], core::ByteView{});
   const core::ByteView ring = program.entries.entries[data::kPackRing];
@@ -128,14 +132,21 @@ ReleaseAssets ProgramAssets(const ProgramFile& program) {
   return assets;
 }
 
-std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]) {
+const char* const kAssetFileNames[kAssetFileCount] = {
+    "logo.gif", "signature.gif", "font8.gif", "font12.gif", "font16.gif", "balls.gif", "song.fc14"};
+
+const std::vector<uint8_t>& AssetFile(const ReleaseAssets& assets, int k) {
+  return k < app::kReleasePictureCount ? assets.pictures[k] : assets.song;
+}
+
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[kAssetFileCount]) {
   std::string lines =
       "\n# The release's pictures and song, relative to this file's folder (a line left out: the\n"
       "# program's own), and the ring's text (at most 31 characters of the 16-px font).\n";
-  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
-      {"logo", &assets.logo}, {"signature", &assets.signature}, {"song", &assets.song}};
-  for (int k = 0; k < 3; ++k) {
-    if (!files[k].second->empty()) lines += std::string(files[k].first) + " " + QuoteValue(names[k]) + "\n";
+  for (int k = 0; k < kAssetFileCount; ++k) {
+    if (AssetFile(assets, k).empty()) continue;
+    lines += std::string(k < app::kReleasePictureCount ? kPictureKeys[k] : "song") + " " +
+             QuoteValue(names[k]) + "\n";
   }
   return lines + "ring " + QuoteValue(assets.ring) + "\n" + DumpStartLines(assets.start);
 }
@@ -144,10 +155,10 @@ std::vector<uint8_t> PatchProgram(const ProgramFile& program, const Release& rel
   const ReleaseAssets& assets = release.assets;
   // What equals the program's own stays out of the pack.
   data::ReleasePack pack;
-  if (!assets.logo.empty() && !Same(program.ownLogo, assets.logo))
-    pack.entries[data::kPackLogo] = View(assets.logo);
-  if (!assets.signature.empty() && !Same(program.ownSignature, assets.signature)) {
-    pack.entries[data::kPackSignature] = View(assets.signature);
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    const std::vector<uint8_t>& picture = assets.pictures[slot];
+    if (!picture.empty() && !Same(program.ownPictures[slot], picture))
+      pack.entries[app::kReleasePictureSlots[slot].packEntry] = View(picture);
   }
   if (!assets.song.empty() && !Same(program.ownSong, assets.song))
     pack.entries[data::kPackSong] = View(assets.song);
@@ -186,17 +197,19 @@ bool ReadsBackAs(const std::vector<uint8_t>& patched, const Release& release, st
     return false;
   }
   const ReleaseAssets& assets = release.assets;
-  const struct {
+  struct Part {
     const char* what;
     core::ByteView used, own;
     const std::vector<uint8_t>& wanted;
-  } parts[] = {
-      {"logo", content.pictures[app::kReleasePictureSlots[0].pictureIndex], file.ownLogo, assets.logo},
-      {"signature", content.pictures[app::kReleasePictureSlots[1].pictureIndex], file.ownSignature,
-       assets.signature},
-      {"song", content.song, file.ownSong, assets.song},
   };
-  for (const auto& part : parts) {
+  std::vector<Part> parts;
+  for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
+    parts.push_back({data::kPackEntryNames[app::kReleasePictureSlots[slot].packEntry],
+                     content.pictures[app::kReleasePictureSlots[slot].pictureIndex], file.ownPictures[slot],
+                     assets.pictures[slot]});
+  }
+  parts.push_back({"song", content.song, file.ownSong, assets.song});
+  for (const Part& part : parts) {
     const core::ByteView used = part.used.empty() ? part.own : part.used;
     if (!part.wanted.empty() && !Same(used, part.wanted)) {
       *error = std::string("the patched program does not use the release's ") + part.what;

@@ -28,7 +28,8 @@ struct ProgramFile {
   data::ReleasePack entries;
   // The pictures and the song built into the program, found in its bytes (the page: in its
   // module); empty where none was found. Views into `body`.
-  core::ByteView ownLogo, ownSignature, ownSong;
+  core::ByteView ownPictures[app::kReleasePictureCount];  // by app::kReleasePictureSlots
+  core::ByteView ownSong;
   // A Windows program that was signed: `body` is the program as it was before signing (its
   // certificate table and padding cut off, its security entry zeroed), and a patch writes its
   // PE checksum anew at `checksumAt`. The signature would not hold for a patched program.
@@ -48,10 +49,17 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
 // a whole pack with them, its own otherwise (a picture or song not found stays empty).
 ReleaseAssets ProgramAssets(const ProgramFile& program);
 
+// The files `dump --assets` writes, in the order of the release lines: each picture slot's
+// (logo.gif, signature.gif, font8.gif, font12.gif, font16.gif, balls.gif), then the song's.
+constexpr int kAssetFileCount = app::kReleasePictureCount + 1;
+extern const char* const kAssetFileNames[kAssetFileCount];
+// The bytes of asset file k of `assets` (a picture slot's, then the song).
+const std::vector<uint8_t>& AssetFile(const ReleaseAssets& assets, int k);
+
 // The release file's lines for `assets` as `dump --assets` writes them: a comment, `key NAME`
-// for each of the logo, signature and song that is not empty (NAME: `names`, in that order),
+// for each picture and the song that is not empty (NAME: `names`, by kAssetFileNames' order),
 // then the ring; every value quoted by QuoteValue.
-std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[3]);
+std::string DumpAssetLines(const ReleaseAssets& assets, const std::string (&names)[kAssetFileCount]);
 
 // The program with the release in it: its block, and a pack of what differs from the program's
 // own (none at all when nothing does), in place of any pack it had; without the signature it

@@ -18,6 +18,9 @@ constexpr char kScrollerMarker = 'r';
 
 }  // namespace
 
+const char* const kPictureKeys[kPictureKeyCount] = {"logo",   "signature", "font8",
+                                                    "font12", "font16",    "balls"};
+
 std::string QuoteValue(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -140,6 +143,14 @@ bool ParseColour(const std::string& value, uint32_t* rgb) {
 
 void Add(std::vector<Problem>* problems, int line, bool error, const std::string& message) {
   problems->push_back({line, error, message});
+}
+
+// The field of a line that names a file, or null for any other key.
+Field* FileField(const std::string& key, TextDocument* doc) {
+  for (int k = 0; k < kPictureKeyCount; ++k) {
+    if (key == kPictureKeys[k]) return &doc->pictures[k];
+  }
+  return key == "song" ? &doc->song : nullptr;
 }
 
 enum class Font { kMenu, kScroller, kRing };
@@ -315,8 +326,7 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
     } else if (key == "scroller") {
       if (doc->scroller.line == 0) doc->scroller.line = line;
       doc->scroller.text += value;
-    } else if (key == "logo" || key == "signature" || key == "song") {
-      Field* file = key == "logo" ? &doc->logo : key == "signature" ? &doc->signature : &doc->song;
+    } else if (Field* file = FileField(key, doc)) {
       if (value.empty()) {
         Add(problems, line, true, key + ": no file named (leave the line out to keep the program's own)");
         continue;
@@ -338,8 +348,8 @@ bool ParseText(const std::string& bytes, TextDocument* doc, std::vector<Problem>
     } else {
       Add(problems, line, true,
           "unknown key '" + key +
-              "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, song, "
-              "ring, start)");
+              "' (colour, title, option, hidden, heading, credit, prompt, scroller, logo, signature, font8, "
+              "font12, font16, balls, song, ring, start)");
     }
   }
   // What is missing is reported at the end of the file.

@@ -9,7 +9,8 @@
 //   hidden   "OPTION05"           names kept in the block but not shown
 //   heading  / credit (x5) / prompt   the seven lines of the credits page
 //   scroller "TEXT..."            several scroller lines are joined
-//   logo / signature / song FILE  the release's own pictures and song (left out: the program's)
+//   logo / signature / font8 / font12 / font16 / balls / song FILE
+//                                 the release's own pictures and song (left out: the program's)
 //   ring     "TEXT"               the rotating ring's text (left out: the program's)
 //   start    "trainer.exe" "--game" "skybound.exe"
 //                                 the program that takes over when the show ends through its
@@ -49,6 +50,10 @@ struct Problem {
 // The ring's text: at most this many characters of the 16-px font, padded with spaces.
 constexpr int kRingLength = 31;
 
+// The release lines that name a picture, in the order of app::kReleasePictureSlots.
+constexpr int kPictureKeyCount = 6;
+extern const char* const kPictureKeys[kPictureKeyCount];
+
 // A text value and the line it came from.
 struct Field {
   std::string text;
@@ -67,8 +72,7 @@ struct TextDocument {
   Field scroller;  // joined from every scroller line; line is the first one's
   // The release's files, as written (relative to the release file's folder), and the ring's
   // text; line 0: left out, the program's own.
-  Field logo;
-  Field signature;
+  Field pictures[kPictureKeyCount];  // by kPictureKeys
   Field song;
   Field ring;
   // The start line's words, program (or address) first; startLine 0: no start line.
