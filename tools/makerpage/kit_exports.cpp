@@ -91,9 +91,11 @@ bool Patch(const char* text, int length, const uint8_t* program, int size, std::
 // release at all (the page never lets one replace the release).
 int ReleaseLines(const tools::TextDocument& doc) {
   int lines = doc.colourLine != 0;
-  for (const tools::Field* field : {&doc.title, &doc.heading, &doc.prompt, &doc.scroller, &doc.logo,
-                                    &doc.signature, &doc.song, &doc.ring})
+  for (const tools::Field* field :
+       {&doc.title, &doc.heading, &doc.prompt, &doc.scroller, &doc.song, &doc.ring})
     lines += field->line != 0;
+  for (const tools::Field& picture : doc.pictures) lines += picture.line != 0;
+  lines += doc.startLine != 0;
   return lines + static_cast<int>(doc.options.size() + doc.hidden.size() + doc.credits.size());
 }
 
