@@ -9,9 +9,9 @@
 namespace data {
 
 const char kPackTags[kPackEntryCount][5] = {"LOGO", "SIGN", "SONG", "RING", "FNT8",
-                                             "FN12", "FN16", "BALL", "STRT"};
-const char* const kPackEntryNames[kPackEntryCount] = {"logo",       "signature",  "song",  "ring text", "8-px font",
-                                                      "12-px font", "16-px font", "balls", "start"};
+                                            "FN12", "FN16", "BALL", "STRT"};
+const char* const kPackEntryNames[kPackEntryCount] = {
+    "logo", "signature", "song", "ring text", "8-px font", "12-px font", "16-px font", "balls", "start"};
 
 namespace {
 

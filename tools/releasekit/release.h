@@ -24,8 +24,8 @@ struct ReleaseAssets {
   // The show's GIF layout at each slot's size, by app::kReleasePictureSlots (logo 448 x 88,
   // signature 40 x 8, the fonts 512 x 8, 512 x 12 and 640 x 16, the balls 256 x 64).
   std::vector<uint8_t> pictures[app::kReleasePictureCount];
-  std::vector<uint8_t> song;  // a module the player takes
-  std::string ring;           // kRingLength characters, padded with spaces
+  std::vector<uint8_t> song;   // a module the player takes
+  std::string ring;            // kRingLength characters, padded with spaces
   std::vector<uint8_t> start;  // the start line's pack entry (data/start_entry.h)
 };
 
