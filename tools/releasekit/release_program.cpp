@@ -105,7 +105,7 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
   program->pack = std::move(pack);
   if (!program->packDamage.empty()) program->entries = data::ReleasePack();
   const std::vector<uint8_t>& holder =
-      program->body.kind == BlockFile::kWebPage ? program->body.module : program->body.bytes;
+      program->body.kind == BlockFile::kWebPage ? program->body.inflated : program->body.bytes;
   program->ownLogo = FindPicture(holder, 448, 88);
   program->ownSignature = FindPicture(holder, 40, 8);
   program->ownSong = FindModule(holder);
