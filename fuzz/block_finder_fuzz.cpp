@@ -1,5 +1,6 @@
-// block_finder_fuzz.cpp -- any bytes as a program, a raw block or a web page: finding the block,
-// reading it out, dumping it and putting a block back never leave the buffers.
+// block_finder_fuzz.cpp -- any bytes as a program, a raw block or a web page (its element inflated)
+// or as a raw deflate stream: finding the block, reading it out, dumping it, putting a block back
+// and inflating never leave the buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tools::BlockFile file;
   std::string error;
+  std::vector<uint8_t> inflated;
+  if (!tools::InflateRaw(std::vector<uint8_t>(data, data + size), &inflated, &error) && !inflated.empty())
+    std::abort();
   if (!tools::LocateBlock(std::vector<uint8_t>(data, data + size), &file, &error)) return 0;
   const tools::Block block = tools::BlockOf(file);
   std::vector<std::string> notes;

@@ -4,6 +4,7 @@
 // after its patch keeps its release.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -300,6 +301,110 @@ TEST(BlockFinderTest, WebPageModuleIsDecodedPatchedAndReencoded) {
   ASSERT_TRUE(tools::LocateBlock(patched, &again, &error)) << error;
   EXPECT_EQ(tools::BlockOf(again), tools::BuildBlock(doc));
   EXPECT_EQ(again.module.size(), module.size());
+}
+
+// A raw deflate stream of stored blocks, one for each part (each at most 65535 bytes), the last
+// one final unless more blocks follow: the layout the built page gives its text block, without a
+// compressor.
+std::vector<uint8_t> StoredDeflate(const std::vector<std::vector<uint8_t>>& parts, bool final = true) {
+  std::vector<uint8_t> stream;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto length = static_cast<uint16_t>(parts[i].size());
+    stream.push_back(final && i + 1 == parts.size() ? 1 : 0);
+    for (uint16_t half : {length, static_cast<uint16_t>(~length)}) {
+      stream.push_back(static_cast<uint8_t>(half & 0xFF));
+      stream.push_back(static_cast<uint8_t>(half >> 8));
+    }
+    stream.insert(stream.end(), parts[i].begin(), parts[i].end());
+  }
+  return stream;
+}
+
+// `bytes` deflated raw by zlib at level 9.
+std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& bytes) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<uint8_t> out(deflateBound(&z, bytes.size()));
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::vector<uint8_t> PageWithElement(const std::vector<uint8_t>& element) {
+  const char kEmptyPage[] =
+      "<!DOCTYPE html>\n<script id=\"intro-wasm\" type=\"application/octet-stream\"></script>\n";
+  std::vector<uint8_t> page;
+  std::string error;
+  EXPECT_TRUE(tools::ReplacePageModule(std::vector<uint8_t>(kEmptyPage, kEmptyPage + sizeof kEmptyPage - 1),
+                                       element, &page, &error));
+  return page;
+}
+
+TEST(BlockFinderTest, DeflatedPageModuleIsPatchedInItsStoredBlock) {
+  const std::vector<uint8_t> magic = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> before = magic;
+  before.insert(before.end(), 3001, 0x90);
+  const Block block = DefaultBlock();
+  const std::vector<uint8_t> after(777, 0xC3);
+  std::vector<uint8_t> module = before;
+  module.insert(module.end(), block.begin(), block.end());
+  module.insert(module.end(), after.begin(), after.end());
+  const std::vector<uint8_t> page =
+      PageWithElement(StoredDeflate({before, std::vector<uint8_t>(block.begin(), block.end()), after}));
+  tools::BlockFile file;
+  std::string error;
+  ASSERT_TRUE(tools::LocateBlock(page, &file, &error)) << error;
+  EXPECT_EQ(file.kind, tools::BlockFile::kWebPage);
+  EXPECT_EQ(file.inflated, module);
+  EXPECT_EQ(tools::BlockOf(file), block);
+  EXPECT_EQ(tools::WithBlock(file, block), page);
+  // The patch rewrites the stored block's bytes: the page's module is the patched module.
+  tools::TextDocument doc;
+  std::vector<tools::Problem> problems;
+  ASSERT_TRUE(tools::ParseAndCheck(kRelease, &doc, &problems));
+  const Block patched = tools::BuildBlock(doc);
+  tools::BlockFile again;
+  ASSERT_TRUE(tools::LocateBlock(tools::WithBlock(file, patched), &again, &error)) << error;
+  std::vector<uint8_t> expected = before;
+  expected.insert(expected.end(), patched.begin(), patched.end());
+  expected.insert(expected.end(), after.begin(), after.end());
+  EXPECT_EQ(again.inflated, expected);
+  EXPECT_EQ(tools::BlockOf(again), patched);
+
+  // Elements that are no module, deflated or not: each refused in one line.
+  std::vector<uint8_t> cut = StoredDeflate({before, std::vector<uint8_t>(block.begin(), block.end()), after});
+  cut.resize(cut.size() - 100);
+  std::vector<uint8_t> notModule = module;
+  notModule[0] = 'A';
+  const struct {
+    std::vector<uint8_t> element;
+    const char* error;
+  } cases[] = {
+      {cut, "the page's module does not inflate: read past buffer (at most 8 MiB inflated)"},
+      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'},
+       "the page's module does not inflate: zlib corrupt (at most 8 MiB inflated)"},
+      {ZlibDeflate(std::vector<uint8_t>((8u << 20) + 1, 0)),
+       "the page's module does not inflate: output buffer limit (at most 8 MiB inflated)"},
+      {ZlibDeflate(notModule), "the page's element does not hold a WebAssembly module"},
+  };
+  // The built page's layout: the bytes after the block compressed, their stream ending in codes
+  // that start in its last 16 bits.
+  std::vector<uint8_t> built =
+      StoredDeflate({before, std::vector<uint8_t>(block.begin(), block.end())}, false);
+  const std::vector<uint8_t> tail = ZlibDeflate(after);
+  built.insert(built.end(), tail.begin(), tail.end());
+  ASSERT_TRUE(tools::LocateBlock(PageWithElement(built), &file, &error)) << error;
+  EXPECT_EQ(file.inflated, module);
+  EXPECT_EQ(tools::BlockOf(file), block);
+  for (const auto& c : cases) {
+    EXPECT_FALSE(tools::LocateBlock(PageWithElement(c.element), &file, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 using TextPatchTest = TempDir;

@@ -1,6 +1,6 @@
 // web_page_test.cpp -- the module inside the web page: found and decoded, put back with every
-// other byte of the page kept, malformed pages refused; and the built page, at most 320 KB, holds
-// the text block in its module as one raw run of its bytes, where a rewriter finds it.
+// other byte of the page kept, malformed pages refused; and the built page, at most 250 KB, holds
+// the text block in its deflated module as one raw run of its bytes, where a rewriter finds it.
 #include "tools/common/web_page.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu/text_block.h"
+#include "tools/releasekit/block_file.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ TEST(WebPage, RefusesPagesWithoutOneWellFormedModule) {
       {kHead + "AGFzbQEA AAA=" + kTail, "a space inside"},
       {kHead + "AGFzbQEAAA=A" + kTail, "padding in the middle"},
       {kHead + "AGFzbQEAA=A=" + kTail, "broken padding"},
-      {kHead + "QUJDREVGR0g=" + kTail, "base64 of something else"},
   };
+  // Base64 of what is no module is the release kit's to refuse, once it has tried to inflate it
+  // (BlockFinderTest.DeflatedPageModuleIsPatchedInItsStoredBlock).
   for (const auto& c : cases) {
     std::vector<uint8_t> module;
     std::string error;
@@ -83,10 +85,18 @@ TEST(WebPage, BuiltPageHoldsTheTextBlockRaw) {
   std::string error;
   ASSERT_TRUE(tools::ExtractPageModule(page, &module, &error)) << error;
   const unsigned char* block = menu::ProgramTextBlock();
-  const auto first = std::search(module.begin(), module.end(), block, block + menu::kTextBlockSize);
-  ASSERT_NE(first, module.end()) << "the 2616 bytes of the text block are not one run in the module";
-  EXPECT_EQ(std::search(first + 1, module.end(), block, block + menu::kTextBlockSize), module.end());
-  EXPECT_LE(page.size(), 320u * 1024u) << "the page is still one small file";
+  // The element's bytes, the module deflated, hold the block as one run (a stored block), and so
+  // does the module they inflate to.
+  std::vector<uint8_t> inflated;
+  ASSERT_TRUE(tools::InflateRaw(module, &inflated, &error)) << error;
+  for (const std::vector<uint8_t>* holder : {&module, &inflated}) {
+    const auto first = std::search(holder->begin(), holder->end(), block, block + menu::kTextBlockSize);
+    ASSERT_NE(first, holder->end()) << "the 2616 bytes of the text block are not one run";
+    EXPECT_EQ(std::search(first + 1, holder->end(), block, block + menu::kTextBlockSize), holder->end());
+  }
+  EXPECT_EQ(std::string(inflated.begin(), inflated.begin() + 4), std::string("\0asm", 4));
+  EXPECT_LT(module.size(), inflated.size() / 2) << "the module is carried deflated";
+  EXPECT_LE(page.size(), 250u * 1024u) << "the page is still one small file";
   // Putting the same module back gives the same page.
   std::vector<uint8_t> again;
   ASSERT_TRUE(tools::ReplacePageModule(page, module, &again, &error)) << error;

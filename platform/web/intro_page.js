@@ -338,6 +338,13 @@
     return bytes;
   }
 
+  // The module rides in the page as raw deflate (its text block stored verbatim inside, where the
+  // release kit patches it): the browser's own inflater gives back the module's bytes.
+  async function inflated(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
   // Asks the show's thread something; the promise holds its answer.
   function ask(type, fields) {
     const id = ++lastRequest;
@@ -551,7 +558,7 @@
   // release pack and the canvas to the show's thread.
   async function main() {
     resize();
-    const module = await WebAssembly.compile(base64Bytes(document.getElementById('intro-wasm').textContent));
+    const module = await WebAssembly.compile(await inflated(base64Bytes(document.getElementById('intro-wasm').textContent)));
     const release = document.getElementById('intro-release');
     const pack = release ? base64Bytes(release.textContent.trim()) : null;
     const source = new Blob([window.introWorkerPrelude || '', `const ShowDriver = (${introShowDriver})();\n`,

@@ -1,7 +1,8 @@
-# Writes intro.html: the page template with the page's scripts (joined in order, minified), the module (base64), the
+# Writes intro.html: the page template with the page's scripts (joined in order, minified), the module (its raw
+# deflate stream from deflate_module.py, as base64), the
 # version, the licence texts and the icon (the first ball of the show's starfield, as PNG) put in. TEST_PAGE=ON makes the page built for the tests, which reads
 # its address's parameters (intro_page.js); the shipped page is made with TEST_PAGE=OFF.
-# cmake -DWASM=intro.wasm -DTEMPLATE=intro.html.in -DSCRIPTS="show_driver.js;intro_page.js" -DVERSION=1.0.0
+# cmake -DWASM=intro.wasm.deflate -DTEMPLATE=intro.html.in -DSCRIPTS="show_driver.js;intro_page.js" -DVERSION=1.0.0
 #       -DLICENSE=LICENSE -DNOTICES=THIRD-PARTY.txt -DESBUILD=esbuild -DTEST_PAGE=OFF
 #       -DBALLS=balls.gif -DCONVERT=convert -DOUT=intro.html -P
 execute_process(COMMAND base64 -w0 ${WASM} OUTPUT_VARIABLE encoded RESULT_VARIABLE failed)

@@ -11,7 +11,6 @@ constexpr char kOpenTag[] = "<script id=\"intro-wasm\" type=\"application/octet-
 constexpr char kReleaseOpenTag[] = "<script id=\"intro-release\" type=\"application/octet-stream\">";
 constexpr char kCloseTag[] = "</script>";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr uint8_t kWasmMagic[] = {0x00, 0x61, 0x73, 0x6D};
 
 // The span of the element's contents: [begin, end). False unless exactly one element is there.
 bool FindContents(const std::vector<uint8_t>& page, size_t* begin, size_t* end, std::string* error,
@@ -97,10 +96,6 @@ bool ExtractPageModule(const std::vector<uint8_t>& page, std::vector<uint8_t>* m
   if (!FindContents(page, &begin, &end, error)) return false;
   if (!DecodeBase64(page.data() + begin, end - begin, module)) {
     *error = "the WebAssembly module element does not hold base64";
-    return false;
-  }
-  if (module->size() < 8 || !std::equal(kWasmMagic, kWasmMagic + 4, module->begin())) {
-    *error = "the page's element does not hold a WebAssembly module";
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
 // web_page.h -- the WebAssembly module inside the show's web page (intro.html): found, decoded,
-// and put back after it was changed. The page keeps the module's bytes as standard base64 on
+// and put back after it was changed. The page keeps the module, deflated, as standard base64 on
 // one line in the element <script id="intro-wasm" type="application/octet-stream">; a maker's
 // release pack rides in an element of its own.
 #pragma once
@@ -13,8 +13,9 @@ namespace tools {
 // True when the bytes look like the show's page (they hold the module's element).
 bool IsWebPage(const std::vector<uint8_t>& file);
 
-// The module's bytes. False with a one-line reason when the element is missing, repeated, or
-// its contents are not base64 of a WebAssembly module.
+// The element's decoded bytes: the module as one raw deflate stream (the text block stored in it
+// verbatim; a page from before the stream held the module's bytes themselves). False with a
+// one-line reason when the element is missing, repeated, or its contents are not base64.
 bool ExtractPageModule(const std::vector<uint8_t>& page, std::vector<uint8_t>* module, std::string* error);
 
 // The page with the element's contents replaced by the base64 of `module`; everything else

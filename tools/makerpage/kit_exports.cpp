@@ -180,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE int kit_show(const char* text, int length, const uint8_t* p
     Output("the patched page cannot be read back: " + error);
     return 0;
   }
-  Output(file.body.module);
+  Output(file.body.inflated);
   Output(file.pack);
   return 1;
 }

@@ -105,7 +105,7 @@ bool OpenProgram(std::vector<uint8_t> bytes, ProgramFile* program, std::string* 
   program->pack = std::move(pack);
   if (!program->packDamage.empty()) program->entries = data::ReleasePack();
   const std::vector<uint8_t>& holder =
-      program->body.kind == BlockFile::kWebPage ? program->body.module : program->body.bytes;
+      program->body.kind == BlockFile::kWebPage ? program->body.inflated : program->body.bytes;
   for (int slot = 0; slot < app::kReleasePictureCount; ++slot) {
     const app::ReleasePictureSlot& size = app::kReleasePictureSlots[slot];
     program->ownPictures[slot] = FindPicture(holder, size.width, size.height);
