@@ -116,13 +116,14 @@ menu_text() { # fraction of near-white pixels where the option rows are
   convert "$1" -crop "260x150+180+180" +repage -fx "min(min(r,g),b) > 0.7 ? 1 : 0" -colorspace gray \
     -format "%[fx:mean]" info:
 }
-# The black band row between each copper line and the open middle, the copper lines, and text.
-shows_scene() {
+# The black band row between each copper line and the open middle, and the copper lines; the
+# scene has the option rows' near-white text as well.
+shows_bands() {
   local shot=$1
   awk -v a="$(row_peak "$shot" 113)" -v b="$(row_peak "$shot" 382)" -v c="$(row_non_black "$shot" 112)" \
-    -v d="$(row_non_black "$shot" 383)" -v t="$(menu_text "$shot")" \
-    'BEGIN { exit !(a == 0 && b == 0 && c > 0.9 && d > 0.9 && t > 0.01) }'
+    -v d="$(row_non_black "$shot" 383)" 'BEGIN { exit !(a == 0 && b == 0 && c > 0.9 && d > 0.9) }'
 }
+shows_scene() { shows_bands "$1" && awk -v t="$(menu_text "$1")" 'BEGIN { exit !(t > 0.01) }'; }
 # Where the show's picture is on the display: the whole 640x480 one until section 3 moves on.
 area=640x480+0+0
 # The scene, with the menu page (before the first SPACE) or the credits page (after it).
@@ -592,7 +593,8 @@ if [ -x "$linux_build/makeart" ] && "$linux_build/makeart" --src "$source_dir/da
     own_reference=$fonts/own/frame-000200.png
     own_fonts=$(title_differs "$own_reference" "$fonts_reference")
     shows_fonts() {
-      shows_scene "$1" && (($(title_differs "$1" "$fonts_reference") + 500 < $(title_differs "$1" "$own_reference")))
+      # The bands alone: the release's own fonts do not draw the options in near-white.
+      shows_bands "$1" && (($(title_differs "$1" "$fonts_reference") + 500 < $(title_differs "$1" "$own_reference")))
     }
     if start_intro "$without_sound" "$fonts/intro.exe"; then
       shown=0
