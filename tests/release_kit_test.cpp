@@ -1,6 +1,7 @@
 // release_kit_test.cpp -- a whole release as the kit checks it: the example release passes, and
 // every picture, song, ring and encoding problem a maker can bring is named at its FILE:LINE.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,9 +35,11 @@ Bytes ReadBytes(const std::string& path) {
   return bytes;
 }
 
-// A PNG of A8R8G8B8 pixels, through the project's own writer.
+// A PNG of A8R8G8B8 pixels, through the project's own writer. Its file is this process's own:
+// ctest runs each test in a process of its own, side by side.
 Bytes Png(int width, int height, const std::vector<uint32_t>& pixels) {
-  const fs::path path = fs::temp_directory_path() / "release_kit_test.png";
+  const fs::path path =
+      fs::temp_directory_path() / ("release_kit_test-" + std::to_string(::getpid()) + ".png");
   EXPECT_TRUE(tools::WritePng(path.string(), width, height, pixels.data(), width, true));
   Bytes bytes = ReadBytes(path.string());
   fs::remove(path);
