@@ -148,9 +148,9 @@ const staysInFolder = (name) => !name.startsWith('/') && !name.includes('\\') &&
 
 // --- introtool ---------------------------------------------------------------------------------
 
-// An 8-bit RGB or RGBA, non-interlaced PNG (what introtool writes) as RGB bytes.
-function decodeFrame(file) {
-  const data = fs.readFileSync(file);
+// An 8-bit RGB or RGBA, non-interlaced PNG (what introtool and the page write) as its width
+// and its RGBA bytes (alpha 255 for an RGB one).
+function decodePng(data) {
   let offset = 8, width = 0, channels = 0;
   const idat = [];
   while (offset < data.length) {
@@ -179,9 +179,17 @@ function decodeFrame(file) {
       pixels[y * stride + x] = (raw[y * (stride + 1) + 1 + x] + predictor) & 0xff;
     }
   }
-  if (channels === 3) return pixels;
-  const rgb = Buffer.alloc(width * rows * 3);
-  for (let i = 0; i < width * rows; ++i) pixels.copy(rgb, i * 3, i * 4, i * 4 + 3);
+  if (channels === 4) return { width, rgba: pixels };
+  const rgba = Buffer.alloc(width * rows * 4, 255);
+  for (let i = 0; i < width * rows; ++i) pixels.copy(rgba, i * 4, i * 3, i * 3 + 3);
+  return { width, rgba };
+}
+
+// The PNG file's pixels as RGB bytes.
+function decodeFrame(file) {
+  const { rgba } = decodePng(fs.readFileSync(file));
+  const rgb = Buffer.alloc((rgba.length / 4) * 3);
+  for (let i = 0; i < rgba.length / 4; ++i) rgba.copy(rgb, i * 3, i * 4, i * 4 + 3);
   return rgb;
 }
 
@@ -324,6 +332,27 @@ try {
   check(listing.join() === 'balls.png,font12.png,font16.png,font8.png,my logo.png,release.txt,sign.png,tune.fc14' &&
         zippedLogo.equals(logoPng) && zipMessage.startsWith('release.zip: release.txt, '),
         `the zip holds the release file and its files as given (${listing.join(', ')})`);
+
+  // Each slot's templates: a zip of introtool release template's three pictures, pixel for pixel
+  // (the half-transparent grid too).
+  for (const key of ['font8', 'font12', 'font16', 'balls']) {
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.click(`.asset[data-key="${key}"] .asset-template`)]);
+    const got = path.join(workDir, `${key}-template.zip`);
+    await download.saveAs(got);
+    const want = fs.mkdtempSync(path.join(workDir, `template-${key}-`));
+    execFileSync(introtool, ['release', 'template', key, '--out', want], { stdio: 'pipe' });
+    const names = [`${key}.png`, `${key}-grid.png`, `${key}-guide.png`];
+    const zipped = execFileSync('unzip', ['-Z1', got]).toString().trim().split('\n');
+    const same = names.filter((name) => {
+      const page = decodePng(execFileSync('unzip', ['-p', got, name], { maxBuffer: 1 << 24 }));
+      const tool = decodePng(fs.readFileSync(path.join(want, name)));
+      return page.width === tool.width && page.rgba.equals(tool.rgba);
+    });
+    check(download.suggestedFilename() === `${key}-template.zip` && zipped.join() === names.join() &&
+          same.length === names.length,
+          `the ${key} template zip holds introtool release template's pictures (same pixels: ${same.join(', ')})`);
+  }
 
   // A patched program dropped back on the page: taken apart into the editor, pictures and all.
   // Files [name, bytes] dropped on the page at once.

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tools/releasekit/picture_templates.h"
 #include "tools/releasekit/release.h"
 #include "tools/releasekit/release_program.h"
 #include "tools/releasekit/song_check.h"
@@ -218,6 +220,39 @@ EMSCRIPTEN_KEEPALIVE int kit_dump(const uint8_t* program, int size) {
 EMSCRIPTEN_KEEPALIVE int kit_quote(const char* text, int length) {
   outputs.clear();
   Output(tools::QuoteValue(TextOf(text, length)));
+  return 1;
+}
+
+// `introtool release template NAME` as pixels: outputs [{"name":"font8.png","width":W,"height":H},
+// ...] for the picture, its grid and its guide, then each one's pixels as R, G, B, A bytes, row
+// after row (the page makes the PNGs). 0 with the reason as the one output for no such slot.
+EMSCRIPTEN_KEEPALIVE int kit_template(const char* name, int length) {
+  outputs.clear();
+  const std::string key = TextOf(name, length);
+  tools::PictureTemplates templates;
+  std::string error;
+  if (!tools::DrawPictureTemplates(key, &templates, &error)) {
+    Output(error);
+    return 0;
+  }
+  const std::pair<const tools::TemplateImage*, const char*> images[] = {
+      {&templates.picture, ".png"}, {&templates.grid, "-grid.png"}, {&templates.guide, "-guide.png"}};
+  std::string json = "[";
+  for (const auto& [image, suffix] : images) {
+    if (json.size() > 1) json += ',';
+    json += "{\"name\":" + Json(key + suffix) + ",\"width\":" + std::to_string(image->width) +
+            ",\"height\":" + std::to_string(image->height) + "}";
+  }
+  Output(json + "]");
+  for (const auto& [image, suffix] : images) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(image->pixels.size() * 4);
+    for (const uint32_t p : image->pixels) {
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                               static_cast<uint8_t>(p), static_cast<uint8_t>(image->alpha ? p >> 24 : 255)});
+    }
+    Output(std::move(rgba));
+  }
   return 1;
 }
 

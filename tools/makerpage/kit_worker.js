@@ -112,6 +112,13 @@ const OPERATIONS = {
     keys.forEach((key, i) => { answer[key] = out[i + 1]; });
     return answer;
   },
+  template(request) {
+    const { ok, outputs: out } = call('kit_template', { text: request.text });
+    if (!ok) return { ok, reason: text(out[0]) };
+    const images = JSON.parse(text(out[0]));
+    images.forEach((image, i) => { image.rgba = out[i + 1]; });
+    return { ok, images };
+  },
   quote(request) {
     const { outputs: out } = call('kit_quote', { text: request.text });
     return { ok: true, quoted: text(out[0]) };

@@ -95,6 +95,31 @@ const MakerKit = (() => {
     return new Error(lines.length ? lines.join('\n') : answer.reason);
   }
 
+  // RGBA bytes, row after row, as an 8-bit RGBA PNG: every pixel kept as it is (a canvas would
+  // premultiply the alpha and round the half-transparent ones).
+  async function png(width, height, rgba) {
+    const rows = new Uint8Array((width * 4 + 1) * height);
+    for (let y = 0; y < height; ++y) rows.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
+    const stream = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+    const compressed = new Uint8Array(await new Response(stream).arrayBuffer());
+    const chunk = (type, body) => {
+      const bytes = new Uint8Array(12 + body.length);
+      const view = new DataView(bytes.buffer);
+      view.setUint32(0, body.length);
+      bytes.set(new TextEncoder().encode(type), 4);
+      bytes.set(body, 8);
+      view.setUint32(8 + body.length, MakerZip.crc32(bytes.subarray(4, 8 + body.length)));
+      return bytes;
+    };
+    const header = new Uint8Array(13);
+    new DataView(header.buffer).setUint32(0, width);
+    new DataView(header.buffer).setUint32(4, height);
+    header.set([8, 6, 0, 0, 0], 8);  // 8 bits, RGBA, deflate, no filter method, not interlaced
+    const signature = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
+    return new Uint8Array(await new Blob([signature, chunk('IHDR', header), chunk('IDAT', compressed),
+                                          chunk('IEND', new Uint8Array(0))]).arrayBuffer());
+  }
+
   const releaseKit = {
     // The release's problems, in line order: [{line, error, message}] (notes, such as a song's
     // length, come with error false and note true).
@@ -107,6 +132,14 @@ const MakerKit = (() => {
       const answer = await request('build', { text, files: fileEntries(files), program: await program(target) });
       if (!answer.ok) throw buildFailure(answer);
       return answer.program;
+    },
+    // introtool release template NAME's three pictures (font8, font12, font16 or balls):
+    // [{name, bytes}] of NAME.png, NAME-grid.png and NAME-guide.png.
+    async template(name) {
+      const answer = await request('template', { text: name });
+      if (!answer.ok) throw new Error(answer.reason);
+      return Promise.all(answer.images.map(async (image) => ({
+        name: image.name, bytes: await png(image.width, image.height, image.rgba) })));
     },
     programs() {
       return [...TARGETS];

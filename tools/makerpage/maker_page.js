@@ -618,6 +618,17 @@
     }));
   }
 
+  // A font's or the balls' templates (the program's own picture, its grid, its guide) in a zip.
+  for (const button of document.querySelectorAll('.asset-template')) {
+    button.addEventListener('click', () => guarded(async () => {
+      const key = button.closest('.asset').dataset.key;
+      const pictures = await window.releaseKit.template(key);
+      save(await MakerZip.write(pictures), `${key}-template.zip`);
+      say(`${key}-template.zip: ${pictures.map((p) => p.name).join(', ')}. Draw over ${key}.png, ` +
+          'with the grid as a layer above it.', 'info');
+    }));
+  }
+
   $('fonts-button').addEventListener('click', () => $('fonts').showModal());
 
   // --- Start ----------------------------------------------------------------------------------
