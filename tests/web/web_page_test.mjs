@@ -633,6 +633,36 @@ try {
         `a page with a damaged pack says so on the page (${note}) and draws its own logo, signature and ring`);
   await damaged.close();
 
+  // The same release with its own three fonts and balls (the program's, every colour but the
+  // key turned): the patched page draws frame 300 with them, as introtool show --release does,
+  // and not as the release without them.
+  const skybound = path.dirname(release);
+  const picturesDir = path.join(workDir, 'own-pictures');
+  fs.mkdirSync(picturesDir, { recursive: true });
+  for (const file of ['logo.png', 'signature.gif', 'song.fc14']) {
+    fs.copyFileSync(path.join(skybound, file), path.join(picturesDir, file));
+  }
+  const assets = path.join(skybound, '..', '..', 'data', 'assets');
+  let picturesText = fs.readFileSync(release, 'utf8');
+  for (const name of ['font8', 'font12', 'font16', 'balls']) {
+    const gif = fs.readFileSync(path.join(assets, `${name}.gif`));
+    for (let at = 16; at < 13 + 768; ++at) gif[at] ^= 0x80;  // the colour table after entry 0
+    fs.writeFileSync(path.join(picturesDir, `${name}.gif`), gif);
+    picturesText += `${name} "${name}.gif"\n`;
+  }
+  const picturesRelease = path.join(picturesDir, 'release.txt');
+  fs.writeFileSync(picturesRelease, picturesText);
+  const picturesPage = path.join(workDir, 'own-pictures.html');
+  execFileSync(introtool, ['release', 'patch', testPagePath, picturesRelease, '--out', picturesPage],
+               { stdio: 'ignore' });
+  const picturesFrames = introtoolFrames('own-pictures-frames', 300, 300, null, picturesRelease);
+  const withPictures = await openPage('?frames=300', { url: pathToFileURL(picturesPage).href });
+  const picturesRgb = await canvasRgb(withPictures);
+  check(sameFrame(picturesRgb, picturesFrames(300)) && !sameFrame(picturesRgb, releaseFrames(300)),
+        'a page patched with the release\'s own fonts and balls draws frame 300 with them, as introtool show ' +
+        '--release does');
+  await withPictures.close();
+
   // Pacing: 10 s of display time at 120 and 144 Hz, and at 30 Hz (two frames per display frame).
   for (const hz of [120, 144, 30]) {
     const paced = await openPage('', { display: { hz, seconds: 10 } });
