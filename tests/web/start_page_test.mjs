@@ -9,7 +9,6 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 import { skip } from './skip.mjs';
 
@@ -43,6 +42,16 @@ function patched(name, startLine) {
   return page;
 }
 
+// CRC-32 (the zip and pack one) of `bytes`: Node.js before 20.15 has no zlib.crc32.
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; ++bit) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
 // A pack of one start entry, as a hand-made tool could write it past the kit's check.
 function handMadePack(words) {
   const entry = Buffer.concat(words.map((word) => Buffer.from(word + '\0', 'utf8')));
@@ -54,7 +63,7 @@ function handMadePack(words) {
   trailer.writeUInt32LE(1, 0);
   trailer.writeUInt32LE(1, 4);
   trailer.writeUInt32LE(entries.length, 8);
-  trailer.writeUInt32LE(zlib.crc32(entries), 12);
+  trailer.writeUInt32LE(crc32(entries), 12);
   trailer.write('KRELPACK', 16, 'latin1');
   return Buffer.concat([entries, trailer]);
 }
