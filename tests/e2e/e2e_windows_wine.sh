@@ -614,6 +614,24 @@ if [ -x "$linux_build/makeart" ] && "$linux_build/makeart" --src "$source_dir/da
   else
     e2e_fail "fonts: introtool.exe could not patch intro.exe with the release's fonts, or show --release failed"
   fi
+  # With its own balls too, patched into introtool.exe: through the real Direct3D 8 device it
+  # makes, call for call, the trace the Linux show --release makes of the same release.
+  dd if="$fonts/art/balls.gif" bs=1 skip=16 count=765 status=none |
+    tr '\000-\177\200-\377' '\200-\377\000-\177' >"$fonts/palette"
+  dd if="$fonts/palette" of="$fonts/art/balls.gif" bs=1 seek=16 conv=notrunc status=none
+  { cat "$fonts/release.txt"; echo "balls art/balls.gif"; } >"$fonts/release-balls.txt"
+  if wine "$introtool_exe" release patch "$introtool_exe" "$fonts/release-balls.txt" --out "$fonts/introtool.exe" \
+      >/dev/null 2>&1 && wine "$fonts/introtool.exe" show --frames 120 --trace "$fonts/d3d8.trace" >/dev/null 2>&1 &&
+      "$introtool" show --release "$fonts/release-balls.txt" --frames 120 --trace "$fonts/soft.trace" 2>/dev/null &&
+      "$introtool" show --release "$fonts/release.txt" --frames 120 --trace "$fonts/fonts-only.trace" 2>/dev/null; then
+    if cmp -s "$fonts/d3d8.trace" "$fonts/soft.trace" && ! cmp -s "$fonts/soft.trace" "$fonts/fonts-only.trace"; then
+      e2e_pass "fonts and balls: the patched introtool.exe draws the trace of show --release with them"
+    else
+      e2e_fail "fonts and balls: the patched introtool.exe's trace is not show --release's"
+    fi
+  else
+    e2e_fail "fonts and balls: introtool.exe could not be patched or run with the release's fonts and balls"
+  fi
 else
   e2e_fail "fonts: makeart could not make the fonts"
 fi

@@ -684,6 +684,8 @@ try {
   // A 1280x960 window: twice the picture, sharp, filling it; the mouse's buttons wait for the mouse.
   const large = await openPage('?frames=700');
   await large.setViewportSize({ width: 1280, height: 960 });
+  // After the resize handler, which runs at the next rendering update (see the phone above).
+  await large.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const desk = await pageLayout(large);
   check(desk.screen.width === 1280 && desk.screen.height === 960 && !desk.smooth && !desk.scrolls &&
         !desk.controlsShown,
