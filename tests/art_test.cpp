@@ -15,6 +15,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
+#include "testing/scratch_path.h"
 #include "tools/makeart/glyph_sheet.h"
 #include "tools/makeart/import.h"
 #include "tools/makeart/picture.h"
@@ -357,7 +358,7 @@ TEST(ArtImportTest, RefusesWrongSizesAndAnOpaqueCorner) {
 }
 
 TEST(ArtImportTest, ManifestKeepsOneLinePerImportedPicture) {
-  const std::string path = ::testing::TempDir() + "art_import_manifest.txt";
+  const std::string path = testsupport::ScratchPath("art_import_manifest").string() + ".txt";
   std::remove(path.c_str());
   std::string error;
   std::vector<tools::ManifestEntry> entries;

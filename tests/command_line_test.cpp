@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/scratch_path.h"
 #include "tools/common/cli.h"
 #include "tools/common/png_writer.h"
 
@@ -52,8 +53,8 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // ctest runs the cases in parallel: one folder each.
-    dir_ = fs::path(::testing::TempDir()) / (std::string("intro_command_line_") +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testsupport::ScratchPath(std::string("intro_command_line_") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(dir_ / "short.fc14") << "F";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "menu/text_block.h"
+#include "testing/scratch_path.h"
 #include "tools/common/wav_writer.h"
 #include "tools/introtool/commands.h"
 #include "tools/makeart/import.h"
@@ -59,8 +60,8 @@ std::string Release(const std::string& title) {
 class FileLayerTest : public ::testing::Test {
  public:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("file_io_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = testsupport::ScratchPath(
+        "file_io_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -16,6 +16,7 @@
 #include "data/embedded_assets.h"
 #include "gfx/gif/gif_decoder.h"
 #include "testing/recording_device.h"
+#include "testing/scratch_path.h"
 #include "tools/common/gif_writer.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(IntrotoolAssetsTest, ExportsThePicturesAndTheirTextures) {
       {"font16", data::kAsset_font16_gif, data::kAsset_font16_gif_size, gfx::AlphaColourKey},
       {"signature", data::kAsset_signature_gif, data::kAsset_signature_gif_size, gfx::AlphaSoftEdge3x3},
   };
-  const std::string dir = ::testing::TempDir() + "intro_assets_export";
+  const std::string dir = testsupport::ScratchPath("intro_assets_export").string();
   std::filesystem::remove_all(dir);
   ASSERT_EQ(std::system((std::string(INTROTOOL_PATH) + " assets --out " + dir).c_str()), 0);
   for (const Picture& p : pictures) {

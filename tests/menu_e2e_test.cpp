@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "menu/text_block.h"
+#include "testing/scratch_path.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<std::size_t> FindAll(const std::vector<unsigned char>& haystack, con
 class MenuEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("menu_e2e_" + std::to_string(::getpid()));
+    dir_ = testsupport::ScratchPath("menu_e2e");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

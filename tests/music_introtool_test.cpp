@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/fc14_fixture.h"
+#include "testing/scratch_path.h"
 #include "tools/common/wav_writer.h"
 
 namespace {
@@ -19,8 +20,10 @@ using testsupport::ModuleBuilder;
 // Named after the running test too: ctest runs this file's tests side by side, each in its own
 // process, and one's standard error must not land in the other's file.
 std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "music_introtool_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  return testsupport::ScratchPath(std::string("music_introtool_") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                  name)
+      .string();
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

@@ -1,7 +1,6 @@
 // release_kit_test.cpp -- a whole release as the kit checks it: the example release passes, and
 // every picture, song, ring and encoding problem a maker can bring is named at its FILE:LINE.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "gfx/gif/gif_decoder.h"
 #include "gfx/image_texture.h"
 #include "gfx/show_pictures.h"
+#include "testing/scratch_path.h"
 #include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
 #include "tools/common/png_writer.h"
@@ -35,11 +35,9 @@ Bytes ReadBytes(const std::string& path) {
   return bytes;
 }
 
-// A PNG of A8R8G8B8 pixels, through the project's own writer. Its file is this process's own:
-// ctest runs each test in a process of its own, side by side.
+// A PNG of A8R8G8B8 pixels, through the project's own writer.
 Bytes Png(int width, int height, const std::vector<uint32_t>& pixels) {
-  const fs::path path =
-      fs::temp_directory_path() / ("release_kit_test-" + std::to_string(::getpid()) + ".png");
+  const fs::path path = testsupport::ScratchPath("release_kit_test").string() + ".png";
   EXPECT_TRUE(tools::WritePng(path.string(), width, height, pixels.data(), width, true));
   Bytes bytes = ReadBytes(path.string());
   fs::remove(path);

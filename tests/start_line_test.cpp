@@ -11,6 +11,7 @@
 #include "core/windows_command_line.h"
 #include "data/release_pack.h"
 #include "data/start_entry.h"
+#include "testing/scratch_path.h"
 #include "tools/introtool/show_run.h"
 #include "tools/releasekit/release.h"
 #include "tools/releasekit/text_format.h"
@@ -348,7 +349,6 @@ TEST(StartLineTest, OnlyTheEndThroughThePagesHandsOver) {
 
 // introtool show prints the hand-over in its documented lines, only when a start line exists.
 TEST(StartLineTest, IntrotoolShowPrintsTheHandOver) {
-  const std::string dir = ::testing::TempDir();
   const struct {
     const char* startLine;
     const char* expected;
@@ -361,7 +361,7 @@ TEST(StartLineTest, IntrotoolShowPrintsTheHandOver) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    const std::string file = dir + "/start_line_release.txt";
+    const std::string file = testsupport::ScratchPath("start_line_release").string() + ".txt";
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs((std::string(kRelease) + c.startLine + "\n").c_str(), f);

@@ -13,6 +13,7 @@
 
 #include "core/pe_signature.h"
 #include "menu/text_block.h"
+#include "testing/scratch_path.h"
 #include "testing/synthetic_pe.h"
 #include "tools/common/file_io.h"
 #include "tools/common/gif_writer.h"
@@ -81,8 +82,8 @@ std::string Report(const std::string& text) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("text_kit_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = testsupport::ScratchPath(
+        "text_kit_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
